@@ -1,0 +1,206 @@
+// The records and entry points of the IP Helper interface, with their published field names.
+// The program binds a module that serves them at run time (see module.h); the module for Linux is
+// in src/platform/linux, the scripted one for tests in tests/scripted_module.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+namespace iphlp {
+
+using DWORD = std::uint32_t;
+using ULONG = std::uint32_t;
+using ULONG64 = std::uint64_t;
+using UINT = std::uint32_t;
+using BYTE = std::uint8_t;
+using BOOL = std::int32_t;
+
+// Result codes.
+inline constexpr DWORD NO_ERROR = 0;
+inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+inline constexpr DWORD ERROR_NOT_SUPPORTED = 50;
+inline constexpr DWORD ERROR_BUFFER_OVERFLOW = 111;
+inline constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+inline constexpr DWORD ERROR_NO_DATA = 232;
+inline constexpr DWORD ERROR_NOT_FOUND = 1168;
+inline constexpr DWORD ERROR_GEN_FAILURE = 31;
+
+inline constexpr int MAX_INTERFACE_NAME_LEN = 256;
+inline constexpr int MAXLEN_PHYSADDR = 8;
+inline constexpr int MAXLEN_IFDESCR = 256;
+inline constexpr int MAX_ADAPTER_NAME_LENGTH = 256;
+inline constexpr int MAX_ADAPTER_DESCRIPTION_LENGTH = 128;
+inline constexpr int MAX_ADAPTER_ADDRESS_LENGTH = 8;
+inline constexpr int MAX_HOSTNAME_LEN = 128;
+inline constexpr int MAX_DOMAIN_NAME_LEN = 128;
+inline constexpr int MAX_SCOPE_ID_LEN = 256;
+
+// Interface types (dwType).
+inline constexpr DWORD MIB_IF_TYPE_OTHER = 1;
+inline constexpr DWORD MIB_IF_TYPE_ETHERNET = 6;
+inline constexpr DWORD MIB_IF_TYPE_TOKENRING = 9;
+inline constexpr DWORD MIB_IF_TYPE_FDDI = 15;
+inline constexpr DWORD MIB_IF_TYPE_PPP = 23;
+inline constexpr DWORD MIB_IF_TYPE_LOOPBACK = 24;
+inline constexpr DWORD MIB_IF_TYPE_SLIP = 28;
+
+// Operational status (dwOperStatus).
+inline constexpr DWORD MIB_IF_OPER_STATUS_NON_OPERATIONAL = 0;
+inline constexpr DWORD MIB_IF_OPER_STATUS_UNREACHABLE = 1;
+inline constexpr DWORD MIB_IF_OPER_STATUS_DISCONNECTED = 2;
+inline constexpr DWORD MIB_IF_OPER_STATUS_CONNECTING = 3;
+inline constexpr DWORD MIB_IF_OPER_STATUS_CONNECTED = 4;
+inline constexpr DWORD MIB_IF_OPER_STATUS_OPERATIONAL = 5;
+
+// One interface's row. The 32-bit fields keep their published meaning; where the source counts
+// in 64 bits (Linux always does) the q* fields hold the full values and dwCounterBits says 64.
+struct MIB_IFROW {
+    wchar_t wszName[MAX_INTERFACE_NAME_LEN];
+    DWORD dwIndex;
+    DWORD dwType;
+    DWORD dwMtu;
+    DWORD dwSpeed;  // bits per second, saturated at 0xFFFFFFFF; qwSpeed holds the real value
+    DWORD dwPhysAddrLen;
+    BYTE bPhysAddr[MAXLEN_PHYSADDR];
+    DWORD dwAdminStatus;
+    DWORD dwOperStatus;
+    DWORD dwLastChange;
+    DWORD dwInOctets;
+    DWORD dwInUcastPkts;
+    DWORD dwInNUcastPkts;
+    DWORD dwInDiscards;
+    DWORD dwInErrors;
+    DWORD dwInUnknownProtos;
+    DWORD dwOutOctets;
+    DWORD dwOutUcastPkts;
+    DWORD dwOutNUcastPkts;
+    DWORD dwOutDiscards;
+    DWORD dwOutErrors;
+    DWORD dwOutQLen;
+    DWORD dwDescrLen;
+    BYTE bDescr[MAXLEN_IFDESCR];
+    // 64-bit extension.
+    DWORD dwCounterBits;  // 32 or 64: the width of the source's counters
+    ULONG64 qwSpeed;
+    ULONG64 qwInOctets;
+    ULONG64 qwInUcastPkts;
+    ULONG64 qwInNUcastPkts;
+    ULONG64 qwInDiscards;
+    ULONG64 qwInErrors;
+    ULONG64 qwInUnknownProtos;
+    ULONG64 qwOutOctets;
+    ULONG64 qwOutUcastPkts;
+    ULONG64 qwOutNUcastPkts;
+    ULONG64 qwOutDiscards;
+    ULONG64 qwOutErrors;
+    ULONG64 qwOutQLen;
+};
+
+// Counters of one interface, for the bulk read that keeps the sampling tick cheap.
+struct VESMO_IFCOUNTERS {
+    DWORD dwIndex;
+    DWORD dwCounterBits;  // 32 or 64
+    ULONG64 qwInOctets;
+    ULONG64 qwOutOctets;
+};
+
+struct VESMO_IFCOUNTERTABLE {
+    DWORD dwNumEntries;
+    VESMO_IFCOUNTERS table[1];  // dwNumEntries rows follow
+};
+
+struct IP_ADDRESS_STRING {
+    char String[16];
+};
+using IP_MASK_STRING = IP_ADDRESS_STRING;
+
+struct IP_ADDR_STRING {
+    IP_ADDR_STRING* Next;
+    IP_ADDRESS_STRING IpAddress;
+    IP_MASK_STRING IpMask;
+    DWORD Context;
+};
+
+struct IP_ADAPTER_INFO {
+    IP_ADAPTER_INFO* Next;
+    DWORD ComboIndex;
+    char AdapterName[MAX_ADAPTER_NAME_LENGTH + 4];
+    char Description[MAX_ADAPTER_DESCRIPTION_LENGTH + 4];
+    UINT AddressLength;
+    BYTE Address[MAX_ADAPTER_ADDRESS_LENGTH];
+    DWORD Index;
+    UINT Type;
+    UINT DhcpEnabled;
+    IP_ADDR_STRING* CurrentIpAddress;
+    IP_ADDR_STRING IpAddressList;
+    IP_ADDR_STRING GatewayList;
+    IP_ADDR_STRING DhcpServer;
+    BOOL HaveWins;
+    IP_ADDR_STRING PrimaryWinsServer;
+    IP_ADDR_STRING SecondaryWinsServer;
+    std::time_t LeaseObtained;
+    std::time_t LeaseExpires;
+};
+
+// NetBIOS node types (NodeType).
+inline constexpr UINT BROADCAST_NODETYPE = 1;
+inline constexpr UINT PEER_TO_PEER_NODETYPE = 2;
+inline constexpr UINT MIXED_NODETYPE = 4;
+inline constexpr UINT HYBRID_NODETYPE = 8;
+
+struct FIXED_INFO {
+    char HostName[MAX_HOSTNAME_LEN + 4];
+    char DomainName[MAX_DOMAIN_NAME_LEN + 4];
+    IP_ADDR_STRING* CurrentDnsServer;
+    IP_ADDR_STRING DnsServerList;
+    UINT NodeType;
+    char ScopeId[MAX_SCOPE_ID_LEN + 4];
+    UINT EnableRouting;
+    UINT EnableProxy;
+    UINT EnableDns;
+};
+
+// TCP states (dwState).
+inline constexpr DWORD MIB_TCP_STATE_CLOSED = 1;
+inline constexpr DWORD MIB_TCP_STATE_LISTEN = 2;
+inline constexpr DWORD MIB_TCP_STATE_SYN_SENT = 3;
+inline constexpr DWORD MIB_TCP_STATE_SYN_RCVD = 4;
+inline constexpr DWORD MIB_TCP_STATE_ESTAB = 5;
+inline constexpr DWORD MIB_TCP_STATE_FIN_WAIT1 = 6;
+inline constexpr DWORD MIB_TCP_STATE_FIN_WAIT2 = 7;
+inline constexpr DWORD MIB_TCP_STATE_CLOSE_WAIT = 8;
+inline constexpr DWORD MIB_TCP_STATE_CLOSING = 9;
+inline constexpr DWORD MIB_TCP_STATE_LAST_ACK = 10;
+inline constexpr DWORD MIB_TCP_STATE_TIME_WAIT = 11;
+inline constexpr DWORD MIB_TCP_STATE_DELETE_TCB = 12;
+
+// Addresses in network byte order; ports in network byte order in the low 16 bits.
+struct MIB_TCPROW {
+    DWORD dwState;
+    DWORD dwLocalAddr;
+    DWORD dwLocalPort;
+    DWORD dwRemoteAddr;
+    DWORD dwRemotePort;
+};
+
+struct MIB_TCPTABLE {
+    DWORD dwNumEntries;
+    MIB_TCPROW table[1];  // dwNumEntries rows follow
+};
+
+// Entry points, as the module exports them with C linkage under these names.
+extern "C" {
+using GetIfEntryFn = DWORD (*)(MIB_IFROW* pIfRow);
+using GetAdaptersInfoFn = DWORD (*)(IP_ADAPTER_INFO* pAdapterInfo, ULONG* pOutBufLen);
+using GetNetworkParamsFn = DWORD (*)(FIXED_INFO* pFixedInfo, ULONG* pOutBufLen);
+using GetTcpTableFn = DWORD (*)(MIB_TCPTABLE* pTcpTable, ULONG* pdwSize, BOOL bOrder);
+using VesmoGetIfCounterTableFn = DWORD (*)(VESMO_IFCOUNTERTABLE* pTable, ULONG* pdwSize);
+}
+
+inline constexpr const char* kGetIfEntry = "GetIfEntry";
+inline constexpr const char* kGetAdaptersInfo = "GetAdaptersInfo";
+inline constexpr const char* kGetNetworkParams = "GetNetworkParams";
+inline constexpr const char* kGetTcpTable = "GetTcpTable";
+inline constexpr const char* kVesmoGetIfCounterTable = "VesmoGetIfCounterTable";
+
+}  // namespace iphlp

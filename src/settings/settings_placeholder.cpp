@@ -1,0 +1,1 @@
+// Settings store: the profile file and the instance counter.

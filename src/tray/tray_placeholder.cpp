@@ -1,0 +1,1 @@
+// Tray presence: the 16x16 picture and its hand-over.

@@ -1,0 +1,152 @@
+#include "sampling/counters.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/iphlp/module.h"
+#include "sampling/rate_history.h"
+#include "scripted_module/script_control.h"
+
+namespace sampling {
+namespace {
+
+TEST(AutoScale, FirstStepAboveTheMaximum) {
+    struct Case {
+        double max;
+        double scale;
+    };
+    for (const Case c : {Case{0, 100}, Case{100, 500}, Case{1000, 5000}, Case{12345, 50000},
+                         Case{999999, 1000000}, Case{1000000, 5000000}, Case{5e14, 1e15},
+                         Case{9e20, 1e15}, Case{-5000, 100}}) {
+        std::array<double, kHistorySize> ring{};
+        ring[7] = c.max;
+        EXPECT_EQ(AutoScale(ring), c.scale) << c.max;
+    }
+}
+
+TEST(RateHistory, WritePositionCycles) {
+    RateHistory h;
+    h.Advance();
+    EXPECT_EQ(h.history_pos, 1);  // the first tick writes slot 1
+    for (int i = 0; i < 18; ++i) h.Advance();
+    EXPECT_EQ(h.history_pos, 19);
+    h.Advance();
+    EXPECT_EQ(h.history_pos, 0);  // the twentieth writes slot 0
+    EXPECT_EQ(h.SlotOf(0), 1);
+    EXPECT_EQ(h.SlotOf(19), 0);
+}
+
+TEST(ScatterRandom, StaysInRange) {
+    ScatterRandom r(12345);
+    for (int i = 0; i < 10000; ++i) {
+        const int v = r.Next();
+        ASSERT_GE(v, 0);
+        ASSERT_LE(v, kRandomMax);
+    }
+}
+
+TEST(CounterGrowth, WidthRules) {
+    EXPECT_EQ(CounterGrowth(4294967000u, 704, 32), 1000u);        // a 32-bit wrap
+    EXPECT_EQ(CounterGrowth(100, 50, 32), 4294967246u);            // 32-bit decrease stays a wrap
+    EXPECT_EQ(CounterGrowth(5000000000ull, 5000001000ull, 64), 1000u);
+    EXPECT_EQ(CounterGrowth(5000000000ull, 300, 64), 300u);        // a reset counts from zero
+}
+
+TEST(RateFromGrowth, BitsPerSecond) {
+    EXPECT_DOUBLE_EQ(RateFromGrowth(1250, 1000), 10000.0);
+    EXPECT_DOUBLE_EQ(RateFromGrowth(1250, 5000), 2000.0);
+    EXPECT_DOUBLE_EQ(RateFromGrowth(1250, 0), 0.0);
+}
+
+// Readings through the scripted module, as the window makes them.
+class ScriptedCounters : public testing::Test {
+protected:
+    void SetUp() override {
+        module_ = iphlp::Module(iphlp::ModuleLoader({VESMO_SCRIPTED_DIR}).LoadLibraryA("iphlpapi.dll"));
+        ASSERT_TRUE(module_);
+        module_.Proc<ScriptResetFn>(kScriptReset)();
+        add_ = module_.Proc<ScriptAddAdapterFn>(kScriptAddAdapter);
+        set_ = module_.Proc<ScriptSetCountersFn>(kScriptSetCounters);
+        fail_ = module_.Proc<ScriptSetFailingFn>(kScriptSetFailing);
+        bits_ = module_.Proc<ScriptSetCounterBitsFn>(kScriptSetCounterBits);
+        add_(2, "eth0", "00-11-22-33-44-55", "10.0.0.2/24");
+        add_(3, "eth1", "00-11-22-33-44-66", "");
+    }
+    CounterSource Source(bool with_table) const {
+        return {module_.Proc<iphlp::GetIfEntryFn>(iphlp::kGetIfEntry),
+                with_table ? module_.Proc<iphlp::VesmoGetIfCounterTableFn>(iphlp::kVesmoGetIfCounterTable)
+                           : nullptr};
+    }
+    iphlp::Module module_;
+    ScriptAddAdapterFn add_ = nullptr;
+    ScriptSetCountersFn set_ = nullptr;
+    ScriptSetFailingFn fail_ = nullptr;
+    ScriptSetCounterBitsFn bits_ = nullptr;
+};
+
+TEST_F(ScriptedCounters, FailingAdapterAddsNothingAndNeverSpikes) {
+    for (bool with_table : {false, true}) {
+        SCOPED_TRACE(with_table ? "bulk table" : "one call per adapter");
+        CounterReader reader(Source(with_table));
+        Baselines bases;
+        set_(2, 1000, 100);
+        set_(3, 5000, 500);
+        bases.Rebase(reader.Read({2, 3}));
+
+        set_(2, 2000, 200);
+        set_(3, 6000, 600);
+        fail_(3, 1);
+        Reading r = reader.Read({2, 3});
+        EXPECT_EQ(r.failures, 1);
+        EXPECT_EQ(r.in_total, 2000u);  // totals: the current readings that succeeded
+        Growth g = bases.Advance(r);
+        EXPECT_EQ(g.in_octets, 1000u);
+        EXPECT_EQ(g.out_octets, 100u);
+
+        // Back again with a much larger counter: a new baseline, not everything since boot.
+        fail_(3, 0);
+        set_(2, 3000, 300);
+        set_(3, 9000000, 900);
+        g = bases.Advance(reader.Read({2, 3}));
+        EXPECT_EQ(g.in_octets, 1000u);
+        EXPECT_EQ(g.out_octets, 100u);
+
+        set_(3, 9001000, 1000);
+        g = bases.Advance(reader.Read({2, 3}));
+        EXPECT_EQ(g.in_octets, 1000u);
+        EXPECT_EQ(g.out_octets, 100u);
+    }
+}
+
+TEST_F(ScriptedCounters, SixtyFourBitCountersAndResets) {
+    CounterReader reader(Source(true));
+    Baselines bases;
+    set_(2, 6000000000ull, 0);
+    bases.Rebase(reader.Read({2}));
+    set_(2, 6000001250ull, 0);
+    Growth g = bases.Advance(reader.Read({2}));
+    EXPECT_EQ(g.in_octets, 1250u);  // beyond 2^32, no truncation
+    set_(2, 40, 0);                 // reset to a small value
+    g = bases.Advance(reader.Read({2}));
+    EXPECT_EQ(g.in_octets, 40u);
+}
+
+TEST_F(ScriptedCounters, ThirtyTwoBitSourceWraps) {
+    bits_(2, 32);
+    CounterReader reader(Source(false));
+    Baselines bases;
+    set_(2, 4294967000ull, 0);
+    bases.Rebase(reader.Read({2}));
+    set_(2, 4294967296ull + 704, 0);  // served modulo 2^32 as 704
+    const Growth g = bases.Advance(reader.Read({2}));
+    EXPECT_EQ(g.in_octets, 1000u);
+}
+
+TEST_F(ScriptedCounters, UnknownIndexFails) {
+    CounterReader reader(Source(false));
+    const Reading r = reader.Read({99});
+    EXPECT_EQ(r.failures, 1);
+    EXPECT_EQ(r.in_total, 0u);
+}
+
+}  // namespace
+}  // namespace sampling
