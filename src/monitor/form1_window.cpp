@@ -74,11 +74,17 @@ void TForm1::FormMouseDown(Qt::MouseButton button) {
 }
 
 void TForm1::menu_helpClick(TMenuItem*) {
-    const QString folder = QString::fromStdString(env_.exe_folder);
-    const QString path = folder.isEmpty() ? QStringLiteral("help.htm") : folder + QStringLiteral("/help.htm");
+    if (!env_.open_document) return;
+    const QString exe_folder = QString::fromStdString(env_.exe_folder);
+    // Beside the program, or where an installed program keeps its documents.
+    for (const QString& folder : {exe_folder, exe_folder + QStringLiteral("/../share/vesmo")}) {
+        const QString path = folder.isEmpty() ? QStringLiteral("help.htm") : folder + QStringLiteral("/help.htm");
+        if (QFileInfo::exists(path)) {
+            env_.open_document(QFileInfo(path).canonicalFilePath(), folder);
+            return;
+        }
+    }
     // A missing document reports nothing.
-    if (!QFileInfo::exists(path) || !env_.open_document) return;
-    env_.open_document(path, folder);
 }
 
 void TForm1::menu_exitClick(TMenuItem*) { close(); }
