@@ -159,6 +159,7 @@ public:
     void FormResize();
     double FullScale(const TMenuItem* rate_menu) const;
     QColor FontColor() const;  // the rate text's colour as drawn (system colours resolved)
+    void SetFontColor(std::uint32_t color);  // stores the rate text's colour and shows it
 
     // ---- Appearance commands (form1_appearance.cpp) ----
     void menu_lineClick(TMenuItem* sender);

@@ -27,6 +27,13 @@ double TForm1::FullScale(const TMenuItem* rate_menu) const {
 
 QColor TForm1::FontColor() const { return ResolveColor(font_color, palette()); }
 
+void TForm1::SetFontColor(std::uint32_t color) {
+    font_color = color;
+    QPalette p = Label1->palette();
+    p.setColor(QPalette::WindowText, FontColor());
+    Label1->setPalette(p);
+}
+
 void TForm1::PaintBox1Paint(QPainter& painter) {
     painter.fillRect(PaintBox1->rect(), ColorFromRef(color0));
 }
