@@ -4,7 +4,9 @@
 using namespace iphlp;
 
 extern "C" {
-DWORD GetIfEntry(MIB_IFROW* row) { return row == nullptr ? ERROR_INVALID_PARAMETER : ERROR_NOT_SUPPORTED; }
+DWORD GetIfEntry(MIB_IFROW* row) {
+    return row == nullptr ? ERROR_INVALID_PARAMETER : ERROR_NOT_SUPPORTED;
+}
 DWORD GetAdaptersInfo(IP_ADAPTER_INFO*, ULONG* size) {
     return size == nullptr ? ERROR_INVALID_PARAMETER : ERROR_NOT_SUPPORTED;
 }
