@@ -28,8 +28,9 @@ DWORD UnorderedTable(VESMO_IFCOUNTERTABLE* table, ULONG* size) {
 
 TEST(CounterReaderTable, FindsRowsInAnyOrderAndTakesTheFirstOfTwins) {
     CounterReader reader({nullptr, UnorderedTable});
-    for (const auto& indexes : {std::vector<std::uint32_t>{2, 3, 4, 5, 7}, std::vector<std::uint32_t>{7, 5, 4, 3, 2},
-                                std::vector<std::uint32_t>{2, 2, 7}}) {
+    for (const auto& indexes :
+         {std::vector<std::uint32_t>{2, 3, 4, 5, 7}, std::vector<std::uint32_t>{7, 5, 4, 3, 2},
+          std::vector<std::uint32_t>{2, 2, 7}}) {
         Reading r = reader.Read(indexes);
         ASSERT_EQ(r.adapters.size(), indexes.size());
         std::uint64_t expected_in = 0;
