@@ -22,22 +22,23 @@ std::vector<std::string_view> LineTexts(std::string_view bytes) {
     return lines;
 }
 
-// Every line of before is in after, in order, except at most `rewritten` of them.
-bool KeepsLines(std::string_view before, std::string_view after, std::size_t rewritten) {
-    const auto old_lines = LineTexts(before);
-    const auto new_lines = LineTexts(after);
-    std::size_t position = 0;
-    std::size_t missing = 0;
-    for (const std::string_view line : old_lines) {
-        std::size_t found = position;
-        while (found < new_lines.size() && new_lines[found] != line) ++found;
-        if (found == new_lines.size()) {
-            ++missing;
-        } else {
-            position = found + 1;
-        }
+// Whether after is before with at most `replaced` lines replaced and `inserted` lines added,
+// every other line kept in order. Mismatches are few, so trying both choices at each is cheap.
+bool Aligns(const std::vector<std::string_view>& before, std::size_t i,
+            const std::vector<std::string_view>& after, std::size_t j, int replaced, int inserted) {
+    while (i < before.size() && j < after.size() && before[i] == after[j]) {
+        ++i;
+        ++j;
     }
-    return missing <= rewritten;
+    if (i == before.size()) return static_cast<int>(after.size() - j) <= inserted;
+    if (j == after.size()) return false;
+    return (replaced > 0 && Aligns(before, i + 1, after, j + 1, replaced - 1, inserted)) ||
+           (inserted > 0 && Aligns(before, i, after, j + 1, replaced, inserted - 1));
+}
+
+// Each write replaces its own line, or adds one line and perhaps its section's name.
+bool KeepsLines(std::string_view before, std::string_view after, int writes) {
+    return Aligns(LineTexts(before), 0, LineTexts(after), 0, writes, 2 * writes);
 }
 
 struct Probe {
