@@ -20,7 +20,8 @@ std::size_t Utf8CharacterLength(std::string_view rest) {
     const auto lead = static_cast<unsigned char>(rest.front());
     const std::size_t expected = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     std::size_t n = 1;
-    while (n < expected && n < rest.size() && (static_cast<unsigned char>(rest[n]) & 0xC0) == 0x80) {
+    while (n < expected && n < rest.size() &&
+           (static_cast<unsigned char>(rest[n]) & 0xC0) == 0x80) {
         ++n;
     }
     return n;
@@ -87,12 +88,12 @@ Cp932Codec::Cp932Codec() : decoder_(kProgramCode, kDiskCode), encoder_(kDiskCode
 std::string Cp932Codec::ToUtf8(std::string_view cp932) const {
     // Dropping one byte resynchronises: a trail byte is never taken as a line's structure
     // characters, which all lie below 0x40.
-    return Convert(decoder_, cp932, kReplacementUtf8, [](std::string_view) { return std::size_t{1}; });
+    return Convert(decoder_, cp932, kReplacementUtf8,
+                   [](std::string_view) { return std::size_t{1}; });
 }
 
 std::string Cp932Codec::FromUtf8(std::string_view utf8) const {
-    return Convert(encoder_, utf8, kReplacementCp932,
-                   Utf8CharacterLength);
+    return Convert(encoder_, utf8, kReplacementCp932, Utf8CharacterLength);
 }
 
 }  // namespace settings

@@ -11,7 +11,7 @@ namespace settings {
 
 // Owns one iconv conversion descriptor; copying is not allowed.
 class IconvHandle {
-public:
+  public:
     IconvHandle() = default;
     IconvHandle(const char* to_code, const char* from_code);
     ~IconvHandle() { reset(); }
@@ -30,7 +30,7 @@ public:
     iconv_t get() const { return cd_; }
     void reset();
 
-private:
+  private:
     static iconv_t Invalid() { return reinterpret_cast<iconv_t>(-1); }
     iconv_t cd_ = Invalid();
 };
@@ -40,13 +40,13 @@ private:
 // "?", as the system code page conversion of the original platform does. Without the iconv
 // tables only ASCII passes through.
 class Cp932Codec {
-public:
+  public:
     Cp932Codec();
 
     std::string ToUtf8(std::string_view cp932) const;
     std::string FromUtf8(std::string_view utf8) const;
 
-private:
+  private:
     IconvHandle decoder_;
     IconvHandle encoder_;
 };

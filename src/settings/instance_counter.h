@@ -14,7 +14,7 @@ namespace settings {
 // A number an instance holds while it runs. Holding is a lock on a file of the counter's folder,
 // which the system drops when the process ends in any way, so a killed instance frees its number.
 class InstanceNumber {
-public:
+  public:
     InstanceNumber() = default;
     InstanceNumber(int value, UniqueFd lock) : value_(value), lock_(std::move(lock)) {}
     static InstanceNumber Unheld(FileStatus error) {
@@ -34,14 +34,14 @@ public:
         value_ = 0;
     }
 
-private:
+  private:
     int value_ = 0;
     UniqueFd lock_;
     FileStatus error_;
 };
 
 class InstanceCounter {
-public:
+  public:
     // folder: where the lock files live; made with mode 700 when missing. It must be a folder of
     // this user that no one else can enter, or no number is handed out.
     explicit InstanceCounter(std::string folder) : folder_(std::move(folder)) {}
@@ -57,7 +57,7 @@ public:
 
     const std::string& folder() const { return folder_; }
 
-private:
+  private:
     std::string folder_;
 };
 

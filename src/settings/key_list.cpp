@@ -48,7 +48,8 @@ std::vector<std::string> KeyListDifferences(const std::vector<KeyName>& names,
                                   std::string(ToString(types[i])) + ", not " +
                                   std::string(ToString(listed.type)));
         }
-        if (i < design_defaults.size() && !DefaultMatches(listed.design_default, design_defaults[i])) {
+        if (i < design_defaults.size() &&
+            !DefaultMatches(listed.design_default, design_defaults[i])) {
             differences.push_back(where + ToString(names[i]) + " defaults to " +
                                   Describe(design_defaults[i]));
         }

@@ -24,9 +24,12 @@ std::string ToString(const KeyName& name) {
 
 std::string_view ToString(ValueType type) {
     switch (type) {
-        case ValueType::kInt: return "int";
-        case ValueType::kBool: return "bool";
-        case ValueType::kText: return "text";
+        case ValueType::kInt:
+            return "int";
+        case ValueType::kBool:
+            return "bool";
+        case ValueType::kText:
+            return "text";
     }
     return "?";
 }
@@ -46,9 +49,15 @@ SettingValue ReadValue(const ProfileFile& file, const KeyName& name, ValueType t
 
 void WriteValue(ProfileFile& file, const KeyName& name, ValueType type, const SettingValue& value) {
     switch (type) {
-        case ValueType::kInt: file.WriteInteger(name.section, name.key, AsInteger(value)); return;
-        case ValueType::kBool: file.WriteBool(name.section, name.key, AsInteger(value) != 0); return;
-        case ValueType::kText: file.WriteString(name.section, name.key, AsText(value)); return;
+        case ValueType::kInt:
+            file.WriteInteger(name.section, name.key, AsInteger(value));
+            return;
+        case ValueType::kBool:
+            file.WriteBool(name.section, name.key, AsInteger(value) != 0);
+            return;
+        case ValueType::kText:
+            file.WriteString(name.section, name.key, AsText(value));
+            return;
     }
 }
 
@@ -63,7 +72,8 @@ std::vector<std::string> TableShapeProblems(const std::vector<KeyName>& keys,
             keys.begin() + static_cast<std::ptrdiff_t>(i)) {
             problems.push_back(ToString(keys[i]) + " is read twice");
         }
-        if (count(write_order, keys[i]) == 0) problems.push_back(ToString(keys[i]) + " is never written");
+        if (count(write_order, keys[i]) == 0)
+            problems.push_back(ToString(keys[i]) + " is never written");
     }
     for (std::size_t i = 0; i < write_order.size(); ++i) {
         const KeyName& name = write_order[i];

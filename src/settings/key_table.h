@@ -151,10 +151,9 @@ SettingKey<Target> MakeKey(std::string_view section, std::string_view key, Value
 template <typename Target, typename DefaultFn, typename ReadFn, typename WriteFn>
 SettingKey<Target> IntKey(std::string_view section, std::string_view key, DefaultFn default_value,
                           ReadFn read_into, WriteFn written_from) {
-    return key_table_detail::MakeKey<std::int32_t, Target>(section, key, ValueType::kInt,
-                                                           std::move(default_value),
-                                                           std::move(read_into),
-                                                           std::move(written_from));
+    return key_table_detail::MakeKey<std::int32_t, Target>(
+        section, key, ValueType::kInt, std::move(default_value), std::move(read_into),
+        std::move(written_from));
 }
 
 template <typename Target, typename DefaultFn, typename ReadFn, typename WriteFn>
@@ -168,10 +167,9 @@ SettingKey<Target> BoolKey(std::string_view section, std::string_view key, Defau
 template <typename Target, typename DefaultFn, typename ReadFn, typename WriteFn>
 SettingKey<Target> TextKey(std::string_view section, std::string_view key, DefaultFn default_value,
                            ReadFn read_into, WriteFn written_from) {
-    return key_table_detail::MakeKey<std::string, Target>(section, key, ValueType::kText,
-                                                          std::move(default_value),
-                                                          std::move(read_into),
-                                                          std::move(written_from));
+    return key_table_detail::MakeKey<std::string, Target>(
+        section, key, ValueType::kText, std::move(default_value), std::move(read_into),
+        std::move(written_from));
 }
 
 }  // namespace settings

@@ -24,7 +24,7 @@ namespace settings {
 // keeps its bytes, including bytes that are not valid code page 932. Lines written end with CRLF.
 // Save() puts the whole text on disk in one crash-safe step.
 class ProfileFile {
-public:
+  public:
     ProfileFile() = default;
 
     // A missing file gives an empty profile that Save() creates.
@@ -50,15 +50,15 @@ public:
     std::string ToBytes() const;
     FileStatus Save() const;
 
-private:
+  private:
     enum class LineKind { kOther, kSection, kEntry };
     struct Line {
         std::string raw;     // bytes as on disk, without the line end
         std::string ending;  // "\r\n", "\n", "\r", or "" for a last line without one
         LineKind kind = LineKind::kOther;
-        std::string name;           // section or key name, UTF-8, trimmed
-        std::string value;          // entry value, UTF-8, trimmed and unquoted
-        std::size_t key_end = 0;    // raw bytes up to the end of the key name
+        std::string name;         // section or key name, UTF-8, trimmed
+        std::string value;        // entry value, UTF-8, trimmed and unquoted
+        std::size_t key_end = 0;  // raw bytes up to the end of the key name
     };
 
     void Parse(Line& line) const;

@@ -18,7 +18,7 @@ std::string ProcessCurrentDirectory();
 std::string SettingsFileName(const std::string& directory, int number);
 
 class SettingsFileLocator {
-public:
+  public:
     using CurrentDirectoryFn = std::function<std::string()>;
 
     explicit SettingsFileLocator(InstanceCounter counter,
@@ -35,7 +35,7 @@ public:
 
     const InstanceNumber& number() const { return number_; }
 
-private:
+  private:
     InstanceCounter counter_;
     CurrentDirectoryFn current_directory_;
     InstanceNumber number_;

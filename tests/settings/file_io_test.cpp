@@ -1,4 +1,6 @@
 // Saving replaces the file in one step and reports what went wrong, with the file's path.
+#include "settings/file_io.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,7 +10,6 @@
 #include <functional>
 #include <string>
 
-#include "settings/file_io.h"
 #include "settings/profile_file.h"
 #include "temp_dir.h"
 
@@ -48,7 +49,8 @@ std::string SaveWithoutRights(const std::function<FileStatus()>& save) {
     std::string text;
     char buffer[256];
     ssize_t n = 0;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);

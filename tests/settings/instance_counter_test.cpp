@@ -1,5 +1,7 @@
 // Instance numbers, with real processes: unique when started together, kept until written back,
 // free again once an instance has ended however it ended.
+#include "settings/instance_counter.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -14,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "settings/instance_counter.h"
 #include "settings/settings_path.h"
 #include "settings/unique_fd.h"
 #include "temp_dir.h"
@@ -38,7 +39,7 @@ struct Pipe {
 
 // One helper process; ended by SIGKILL and reaped if the test leaves it running.
 class Instance {
-public:
+  public:
     Instance(const std::string& counter_folder, const std::string& current_folder, int gate_fd) {
         Pipe to_child = Pipe::Make();
         Pipe from_child = Pipe::Make();
@@ -71,7 +72,8 @@ public:
 
     void Send(const std::string& line) {
         const std::string text = line + "\n";
-        ASSERT_EQ(::write(input_.get(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ASSERT_EQ(::write(input_.get(), text.data(), text.size()),
+                  static_cast<ssize_t>(text.size()));
     }
 
     // The next line the helper prints; empty when it prints none in time.
@@ -114,7 +116,7 @@ public:
         return path;
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     bool reaped_ = false;
     UniqueFd input_;
@@ -123,7 +125,7 @@ private:
 };
 
 class InstanceCounterProcesses : public testing::Test {
-protected:
+  protected:
     std::string Start(int n) { return "start " + settings::SettingsFileName(kCurrent, n); }
     std::string Close(int n) { return "close " + settings::SettingsFileName(kCurrent, n); }
 
@@ -140,7 +142,8 @@ TEST_F(InstanceCounterProcesses, TwentyStartedAtOnceGetTwentyDifferentNumbers) {
     Pipe gate = Pipe::Make();
     std::vector<std::unique_ptr<Instance>> instances;
     for (int i = 0; i < kCount; ++i) {
-        instances.push_back(std::make_unique<Instance>(counter_.path(), kCurrent, gate.read_end.get()));
+        instances.push_back(
+            std::make_unique<Instance>(counter_.path(), kCurrent, gate.read_end.get()));
     }
     gate.write_end.reset();  // lets all of them go
 

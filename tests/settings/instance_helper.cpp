@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
                                           [&] { return current_folder; });
     std::cout << "start " << locator.SettingsFilePath(settings::SettingsMoment::kStartUp)
               << std::endl;
-    if (!locator.number().held()) std::cout << "error " << locator.number().error().message() << std::endl;
+    if (!locator.number().held())
+        std::cout << "error " << locator.number().error().message() << std::endl;
     std::string line;
     while (std::getline(std::cin, line)) {
         if (line == "close") {

@@ -1,5 +1,7 @@
 // The typed key table: read order and defaults taken from the target as it is then, the separate
 // order of the writes, keys left out, and the check of a table against the program's key list.
+#include "settings/key_table.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "settings/key_list.h"
-#include "settings/key_table.h"
 #include "settings/stored_values.h"
 #include "temp_dir.h"
 
@@ -72,9 +73,10 @@ TEST(KeyTable, ReadsInTableOrderApplyingEachValueBeforeTheNextDefault) {
 
 TEST(KeyTable, ReadsEachTypeByItsRules) {
     Gadget gadget;
-    ReadSettings(GadgetTable(),
-                 ProfileFile::FromBytes("[MAIN]\nSIZE=0x10\nwidth=wide\nlabel=\"x y\"\n[view]\nshown=2\n"),
-                 gadget);
+    ReadSettings(
+        GadgetTable(),
+        ProfileFile::FromBytes("[MAIN]\nSIZE=0x10\nwidth=wide\nlabel=\"x y\"\n[view]\nshown=2\n"),
+        gadget);
     EXPECT_EQ(gadget.size, 16);
     EXPECT_EQ(gadget.width, 160);
     EXPECT_TRUE(gadget.shown);
@@ -136,9 +138,12 @@ SettingsTable<Anything> TableFromList() {
         SettingValue value = std::visit(
             [&](const auto& v) -> SettingValue {
                 using V = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<V, std::monostate>) return std::int32_t{9};
-                else if constexpr (std::is_same_v<V, std::string_view>) return std::string(v);
-                else return v;
+                if constexpr (std::is_same_v<V, std::monostate>)
+                    return std::int32_t{9};
+                else if constexpr (std::is_same_v<V, std::string_view>)
+                    return std::string(v);
+                else
+                    return v;
             },
             listed.design_default);
         table.keys.push_back(SettingKey<Anything>{
@@ -156,8 +161,8 @@ TEST(KeyList, TableThatFollowsTheListHasNoDifferences) {
 
 TEST(KeyList, TyposTypesDefaultsAndOrderAreCaught) {
     SettingsTable<Anything> table = TableFromList();
-    table.keys[24].name.key = "2Line";                 // form 2line
-    table.keys[2].type = ValueType::kBool;             // vesmo graph_mode
+    table.keys[24].name.key = "2Line";      // form 2line
+    table.keys[2].type = ValueType::kBool;  // vesmo graph_mode
     table.keys[9].default_value = [](const Anything&) { return SettingValue(0x008080); };  // color0
     std::swap(table.write_order[4], table.write_order[5]);  // rate1 and rate2
     EXPECT_EQ(DifferencesFromKeyList(table, Anything{}),
@@ -190,9 +195,9 @@ TEST_P(ItemIndexTest, IndexNamingNoItemGivesTheDefault) {
     EXPECT_EQ(ItemIndexOrDefault(GetParam().stored, GetParam().count, 9), GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(Table, ItemIndexTest,
-                         testing::Values(IndexCase{0, 11, 0}, IndexCase{10, 11, 10}, IndexCase{11, 11, 9},
-                                         IndexCase{-1, 11, 9}, IndexCase{INT32_MIN, 11, 9},
-                                         IndexCase{0, 0, 9}));
+                         testing::Values(IndexCase{0, 11, 0}, IndexCase{10, 11, 10},
+                                         IndexCase{11, 11, 9}, IndexCase{-1, 11, 9},
+                                         IndexCase{INT32_MIN, 11, 9}, IndexCase{0, 0, 9}));
 
 TEST(StoredValues, FullScaleAndIntervalOfZeroOrBelowGiveTheDefault) {
     EXPECT_EQ(FullScaleOrDefault(64000, 10000000), 64000);

@@ -23,15 +23,18 @@ void PrintTo(const IntCase& c, std::ostream* os) { *os << c.name; }
 class ReadIntegerTest : public testing::TestWithParam<IntCase> {};
 TEST_P(ReadIntegerTest, ReadsByTheProfileRules) {
     const IntCase& c = GetParam();
-    EXPECT_EQ(ProfileFile::FromBytes(c.file).ReadInteger(c.section, c.key, c.default_value), c.expected);
+    EXPECT_EQ(ProfileFile::FromBytes(c.file).ReadInteger(c.section, c.key, c.default_value),
+              c.expected);
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, ReadIntegerTest,
     testing::Values(
         IntCase{"decimal", "[vesmo]\r\ngraph_mode=4\r\n", "vesmo", "graph_mode", 2, 4},
         IntCase{"hexadecimal", "[vesmo]\r\ncolor0=0x808000\r\n", "vesmo", "color0", 0, 8421376},
-        IntCase{"hexadecimal capital X", "[vesmo]\r\ncolor0=0X00ffFF\r\n", "vesmo", "color0", 0, 65535},
-        IntCase{"32-bit pattern", "[font]\r\nColor=0x80000008\r\n", "font", "Color", 0, -2147483640},
+        IntCase{"hexadecimal capital X", "[vesmo]\r\ncolor0=0X00ffFF\r\n", "vesmo", "color0", 0,
+                65535},
+        IntCase{"32-bit pattern", "[font]\r\nColor=0x80000008\r\n", "font", "Color", 0,
+                -2147483640},
         IntCase{"negative", "[font]\r\nColor=-2147483640\r\n", "font", "Color", 0, -2147483640},
         IntCase{"plus sign", "[form]\r\nTop=+12\r\n", "form", "Top", 0, 12},
         IntCase{"not a number", "[form]\r\nTop=abc\r\n", "form", "Top", 7, 7},
@@ -53,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         IntCase{"key before any section", "Top=5\r\n[form]\r\n", "form", "Top", 3, 3},
         IntCase{"commented out", "[form]\r\n;Top=5\r\n", "form", "Top", 3, 3},
         IntCase{"first key wins", "[form]\r\nTop=1\r\ntop=2\r\n", "form", "Top", 0, 1},
-        IntCase{"first section wins", "[form]\r\nTop=1\r\n[FORM]\r\nTop=2\r\n", "form", "Top", 0, 1},
+        IntCase{"first section wins", "[form]\r\nTop=1\r\n[FORM]\r\nTop=2\r\n", "form", "Top", 0,
+                1},
         IntCase{"key of the next section", "[form]\r\n[font]\r\nTop=5\r\n", "form", "Top", 3, 3},
         IntCase{"LF line ends", "[form]\nLeft=1\nTop=5\n", "form", "Top", 0, 5},
         IntCase{"lone CR line ends", "[form]\rLeft=1\rTop=5\r", "form", "Top", 0, 5},
@@ -69,18 +73,17 @@ struct BoolCase {
 class ReadBoolTest : public testing::TestWithParam<BoolCase> {};
 TEST_P(ReadBoolTest, ReadsAsAnInteger) {
     const BoolCase& c = GetParam();
-    const ProfileFile file = ProfileFile::FromBytes(std::string("[vesmo]\r\n") + c.value_line + "\r\n");
+    const ProfileFile file =
+        ProfileFile::FromBytes(std::string("[vesmo]\r\n") + c.value_line + "\r\n");
     EXPECT_EQ(file.ReadBool("vesmo", "grad", c.default_value), c.expected) << c.value_line;
 }
-INSTANTIATE_TEST_SUITE_P(Table, ReadBoolTest,
-                         testing::Values(BoolCase{"grad=1", false, true}, BoolCase{"grad=0", true, false},
-                                         BoolCase{"grad=2", false, true}, BoolCase{"grad=-1", false, true},
-                                         BoolCase{"grad=0x10", false, true},
-                                         BoolCase{"grad=abc", true, true},
-                                         BoolCase{"grad=abc", false, false},
-                                         BoolCase{"grad=true", false, false},
-                                         BoolCase{"grad=", true, true},
-                                         BoolCase{"other=0", true, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadBoolTest,
+    testing::Values(BoolCase{"grad=1", false, true}, BoolCase{"grad=0", true, false},
+                    BoolCase{"grad=2", false, true}, BoolCase{"grad=-1", false, true},
+                    BoolCase{"grad=0x10", false, true}, BoolCase{"grad=abc", true, true},
+                    BoolCase{"grad=abc", false, false}, BoolCase{"grad=true", false, false},
+                    BoolCase{"grad=", true, true}, BoolCase{"other=0", true, true}));
 
 struct TextCase {
     const char* name;
@@ -111,8 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "[font]\r\nName=\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e\r\n",
                  "ＭＳ Ｐゴシック"},
         TextCase{"backslash is not a yen sign", "[font]\r\nName=C:\\x\r\n", "C:\\x"},
-        TextCase{"invalid bytes read as replacement", "[font]\r\nName=a\xFF" "b\r\n",
-                 "a\xEF\xBF\xBD" "b"}));
+        TextCase{"invalid bytes read as replacement",
+                 "[font]\r\nName=a\xFF"
+                 "b\r\n",
+                 "a\xEF\xBF\xBD"
+                 "b"}));
 
 TEST(ProfileSectionNames, SecondByteThatLooksLikeABracketStaysInTheName) {
     // "転" is 93 5D in code page 932: its second byte is "]".

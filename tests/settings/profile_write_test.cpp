@@ -54,9 +54,9 @@ TEST(ProfileUpdate, KeepsCommentsUnknownKeysAndSectionsAndMixedCase) {
 }
 
 TEST(ProfileUpdate, NewKeyGoesAfterTheLastKeyOfItsSection) {
-    const std::string after = AfterWrites(
-        "[vesmo]\r\na=1\r\n; trailing comment\r\n\r\n[form]\r\nTop=1\r\n",
-        [](ProfileFile& f) { f.WriteString("vesmo", "b", "2"); });
+    const std::string after =
+        AfterWrites("[vesmo]\r\na=1\r\n; trailing comment\r\n\r\n[form]\r\nTop=1\r\n",
+                    [](ProfileFile& f) { f.WriteString("vesmo", "b", "2"); });
     EXPECT_EQ(after, "[vesmo]\r\na=1\r\nb=2\r\n; trailing comment\r\n\r\n[form]\r\nTop=1\r\n");
 }
 
@@ -84,8 +84,8 @@ TEST(ProfileUpdate, WrittenValueReadsBack) {
 
 TEST(ProfileUpdate, ValueEndsAtALineBreak) {
     // The format has no way to hold one; a break would add a line of its own.
-    const std::string after =
-        AfterWrites("", [](ProfileFile& f) { f.WriteString("vesmo", "adapter", "00-11\r\n[x]\ny=1"); });
+    const std::string after = AfterWrites(
+        "", [](ProfileFile& f) { f.WriteString("vesmo", "adapter", "00-11\r\n[x]\ny=1"); });
     EXPECT_EQ(after, "[vesmo]\r\nadapter=00-11\r\n");
 }
 
@@ -98,7 +98,9 @@ TEST(ProfileCodePage, TextIsStoredAsCodePage932) {
 
 TEST(ProfileCodePage, CharacterOutsideCodePage932IsWrittenAsQuestionMark) {
     ProfileFile file;
-    file.WriteString("font", "Name", "A\xF0\x9F\x98\x80" "B");  // an emoji
+    file.WriteString("font", "Name",
+                     "A\xF0\x9F\x98\x80"
+                     "B");  // an emoji
     EXPECT_EQ(file.ToBytes(), "[font]\r\nName=A?B\r\n");
 }
 
@@ -110,8 +112,8 @@ TEST(ProfileCodePage, InvalidBytesSurviveInLinesNotRewritten) {
         "adapter=old\r\n"
         "[\xA0\x81]\r\n"
         "k=\x85\x40\r\n";
-    const std::string after =
-        AfterWrites(before, [](ProfileFile& f) { f.WriteString("vesmo", "adapter", "全アダプタ合計"); });
+    const std::string after = AfterWrites(
+        before, [](ProfileFile& f) { f.WriteString("vesmo", "adapter", "全アダプタ合計"); });
     EXPECT_EQ(after,
               "; \x81\x20\xFF broken\r\n"
               "[vesmo]\r\n"
@@ -122,8 +124,9 @@ TEST(ProfileCodePage, InvalidBytesSurviveInLinesNotRewritten) {
 }
 
 TEST(ProfileCodePage, KeyWithInvalidBytesInItsValueIsStillFoundAndRewritten) {
-    const std::string after = AfterWrites("[font]\r\nName=\x81\r\nSize=9\r\n",
-                                          [](ProfileFile& f) { f.WriteString("font", "Name", "x"); });
+    const std::string after = AfterWrites("[font]\r\nName=\x81\r\nSize=9\r\n", [](ProfileFile& f) {
+        f.WriteString("font", "Name", "x");
+    });
     EXPECT_EQ(after, "[font]\r\nName=x\r\nSize=9\r\n");
 }
 

@@ -75,7 +75,8 @@ std::string CheckProfileInput(const std::uint8_t* data, std::size_t size) {
         return "an integer written does not read back";
     }
     file.WriteString("font", "Name", "ＭＳ Ｐゴシック");
-    if (file.ReadString("font", "Name", "") != "ＭＳ Ｐゴシック") return "a text written does not read back";
+    if (file.ReadString("font", "Name", "") != "ＭＳ Ｐゴシック")
+        return "a text written does not read back";
 
     const std::string written = file.ToBytes();
     if (!KeepsLines(bytes, written, 3)) return "an update changed a line that is not its own";
