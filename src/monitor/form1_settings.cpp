@@ -37,12 +37,13 @@ constexpr int kPointsPerInch = 72;
 
 std::int32_t ClampToInt32(std::int64_t value) {
     // An automatic full scale can pass 2^31 bits per second; the file holds 32-bit integers.
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 int RoundedScale(int value, int numerator, int denominator) {
-    return static_cast<int>((static_cast<std::int64_t>(value) * numerator * 2 + denominator) / (2 * denominator));
+    return static_cast<int>((static_cast<std::int64_t>(value) * numerator * 2 + denominator) /
+                            (2 * denominator));
 }
 
 std::int32_t PointsOf(const QFont& font) {
@@ -69,10 +70,12 @@ void ChangeFont(Control* control, Change change) {
 settings::SettingKey<Form> CheckKey(const char* section, const char* key, TMenuItem* Form::*item) {
     return BoolKey<Form>(
         section, key, [item](const Form& f) { return (f.*item)->Checked(); },
-        [item](Form& f, bool v) { (f.*item)->SetChecked(v); }, [item](const Form& f) { return (f.*item)->Checked(); });
+        [item](Form& f, bool v) { (f.*item)->SetChecked(v); },
+        [item](const Form& f) { return (f.*item)->Checked(); });
 }
 
-settings::SettingKey<Form> ColorKey(const char* key, std::uint32_t Form::*color, std::uint32_t design) {
+settings::SettingKey<Form> ColorKey(const char* key, std::uint32_t Form::*color,
+                                    std::uint32_t design) {
     return IntKey<Form>(
         "vesmo", key, static_cast<std::int32_t>(design),
         [color](Form& f, std::int32_t v) { f.*color = static_cast<std::uint32_t>(v); },
@@ -93,10 +96,13 @@ settings::SettingKey<Form> ScaleIndexKey(const char* key, TMenuItem* Form::*menu
 }
 
 // "rate2" / "rate3": read into the input item, written from the full scale in use.
-settings::SettingKey<Form> FullScaleKey(const char* key, TMenuItem* Form::*menu, TMenuItem* Form::*input) {
+settings::SettingKey<Form> FullScaleKey(const char* key, TMenuItem* Form::*menu,
+                                        TMenuItem* Form::*input) {
     return IntKey<Form>(
         "vesmo", key, kDefaultFullScale,
-        [input](Form& f, std::int32_t v) { (f.*input)->Tag = settings::FullScaleOrDefault(v, kDefaultFullScale); },
+        [input](Form& f, std::int32_t v) {
+            (f.*input)->Tag = settings::FullScaleOrDefault(v, kDefaultFullScale);
+        },
         [menu](const Form& f) {
             const TMenuItem* m = f.*menu;
             return ClampToInt32(m->Items(static_cast<int>(m->Tag))->Tag);
@@ -123,7 +129,8 @@ settings::SettingsTable<TForm1> TForm1::SettingsKeys() {
     k.push_back(IntKey<Form>(
         "vesmo", "interval", kDefaultIntervalIndex,
         [](Form& f, std::int32_t v) {
-            f.menu_interval->Tag = settings::ItemIndexOrDefault(v, f.menu_interval->Count(), kDefaultIntervalIndex);
+            f.menu_interval->Tag =
+                settings::ItemIndexOrDefault(v, f.menu_interval->Count(), kDefaultIntervalIndex);
         },
         [](const Form& f) { return static_cast<std::int32_t>(f.menu_interval->Tag); }));
     k.push_back(IntKey<Form>(
@@ -145,10 +152,12 @@ settings::SettingsTable<TForm1> TForm1::SettingsKeys() {
     k.push_back(CheckKey("vesmo", "line", &Form::menu_widen));
     k.push_back(CheckKey("vesmo", "grad", &Form::menu_grad));
     k.push_back(IntKey<Form>(
-        "form", "Top", 0, [](Form& f, std::int32_t v) { f.SetOuterPosition(f.OuterBounds().x(), v); },
+        "form", "Top", 0,
+        [](Form& f, std::int32_t v) { f.SetOuterPosition(f.OuterBounds().x(), v); },
         [](const Form& f) { return f.OuterBounds().y(); }));
     k.push_back(IntKey<Form>(
-        "form", "Left", 0, [](Form& f, std::int32_t v) { f.SetOuterPosition(v, f.OuterBounds().y()); },
+        "form", "Left", 0,
+        [](Form& f, std::int32_t v) { f.SetOuterPosition(v, f.OuterBounds().y()); },
         [](const Form& f) { return f.OuterBounds().x(); }));
     // The size waits for the window frame of the title switch (start-up step 14).
     k.push_back(IntKey<Form>(
@@ -174,7 +183,8 @@ settings::SettingsTable<TForm1> TForm1::SettingsKeys() {
 
     // Label1's font: the rate text.
     k.push_back(IntKey<Form>(
-        "font", "Charset", [](const Form& f) { return f.settings_ ? f.settings_->label_charset : 128; },
+        "font", "Charset",
+        [](const Form& f) { return f.settings_ ? f.settings_->label_charset : 128; },
         [](Form& f, std::int32_t v) {
             if (f.settings_) f.settings_->label_charset = v;
         },
@@ -185,11 +195,15 @@ settings::SettingsTable<TForm1> TForm1::SettingsKeys() {
         [](const Form& f) { return static_cast<std::int32_t>(f.font_color); }));
     k.push_back(TextKey<Form>(
         "font", "Name", [](const Form& f) { return Utf8(f.Label1->font().family()); },
-        [](Form& f, const std::string& v) { ChangeFont(f.Label1, [&](QFont& font) { font.setFamily(FromUtf8(v)); }); },
+        [](Form& f, const std::string& v) {
+            ChangeFont(f.Label1, [&](QFont& font) { font.setFamily(FromUtf8(v)); });
+        },
         [](const Form& f) { return Utf8(f.Label1->font().family()); }));
     k.push_back(IntKey<Form>(
         "font", "Size", [](const Form& f) { return PointsOf(f.Label1->font()); },
-        [](Form& f, std::int32_t v) { ChangeFont(f.Label1, [&](QFont& font) { SetPoints(font, v); }); },
+        [](Form& f, std::int32_t v) {
+            ChangeFont(f.Label1, [&](QFont& font) { SetPoints(font, v); });
+        },
         [](const Form& f) { return PointsOf(f.Label1->font()); }));
     // A stored false leaves a style the font already has.
     k.push_back(BoolKey<Form>(
@@ -207,7 +221,8 @@ settings::SettingsTable<TForm1> TForm1::SettingsKeys() {
 
     // PaintBox1's font: the scale indicator. It has no stored colour.
     k.push_back(IntKey<Form>(
-        "font2", "Charset", [](const Form& f) { return f.settings_ ? f.settings_->paintbox_charset : 128; },
+        "font2", "Charset",
+        [](const Form& f) { return f.settings_ ? f.settings_->paintbox_charset : 128; },
         [](Form& f, std::int32_t v) {
             if (f.settings_) f.settings_->paintbox_charset = v;
         },
@@ -220,7 +235,9 @@ settings::SettingsTable<TForm1> TForm1::SettingsKeys() {
         [](const Form& f) { return Utf8(f.PaintBox1->font().family()); }));
     k.push_back(IntKey<Form>(
         "font2", "Size", [](const Form& f) { return PointsOf(f.PaintBox1->font()); },
-        [](Form& f, std::int32_t v) { ChangeFont(f.PaintBox1, [&](QFont& font) { SetPoints(font, v); }); },
+        [](Form& f, std::int32_t v) {
+            ChangeFont(f.PaintBox1, [&](QFont& font) { SetPoints(font, v); });
+        },
         [](const Form& f) { return PointsOf(f.PaintBox1->font()); }));
     k.push_back(BoolKey<Form>(
         "font2", "bold", false,
@@ -254,17 +271,20 @@ settings::SettingsTable<TForm1> TForm1::SettingsKeys() {
     k.push_back(CheckKey("vesmo", "scale", &Form::menu_indicator));
 
     table.write_order = {
-        {"vesmo", "disp_graph"}, {"vesmo", "disp_digit"}, {"vesmo", "graph_mode"}, {"vesmo", "rate0"},
-        {"vesmo", "rate1"},      {"vesmo", "rate2"},      {"vesmo", "rate3"},      {"vesmo", "interval"},
-        {"vesmo", "interval2"},  {"vesmo", "color0"},     {"vesmo", "color1"},     {"vesmo", "color2"},
-        {"vesmo", "color3"},     {"vesmo", "color4"},     {"vesmo", "color5"},     {"vesmo", "line"},
-        {"vesmo", "grad"},       {"vesmo", "adapter"},    {"form", "Top"},         {"form", "Left"},
-        {"form", "Height"},      {"form", "Width"},       {"form", "auto_width"},  {"form", "always_on_top"},
-        {"form", "title"},       {"form", "2line"},       {"form", "order"},       {"font", "Charset"},
-        {"font", "Color"},       {"font", "Name"},        {"font", "Size"},        {"font", "bold"},
-        {"font", "italic"},      {"form", "minimized"},   {"form", "mono"},        {"vesmo", "scale"},
-        {"font2", "Charset"},    {"font2", "Name"},       {"font2", "Size"},       {"font2", "bold"},
-        {"font2", "italic"},
+        {"vesmo", "disp_graph"}, {"vesmo", "disp_digit"}, {"vesmo", "graph_mode"},
+        {"vesmo", "rate0"},      {"vesmo", "rate1"},      {"vesmo", "rate2"},
+        {"vesmo", "rate3"},      {"vesmo", "interval"},   {"vesmo", "interval2"},
+        {"vesmo", "color0"},     {"vesmo", "color1"},     {"vesmo", "color2"},
+        {"vesmo", "color3"},     {"vesmo", "color4"},     {"vesmo", "color5"},
+        {"vesmo", "line"},       {"vesmo", "grad"},       {"vesmo", "adapter"},
+        {"form", "Top"},         {"form", "Left"},        {"form", "Height"},
+        {"form", "Width"},       {"form", "auto_width"},  {"form", "always_on_top"},
+        {"form", "title"},       {"form", "2line"},       {"form", "order"},
+        {"font", "Charset"},     {"font", "Color"},       {"font", "Name"},
+        {"font", "Size"},        {"font", "bold"},        {"font", "italic"},
+        {"form", "minimized"},   {"form", "mono"},        {"vesmo", "scale"},
+        {"font2", "Charset"},    {"font2", "Name"},       {"font2", "Size"},
+        {"font2", "bold"},       {"font2", "italic"},
     };
     return table;
 }
@@ -276,8 +296,10 @@ void TForm1::ReadSettings() {
     const std::string current_dir = env_.current_dir;
     settings::SettingsFileLocator::CurrentDirectoryFn directory = settings::ProcessCurrentDirectory;
     if (!current_dir.empty()) directory = [current_dir] { return current_dir; };
-    settings_.reset(new SettingsState{settings::SettingsFileLocator(counter, std::move(directory))});
-    const std::string path = settings_->locator.SettingsFilePath(settings::SettingsMoment::kStartUp);
+    settings_.reset(
+        new SettingsState{settings::SettingsFileLocator(counter, std::move(directory))});
+    const std::string path =
+        settings_->locator.SettingsFilePath(settings::SettingsMoment::kStartUp);
     settings::ReadSettingsFile(path, SettingsKeys(), *this);
 }
 
