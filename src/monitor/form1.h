@@ -19,6 +19,11 @@
 #include "sampling/counters.h"
 #include "sampling/rate_history.h"
 
+namespace settings {
+template <typename Target>
+struct SettingsTable;
+}
+
 namespace monitor {
 
 using vcl::TMenuItem;
@@ -211,6 +216,8 @@ public:
     // ---- Settings (form1_settings.cpp) ----
     void ReadSettings();   // constructor steps 6 to 8
     void WriteSettings();  // FormClose steps 2 and 3
+    // Every settings key: its place in the file and the component that holds its value.
+    static settings::SettingsTable<TForm1> SettingsKeys();
 
 signals:
     // The window was closed and its settings written: the program ends.
