@@ -238,6 +238,7 @@ private:
     void BuildPopupMenu();
     bool BindIpHelper();
     void ApplyPendingOuterSize();
+    void KeepOnScreen();  // a stored position on a monitor that is gone comes back into view
 
     FormEnvironment env_;
     bool terminated_ = false;

@@ -253,7 +253,8 @@ settings::SettingsTable<TForm1> TForm1::SettingsKeys() {
         [](const Form& f) { return f.PaintBox1->font().italic(); }));
 
     k.push_back(IntKey<Form>(
-        "form", "minimized", 0, [](Form& f, std::int32_t v) { f.Tag = v; },
+        // The flag is 0 or 1 only: any other stored number means "in the tray".
+        "form", "minimized", 0, [](Form& f, std::int32_t v) { f.Tag = v != 0 ? 1 : 0; },
         [](const Form& f) { return static_cast<std::int32_t>(f.Tag); }));
     k.push_back(CheckKey("form", "mono", &Form::menu_mono));
     k.push_back(TextKey<Form>(
