@@ -1,5 +1,6 @@
 // The styles that scatter one shape per sample at the random place drawn with it.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -24,14 +25,28 @@ int RandomAt(const sampling::ScatterHistory& scatter, int ring, int slot) {
 // A negative rate draws as 0.
 int ShapeSize(double size) { return std::max(TruncCoord(size), 0); }
 
+struct Direction {
+    double cos;
+    double sin;
+};
+
+// The ten corner directions, worked out once: they are the same for every star.
+const std::array<Direction, 10> kStarDirections = [] {
+    std::array<Direction, 10> directions{};
+    for (std::size_t j = 0; j < directions.size(); ++j) {
+        const double angle = static_cast<double>(j) * kStarAngleStep;
+        directions[j] = {std::cos(angle), std::sin(angle)};
+    }
+    return directions;
+}();
+
 StarOutline StarAt(Point centre, int d, int pen_width) {
     StarOutline star;
     star.pen_width = pen_width;
-    for (int j = 0; j < 10; ++j) {
-        const double angle = j * kStarAngleStep;
+    for (std::size_t j = 0; j < kStarDirections.size(); ++j) {
         const double reach = (j % 2 == 0 ? 1.0 : kStarInnerRatio) * d;
-        star.points[static_cast<std::size_t>(j)] = {TruncCoord(centre.x + std::cos(angle) * reach),
-                                                    TruncCoord(centre.y + std::sin(angle) * reach)};
+        star.points[j] = {TruncCoord(centre.x + kStarDirections[j].cos * reach),
+                          TruncCoord(centre.y + kStarDirections[j].sin * reach)};
     }
     star.points[10] = {centre.x + d, centre.y};
     return star;
