@@ -152,5 +152,22 @@ TEST(DrawGraphTest, RateFarAboveItsFullScaleSaturatesInsteadOfOverflowing) {
     EXPECT_EQ(lines.at(19).points[0].y, -kCoordinateLimit);
 }
 
+TEST(DrawGraphTest, EmptyBoxDrawsNoBackgroundInAnyStyle) {
+    // The graph switched back on gets the height above the rate text, 0 until the window grows.
+    for (const auto& [width, height] : {std::pair{160, 0}, std::pair{0, 0}, std::pair{185, -3}}) {
+        for (int mode = kModeLine; mode <= kModeStar; ++mode) {
+            GraphInput input = DesignInput(mode);
+            input.width = width;
+            input.height = height;
+            for (int i = 0; i < 20; ++i) SetSent(input, i, 5000);
+            RecordingCanvas canvas;
+            DrawGraph(canvas, input);
+            // Only the bars, no background strip.
+            EXPECT_EQ(canvas.CallsOf(CanvasOp::FillRect).size(), mode == kModeBar ? 40u : 0u)
+                << mode;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace graph
