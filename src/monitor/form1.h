@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "monitor/form_environment.h"
@@ -180,10 +181,18 @@ public:
     void menu_gradClick(TMenuItem* sender);
     void menu_fontdigitClick(TMenuItem* sender);
     void N1Click(TMenuItem* sender);
+    // The colour setting a colour item's Tag names (nothing for the font colour, Tag 6).
+    std::uint32_t* ColorSetting(int tag);
+    // The rate text with the separator after the first "bps " turned into one or two lines.
+    static QString RateTextWithLineBreak(const QString& caption, bool two_lines);
 
     // ---- Scale and interval commands (form1_scale.cpp) ----
     void memu_rcvd56kClick(TMenuItem* sender);
     void menu_1sClick(TMenuItem* sender);
+    // The input box of the input items: a whole number 1..largest, or nothing (cancelled or
+    // not such a number); stay-on-top is off while the box is open.
+    std::optional<std::int32_t> AskPositiveNumber(const QString& prompt, std::int64_t current,
+                                                  std::int32_t largest);
 
     // ---- Window commands (form1_window.cpp) ----
     void menu_titleClick(TMenuItem* sender);
