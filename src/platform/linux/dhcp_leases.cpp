@@ -49,7 +49,7 @@ struct LeaseFile {
 std::optional<LeaseFile> ReadLeaseFile(const FsRoot& root, const std::string& absolute) {
     auto content = ReadTextFile(root, absolute);
     if (!content) return std::nullopt;
-    struct stat info{};
+    struct stat info {};
     const std::time_t written = ::stat(root.Path(absolute).c_str(), &info) == 0 ? info.st_mtime : 0;
     return LeaseFile{std::move(*content), written};
 }

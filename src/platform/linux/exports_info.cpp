@@ -27,5 +27,4 @@ DWORD GetTcpTable(MIB_TCPTABLE* pTcpTable, ULONG* pdwSize, BOOL bOrder) {
     const lx::TcpSource source = lx::TcpSourceFromVariable(std::getenv(lx::kTcpSourceVariable));
     return lx::FillTcpTable(root, source, pTcpTable, pdwSize, bOrder);
 }
-
 }

@@ -54,7 +54,9 @@ std::vector<Token> Tokenize(std::string_view text) {
         } else if (c == '#') {
             while (i < text.size() && text[i] != '\n') ++i;
         } else if (c == '{' || c == '}' || c == ';') {
-            const Token::Kind kind = c == '{' ? Token::kOpen : c == '}' ? Token::kClose : Token::kEnd;
+            const Token::Kind kind = c == '{'   ? Token::kOpen
+                                     : c == '}' ? Token::kClose
+                                                : Token::kEnd;
             tokens.push_back({kind, text.substr(i, 1)});
             ++i;
         } else if (c == '"') {
@@ -65,8 +67,8 @@ std::vector<Token> Tokenize(std::string_view text) {
             i = end + 1;
         } else {
             std::size_t end = i;
-            while (end < text.size() && std::string_view(" \t\r\n{};\"#").find(text[end]) ==
-                                            std::string_view::npos)
+            while (end < text.size() &&
+                   std::string_view(" \t\r\n{};\"#").find(text[end]) == std::string_view::npos)
                 ++end;
             tokens.push_back({Token::kWord, text.substr(i, end - i)});
             i = end;
@@ -191,7 +193,8 @@ std::optional<DhcpLease> ParseDhclientLeases(std::string_view text, std::string_
         i = ReadBlock(tokens, i + 1, block);
         if (block.interface && *block.interface != ifname) continue;
         if (block.lease.expires && block.lease_seconds) {
-            block.lease.obtained = *block.lease.expires - static_cast<std::time_t>(*block.lease_seconds);
+            block.lease.obtained =
+                *block.lease.expires - static_cast<std::time_t>(*block.lease_seconds);
         }
         last = block.lease;
     }

@@ -19,7 +19,8 @@ struct DhcpLease {
 
 // KEY=VALUE lines, as systemd-networkd (/run/systemd/netif/leases/<ifindex>) and
 // NetworkManager's internal client write them: ADDRESS, SERVER_ADDRESS, LIFETIME (seconds).
-// The file is rewritten at every renewal, so the lease runs from `written`. Nothing without ADDRESS.
+// The file is rewritten at every renewal, so the lease runs from `written`. Nothing without
+// ADDRESS.
 std::optional<DhcpLease> ParseKeyValueLease(std::string_view text, std::time_t written);
 
 // dhclient's lease database: of the `lease { ... }` blocks for `ifname` (a block that names no

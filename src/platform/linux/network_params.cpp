@@ -45,7 +45,8 @@ iphlp::DWORD WriteFixedInfo(const NetworkParams& params, FIXED_INFO* info, iphlp
     CopyText(info->HostName, std::string_view(params.host_name).substr(0, iphlp::MAX_HOSTNAME_LEN));
     CopyText(info->DomainName,
              std::string_view(params.domain_name).substr(0, iphlp::MAX_DOMAIN_NAME_LEN));
-    auto* extra = reinterpret_cast<IP_ADDR_STRING*>(reinterpret_cast<char*>(info) + sizeof(FIXED_INFO));
+    auto* extra =
+        reinterpret_cast<IP_ADDR_STRING*>(reinterpret_cast<char*>(info) + sizeof(FIXED_INFO));
     IP_ADDR_STRING* entry = &info->DnsServerList;
     for (std::size_t i = 0; i < params.dns_servers.size(); ++i) {
         if (i > 0) {
