@@ -14,7 +14,8 @@ namespace lx = vesmo::linux_iphlp;
 
 extern "C" {
 
-DWORD GetNetworkParams(FIXED_INFO* pFixedInfo, ULONG* pOutBufLen) {
+__attribute__((visibility("default"))) DWORD GetNetworkParams(FIXED_INFO* pFixedInfo,
+                                                              ULONG* pOutBufLen) {
     if (pOutBufLen == nullptr) return ERROR_INVALID_PARAMETER;
     char host[MAX_HOSTNAME_LEN + 1] = {};
     if (::gethostname(host, sizeof host - 1) != 0) return ERROR_GEN_FAILURE;
@@ -22,7 +23,8 @@ DWORD GetNetworkParams(FIXED_INFO* pFixedInfo, ULONG* pOutBufLen) {
     return lx::WriteFixedInfo(lx::ReadNetworkParams(root, host), pFixedInfo, pOutBufLen);
 }
 
-DWORD GetTcpTable(MIB_TCPTABLE* pTcpTable, ULONG* pdwSize, BOOL bOrder) {
+__attribute__((visibility("default"))) DWORD GetTcpTable(MIB_TCPTABLE* pTcpTable, ULONG* pdwSize,
+                                                         BOOL bOrder) {
     const lx::FsRoot root = lx::FsRoot::FromVariable(std::getenv(lx::kFsRootVariable));
     const lx::TcpSource source = lx::TcpSourceFromVariable(std::getenv(lx::kTcpSourceVariable));
     return lx::FillTcpTable(root, source, pTcpTable, pdwSize, bOrder);
