@@ -25,6 +25,7 @@
 #include "platform/iphlp/module.h"
 #include "platform/linux/fs_root.h"
 #include "platform/linux/tcp_source.h"
+#include "platform/linux/tcp_table.h"
 #include "platform/linux/unique_fd.h"
 
 namespace vesmo::linux_iphlp {
@@ -261,6 +262,16 @@ std::vector<iphlp::MIB_TCPROW> ModuleTable(const char* source) {
     auto* table = reinterpret_cast<iphlp::MIB_TCPTABLE*>(buffer.data());
     if (get(table, &size, 1) != iphlp::NO_ERROR) return {};
     return {table->table, table->table + table->dwNumEntries};
+}
+
+TEST_F(InNamespace, SizeQueryLeavesRoomForTheWholeTable) {
+    const auto rows = ReadTcpRowsFromDiag();
+    ASSERT_TRUE(rows);
+    ASSERT_TRUE(EstimateTcpRowCount(FsRoot())) << "no /proc/net/sockstat";
+    iphlp::ULONG size = 0;
+    EXPECT_EQ(FillTcpTable(FsRoot(), TcpSource::kAuto, nullptr, &size, 1),
+              iphlp::ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_GE(size, TcpTableSize(rows->size()));
 }
 
 TEST_F(InNamespace, ModuleTableIsSortedAndTheSameFromBothSources) {

@@ -5,11 +5,16 @@
 #include <linux/inet_diag.h>
 #include <linux/sock_diag.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
+#include <tuple>
 #include <vector>
 
+#include "fixture_tree.h"
 #include "platform/linux/inet_diag.h"
 #include "platform/linux/proc_tcp.h"
+#include "platform/linux/tcp_source.h"
 #include "platform/linux/tcp_table.h"
 
 namespace vesmo::linux_iphlp {
@@ -81,6 +86,28 @@ TEST(TcpSort, OrdersOnLocalThenRemoteEndpointsByTheirNumbers) {
                                                "10.0.0.1:256-1.1.1.1:1", "10.0.0.2:1-1.1.1.1:1"}));
 }
 
+TEST(TcpSort, AgreesWithAComparisonSortOnManyRows) {
+    // Few distinct addresses and many ports, as on a real host, plus rows differing in one byte.
+    std::mt19937 random(7);
+    const char* addrs[] = {"127.0.0.1", "0.0.0.0", "10.1.2.3", "10.1.3.3", "192.168.0.1"};
+    std::vector<MIB_TCPROW> rows;
+    for (int i = 0; i < 5000; ++i) {
+        rows.push_back(Row(addrs[random() % 5], random() % 65536, addrs[random() % 5],
+                           random() % 4 == 0 ? 0 : random() % 65536,
+                           static_cast<iphlp::DWORD>(1 + random() % 12)));
+    }
+    auto key = [](const MIB_TCPROW& r) {
+        return std::tuple(ntohl(r.dwLocalAddr), ntohs(static_cast<std::uint16_t>(r.dwLocalPort)),
+                          ntohl(r.dwRemoteAddr), ntohs(static_cast<std::uint16_t>(r.dwRemotePort)));
+    };
+    std::vector<MIB_TCPROW> expected = rows;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](const auto& a, const auto& b) { return key(a) < key(b); });
+    SortTcpRows(rows);
+    ASSERT_EQ(rows.size(), expected.size());
+    EXPECT_EQ(std::memcmp(rows.data(), expected.data(), rows.size() * sizeof(MIB_TCPROW)), 0);
+}
+
 TEST(TcpTableBuffer, TwoCallConventionWithRoomToSpare) {
     const std::vector<MIB_TCPROW> rows = {Row("127.0.0.1", 80, "127.0.0.1", 5000),
                                           Row("127.0.0.1", 5000, "127.0.0.1", 80)};
@@ -135,6 +162,55 @@ TEST(ProcNetTcp, ParsesAddressWordsAsTheyAreAndPortsFromHostOrder) {
     EXPECT_EQ(PortOf(rows[1].dwRemotePort), 0xD431u);
     EXPECT_EQ(rows[2].dwState, iphlp::MIB_TCP_STATE_CLOSING);  // lower-case digits too
     EXPECT_EQ(PortOf(rows[2].dwRemotePort), 50000u);
+}
+
+TEST(Sockstat, CountsHashedAndTimeWaitSockets) {
+    EXPECT_EQ(
+        ParseSockstatTcpCount("sockets: used 31\nTCP: inuse 12 orphan 1 tw 30 alloc 14 mem 3\n"
+                              "UDP: inuse 0 mem 0\n"),
+        42u);
+    EXPECT_EQ(ParseSockstatTcpCount("TCP: inuse 3 orphan 0 tw 0 alloc 3 mem 0"), 3u);
+    EXPECT_EQ(ParseSockstatTcpCount("sockets: used 1\nUDP: inuse 0 mem 0\n"), std::nullopt);
+    EXPECT_EQ(ParseSockstatTcpCount("TCP6: inuse 3\n"), std::nullopt);
+}
+
+constexpr const char* kProcTcpThreeRows =
+    "  sl  local_address rem_address   st tx_queue\n"
+    "   0: 0100007F:1F90 00000000:0000 0A 00000000:00000000\n"
+    "   1: 0100007F:0050 0100007F:C350 01 00000000:00000000\n"
+    "   2: 0100007F:C350 0100007F:0050 01 00000000:00000000\n";
+
+TEST(FillTcpTable, SizeQueryAnswersFromSockstatWithRoomToSpare) {
+    testing::FixtureTree tree;
+    tree.Write("/proc/net/tcp", kProcTcpThreeRows);
+    tree.Write("/proc/net/sockstat", "TCP: inuse 300 orphan 0 tw 100 alloc 3 mem 0\n");
+    iphlp::ULONG size = 0;
+    EXPECT_EQ(FillTcpTable(tree.Root(), TcpSource::kProc, nullptr, &size, 1),
+              iphlp::ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(size, TcpTableSizeWithSlack(400));
+    EXPECT_GT(TcpTableSizeWithSlack(400), TcpTableSize(400));
+}
+
+TEST(FillTcpTable, WithoutSockstatTheSizeComesFromTheRowsAndASmallBufferIsRefused) {
+    testing::FixtureTree tree;
+    tree.Write("/proc/net/tcp", kProcTcpThreeRows);
+    iphlp::ULONG size = 0;
+    EXPECT_EQ(FillTcpTable(tree.Root(), TcpSource::kProc, nullptr, &size, 1),
+              iphlp::ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(size, TcpTableSizeWithSlack(3));
+    std::vector<std::byte> buffer(TcpTableSize(3));
+    auto* table = reinterpret_cast<iphlp::MIB_TCPTABLE*>(buffer.data());
+    iphlp::ULONG small = TcpTableSize(2);
+    EXPECT_EQ(FillTcpTable(tree.Root(), TcpSource::kProc, table, &small, 0),
+              iphlp::ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(small, TcpTableSizeWithSlack(3));
+    iphlp::ULONG exact = TcpTableSize(3);
+    ASSERT_EQ(FillTcpTable(tree.Root(), TcpSource::kProc, table, &exact, 0), iphlp::NO_ERROR);
+    // Unsorted: file order is kept.
+    EXPECT_EQ(table->dwNumEntries, 3u);
+    EXPECT_EQ(PortOf(table->table[0].dwLocalPort), 8080u);
+    ASSERT_EQ(FillTcpTable(tree.Root(), TcpSource::kProc, table, &exact, 1), iphlp::NO_ERROR);
+    EXPECT_EQ(PortOf(table->table[0].dwLocalPort), 80u);
 }
 
 // A SOCK_DIAG_BY_FAMILY message as the kernel sends it.

@@ -1,5 +1,6 @@
 #include "platform/linux/proc_tcp.h"
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 
@@ -82,6 +83,31 @@ std::vector<iphlp::MIB_TCPROW> ParseProcNetTcp(std::string_view text) {
         if (auto row = ParseLine(line)) rows.push_back(*row);
     }
     return rows;
+}
+
+std::optional<std::size_t> ParseSockstatTcpCount(std::string_view text) {
+    constexpr std::string_view kTag = "TCP:";
+    std::size_t at = text.starts_with(kTag) ? 0 : text.find("\nTCP:");
+    if (at == std::string_view::npos) return std::nullopt;
+    std::string_view line = text.substr(at == 0 ? 0 : at + 1);
+    line = line.substr(kTag.size(), line.find('\n') - kTag.size());
+    std::optional<std::size_t> inuse, tw;
+    // Name-value pairs: "inuse 5 orphan 0 tw 2 alloc 7 mem 1".
+    while (!line.empty()) {
+        SkipBlanks(line);
+        const std::string_view name = line.substr(0, line.find(' '));
+        line.remove_prefix(name.size());
+        SkipBlanks(line);
+        const std::string_view value = line.substr(0, line.find(' '));
+        line.remove_prefix(value.size());
+        std::size_t number = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+        if (ec != std::errc{} || end != value.data() + value.size()) break;
+        if (name == "inuse") inuse = number;
+        if (name == "tw") tw = number;
+    }
+    if (!inuse || !tw) return std::nullopt;
+    return *inuse + *tw;
 }
 
 }  // namespace vesmo::linux_iphlp

@@ -41,9 +41,20 @@ std::optional<std::vector<iphlp::MIB_TCPROW>> ReadTcpRows(const FsRoot& root, Tc
     return ReadTcpRowsFromProc(root);
 }
 
+std::optional<std::size_t> EstimateTcpRowCount(const FsRoot& root) {
+    const auto text = ReadTextFile(root, "/proc/net/sockstat");
+    return text ? ParseSockstatTcpCount(*text) : std::nullopt;
+}
+
 iphlp::DWORD FillTcpTable(const FsRoot& root, TcpSource source, iphlp::MIB_TCPTABLE* table,
                           iphlp::ULONG* size, iphlp::BOOL order) {
     if (size == nullptr) return iphlp::ERROR_INVALID_PARAMETER;
+    if (table == nullptr) {
+        if (const auto estimate = EstimateTcpRowCount(root)) {
+            *size = TcpTableSizeWithSlack(*estimate);
+            return iphlp::ERROR_INSUFFICIENT_BUFFER;
+        }
+    }
     auto rows = ReadTcpRows(root, source);
     if (!rows) return iphlp::ERROR_NOT_SUPPORTED;
     // Only a table that will be handed over is worth sorting.

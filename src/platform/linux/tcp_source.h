@@ -29,9 +29,14 @@ std::optional<std::vector<iphlp::MIB_TCPROW>> ReadTcpRowsFromProc(const FsRoot& 
 
 std::optional<std::vector<iphlp::MIB_TCPROW>> ReadTcpRows(const FsRoot& root, TcpSource source);
 
+// About how many rows the table has, from /proc/net/sockstat under the root, at a tiny fraction
+// of the cost of reading them; nothing when it cannot be read.
+std::optional<std::size_t> EstimateTcpRowCount(const FsRoot& root);
+
 // GetTcpTable over the chosen source: ERROR_INVALID_PARAMETER without a size variable,
 // ERROR_NOT_SUPPORTED when no source can be read, otherwise as WriteTcpTable; sorted when
-// `order` is non-zero.
+// `order` is non-zero. The size query (no buffer) answers from the estimate with room to spare
+// when there is one, so the two calls of the convention cost about one table read.
 iphlp::DWORD FillTcpTable(const FsRoot& root, TcpSource source, iphlp::MIB_TCPTABLE* table,
                           iphlp::ULONG* size, iphlp::BOOL order);
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <tuple>
 
 namespace vesmo::linux_iphlp {
 
@@ -38,31 +37,50 @@ DWORD PortField(std::uint16_t host_order_port) { return htons(host_order_port); 
 
 namespace {
 
-// The row's sort key as numbers, so comparing them compares the network-order bytes.
-struct RowKey {
-    std::uint64_t local;   // address << 16 | port
-    std::uint64_t remote;  // address << 16 | port
-    auto operator<=>(const RowKey&) const = default;
+// The sort key is the 12 bytes of the four fields in network order, most significant first;
+// each byte is read straight from the record.
+constexpr std::array<std::size_t, 12> kKeyByteOffsets = {
+    offsetof(MIB_TCPROW, dwLocalAddr),      offsetof(MIB_TCPROW, dwLocalAddr) + 1,
+    offsetof(MIB_TCPROW, dwLocalAddr) + 2,  offsetof(MIB_TCPROW, dwLocalAddr) + 3,
+    offsetof(MIB_TCPROW, dwLocalPort),      offsetof(MIB_TCPROW, dwLocalPort) + 1,
+    offsetof(MIB_TCPROW, dwRemoteAddr),     offsetof(MIB_TCPROW, dwRemoteAddr) + 1,
+    offsetof(MIB_TCPROW, dwRemoteAddr) + 2, offsetof(MIB_TCPROW, dwRemoteAddr) + 3,
+    offsetof(MIB_TCPROW, dwRemotePort),     offsetof(MIB_TCPROW, dwRemotePort) + 1,
 };
+constexpr std::size_t kKeyBytes = kKeyByteOffsets.size();
 
-RowKey KeyOf(const MIB_TCPROW& row) {
-    auto endpoint = [](DWORD addr, DWORD port) {
-        return (std::uint64_t{ntohl(addr)} << 16) | ntohs(static_cast<std::uint16_t>(port));
-    };
-    return {endpoint(row.dwLocalAddr, row.dwLocalPort),
-            endpoint(row.dwRemoteAddr, row.dwRemotePort)};
+std::uint8_t KeyByte(const MIB_TCPROW& row, std::size_t digit) {
+    return reinterpret_cast<const std::uint8_t*>(&row)[kKeyByteOffsets[digit]];
 }
 
 }  // namespace
 
 void SortTcpRows(std::vector<MIB_TCPROW>& rows) {
-    // Sorting keys beside their rows keeps the byte swaps out of the comparisons.
-    std::vector<std::pair<RowKey, MIB_TCPROW>> keyed;
-    keyed.reserve(rows.size());
-    for (const MIB_TCPROW& row : rows) keyed.emplace_back(KeyOf(row), row);
-    std::sort(keyed.begin(), keyed.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = keyed[i].second;
+    // A least-significant-byte-first radix sort: linear in the rows, and a byte that every row
+    // shares (most of them: a host has few addresses) costs only its count.
+    const std::size_t n = rows.size();
+    if (n < 2) return;
+    std::vector<std::array<std::uint32_t, 256>> counts(kKeyBytes);
+    for (auto& c : counts) c.fill(0);
+    for (const MIB_TCPROW& row : rows) {
+        for (std::size_t d = 0; d < kKeyBytes; ++d) ++counts[d][KeyByte(row, d)];
+    }
+    std::vector<MIB_TCPROW> scratch(n);
+    std::vector<MIB_TCPROW>* from = &rows;
+    std::vector<MIB_TCPROW>* to = &scratch;
+    for (std::size_t d = kKeyBytes; d-- > 0;) {
+        auto& count = counts[d];
+        if (std::find(count.begin(), count.end(), n) != count.end()) continue;  // all alike
+        std::array<std::uint32_t, 256> next{};
+        std::uint32_t at = 0;
+        for (std::size_t b = 0; b < 256; ++b) {
+            next[b] = at;
+            at += count[b];
+        }
+        for (const MIB_TCPROW& row : *from) (*to)[next[KeyByte(row, d)]++] = row;
+        std::swap(from, to);
+    }
+    if (from != &rows) rows.swap(*from);
 }
 
 ULONG TcpTableSize(std::size_t row_count) {
@@ -71,7 +89,7 @@ ULONG TcpTableSize(std::size_t row_count) {
 }
 
 ULONG TcpTableSizeWithSlack(std::size_t row_count) {
-    return TcpTableSize(row_count + row_count / 16 + 16);
+    return TcpTableSize(row_count + row_count / 8 + 64);
 }
 
 DWORD WriteTcpTable(const std::vector<MIB_TCPROW>& rows, MIB_TCPTABLE* table, ULONG* size) {
