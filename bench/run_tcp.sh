@@ -9,7 +9,7 @@ set -eu
 BUILD=${1:-build}
 [ $# -gt 0 ] && shift
 BIN=$(cd "$BUILD/bin" && pwd)
-PER_HOLDER=10000
+PER_HOLDER=5000
 WORK=$(mktemp -d)
 NS=""
 HOLDERS=""
@@ -45,7 +45,9 @@ for total in 10000 50000; do
     done
 
     echo "== $total sockets ($holders holders of $per) =="
-    ip netns exec "$NS" "$BIN/tcp_table_bench" --benchmark_min_time=1 \
+    ip netns exec "$NS" "$BIN/tcp_table_bench" --benchmark_min_time=0.1 \
+        --benchmark_repetitions=20 --benchmark_report_aggregates_only=true \
+        --benchmark_enable_random_interleaving=true \
         --benchmark_counters_tabular=true "$@"
     cleanup
 done

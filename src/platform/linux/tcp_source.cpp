@@ -16,11 +16,12 @@ TcpSource TcpSourceFromVariable(const char* value) {
                                                                  : TcpSource::kAuto;
 }
 
-std::optional<std::vector<iphlp::MIB_TCPROW>> ReadTcpRowsFromDiag() {
+std::optional<std::vector<iphlp::MIB_TCPROW>> ReadTcpRowsFromDiag(std::size_t expected_rows) {
     auto socket = NetlinkSocket::Open(NETLINK_SOCK_DIAG);
     if (!socket) return std::nullopt;
     NetlinkRequest request = MakeTcpDumpRequest();
     std::vector<iphlp::MIB_TCPROW> rows;
+    rows.reserve(expected_rows + expected_rows / 8);
     const int error = socket->Query(request, [&rows](const nlmsghdr& message) {
         if (auto row = TcpRowOfDiagMessage(message)) rows.push_back(*row);
     });
@@ -34,16 +35,16 @@ std::optional<std::vector<iphlp::MIB_TCPROW>> ReadTcpRowsFromProc(const FsRoot& 
     return ParseProcNetTcp(*text);
 }
 
-std::optional<std::vector<iphlp::MIB_TCPROW>> ReadTcpRows(const FsRoot& root, TcpSource source) {
-    if (source == TcpSource::kAuto) {
-        if (auto rows = ReadTcpRowsFromDiag()) return rows;
-    }
-    return ReadTcpRowsFromProc(root);
-}
-
 std::optional<std::size_t> EstimateTcpRowCount(const FsRoot& root) {
     const auto text = ReadTextFile(root, "/proc/net/sockstat");
     return text ? ParseSockstatTcpCount(*text) : std::nullopt;
+}
+
+std::optional<std::vector<iphlp::MIB_TCPROW>> ReadTcpRows(const FsRoot& root, TcpSource source) {
+    if (source == TcpSource::kAuto) {
+        if (auto rows = ReadTcpRowsFromDiag(EstimateTcpRowCount(root).value_or(0))) return rows;
+    }
+    return ReadTcpRowsFromProc(root);
 }
 
 iphlp::DWORD FillTcpTable(const FsRoot& root, TcpSource source, iphlp::MIB_TCPTABLE* table,

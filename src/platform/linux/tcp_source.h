@@ -21,8 +21,8 @@ inline constexpr const char* kTcpSourceVariable = "VESMO_IPHLP_TCP_SOURCE";
 TcpSource TcpSourceFromVariable(const char* value);
 
 // The IPv4 rows of one sock_diag dump of this network namespace, unsorted; nothing when the
-// kernel has no sock_diag for TCP or the dump fails.
-std::optional<std::vector<iphlp::MIB_TCPROW>> ReadTcpRowsFromDiag();
+// kernel has no sock_diag for TCP or the dump fails. expected_rows only sizes the first allocation.
+std::optional<std::vector<iphlp::MIB_TCPROW>> ReadTcpRowsFromDiag(std::size_t expected_rows = 0);
 
 // The rows of /proc/net/tcp under the root, unsorted; nothing when it cannot be read.
 std::optional<std::vector<iphlp::MIB_TCPROW>> ReadTcpRowsFromProc(const FsRoot& root);
