@@ -161,9 +161,21 @@ TEST(ParseStatsMessage, ReadsTheLink64Counters) {
     PayloadBuilder p;
     p.Header(h).Attr(IFLA_STATS_LINK_64, &stats, sizeof stats);
     auto record = ParseStatsMessage(p.span());
-    ASSERT_TRUE(record && record->counters);
+    ASSERT_TRUE(record && record->octets);
     EXPECT_EQ(record->index, 12u);
-    EXPECT_EQ(record->counters->tx_bytes, 4000u);
+    EXPECT_EQ(record->octets->rx_bytes, 5378639205ull);
+    EXPECT_EQ(record->octets->tx_bytes, 4000u);
+}
+
+TEST(ParseStatsMessage, CutShortCountersAreNotTaken) {
+    if_stats_msg h{};
+    h.ifindex = 12;
+    rtnl_link_stats64 stats = SampleStats();
+    PayloadBuilder p;
+    p.Header(h).Attr(IFLA_STATS_LINK_64, &stats, 40);
+    auto record = ParseStatsMessage(p.span());
+    ASSERT_TRUE(record);
+    EXPECT_FALSE(record->octets);
 }
 
 std::uint32_t Ip(const char* text) {

@@ -28,13 +28,13 @@ DWORD ReadIfCounterTable(VESMO_IFCOUNTERTABLE* table, ULONG* size) {
         capacity = (*size - offsetof(VESMO_IFCOUNTERTABLE, table)) / sizeof(VESMO_IFCOUNTERS);
     std::size_t rows = 0;
     int error = DumpLinkCounters(*socket, [&](const LinkStatsRecord& link) {
-        if (!link.counters) return;
+        if (!link.octets) return;
         if (rows < capacity) {
             VESMO_IFCOUNTERS& row = table->table[rows];
             row.dwIndex = link.index;
             row.dwCounterBits = 64;
-            row.qwInOctets = link.counters->rx_bytes;
-            row.qwOutOctets = link.counters->tx_bytes;
+            row.qwInOctets = link.octets->rx_bytes;
+            row.qwOutOctets = link.octets->tx_bytes;
         }
         ++rows;
     });

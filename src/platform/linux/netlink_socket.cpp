@@ -113,36 +113,46 @@ int NetlinkSocket::Send(const NetlinkRequest& request) {
     }
 }
 
-long NetlinkSocket::ReceiveDatagram() {
+NetlinkSocket::Datagram NetlinkSocket::ReceiveDatagram(std::span<std::uint8_t> room,
+                                                       std::vector<std::uint8_t>& spill) {
     // Peek at the size first: a single message of a big dump (a link with many VFs) can exceed
     // any fixed buffer, and a truncated datagram would be lost.
     ssize_t size;
     do {
         size = ::recv(fd_.get(), nullptr, 0, MSG_PEEK | MSG_TRUNC);
     } while (size < 0 && errno == EINTR);
-    if (size < 0) return -errno;
-    std::size_t wanted =
-        static_cast<std::size_t>(size) < 32768 ? 32768 : static_cast<std::size_t>(size);
-    if (buffer_.size() < wanted) buffer_.resize(wanted);
+    if (size < 0) return {nullptr, -errno};
+    std::uint8_t* target = room.data();
+    std::size_t capacity = room.size();
+    if (static_cast<std::size_t>(size) > capacity) {
+        if (spill.size() < static_cast<std::size_t>(size))
+            spill.resize(static_cast<std::size_t>(size));
+        target = spill.data();
+        capacity = spill.size();
+    }
     for (;;) {
         sockaddr_nl from{};
         socklen_t from_len = sizeof from;
-        ssize_t n = ::recvfrom(fd_.get(), buffer_.data(), buffer_.size(), 0,
-                               reinterpret_cast<sockaddr*>(&from), &from_len);
+        ssize_t n = ::recvfrom(fd_.get(), target, capacity, 0, reinterpret_cast<sockaddr*>(&from),
+                               &from_len);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -errno;
-        if (from.nl_pid != 0) return 0;  // not from the kernel: ignore it
-        return n;
+        if (n < 0) return {nullptr, -errno};
+        if (from.nl_pid != 0) return {target, 0};  // not from the kernel: ignore it
+        return {target, n};
     }
 }
 
 int NetlinkSocket::Receive(std::uint32_t seq, const MessageCallback& on_message) {
+    // The kernel fills dump datagrams up to 32 KiB (more only for a single larger message):
+    // a buffer on the stack takes them without an allocation per query.
+    alignas(nlmsghdr) std::uint8_t room[32768];
+    std::vector<std::uint8_t> spill;
     for (;;) {
-        long n = ReceiveDatagram();
-        if (n < 0) return static_cast<int>(n);
-        auto remaining = static_cast<int>(n);
-        for (auto* msg = reinterpret_cast<const nlmsghdr*>(buffer_.data());
-             NLMSG_OK(msg, remaining); msg = NLMSG_NEXT(msg, remaining)) {
+        Datagram datagram = ReceiveDatagram(room, spill);
+        if (datagram.length < 0) return static_cast<int>(datagram.length);
+        auto remaining = static_cast<int>(datagram.length);
+        for (auto* msg = reinterpret_cast<const nlmsghdr*>(datagram.data); NLMSG_OK(msg, remaining);
+             msg = NLMSG_NEXT(msg, remaining)) {
             ReplyDecision decision = ClassifyReply(*msg, seq, port_id_);
             if (decision.step == ReplyStep::Finished) return decision.error;
             if (decision.step == ReplyStep::Deliver) on_message(*msg);

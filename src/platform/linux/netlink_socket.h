@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/linux/netlink_attributes.h"
@@ -70,13 +71,17 @@ class NetlinkSocket {
     NetlinkSocket(UniqueFd fd, std::uint32_t port_id, std::uint32_t first_seq);
     int Send(const NetlinkRequest& request);
     int Receive(std::uint32_t seq, const MessageCallback& on_message);
-    // Receives one datagram into buffer_, grown to its size first; gives its length or -errno.
-    long ReceiveDatagram();
+    // Receives one datagram into the span, or into spill grown to the datagram's size when the
+    // span is too small; gives where it landed and its length, or a negative errno.
+    struct Datagram {
+        const std::uint8_t* data = nullptr;
+        long length = 0;
+    };
+    Datagram ReceiveDatagram(std::span<std::uint8_t> room, std::vector<std::uint8_t>& spill);
 
     UniqueFd fd_;
     std::uint32_t port_id_ = 0;
     std::uint32_t next_seq_ = 1;
-    std::vector<std::uint8_t> buffer_;
 };
 
 // What the receive loop does with one message of the reply stream. Pure, so the rules can be

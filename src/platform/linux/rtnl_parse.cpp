@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <cstddef>
+#include <cstring>
 
 #include "platform/linux/rtnl_records.h"
 
@@ -65,8 +66,15 @@ std::optional<LinkRecord> ParseLinkMessage(Bytes payload) {
 std::optional<LinkStatsRecord> ParseStatsMessage(Bytes payload) {
     auto header = ReadFamilyHeader<if_stats_msg>(payload);
     if (!header || header->ifindex == 0) return std::nullopt;
-    AttributeTable attrs(AttributesAfter<if_stats_msg>(payload), IFLA_STATS_MAX);
-    return LinkStatsRecord{header->ifindex, ParseLinkStats64(attrs.Get(IFLA_STATS_LINK_64))};
+    LinkStatsRecord record{header->ifindex, std::nullopt};
+    ForEachAttribute(AttributesAfter<if_stats_msg>(payload), [&](std::uint16_t type, Bytes value) {
+        if (type != IFLA_STATS_LINK_64 || record.octets || value.size() < kMinLinkStats64) return;
+        LinkOctets octets;
+        std::memcpy(&octets.rx_bytes, value.data() + offsetof(rtnl_link_stats64, rx_bytes), 8);
+        std::memcpy(&octets.tx_bytes, value.data() + offsetof(rtnl_link_stats64, tx_bytes), 8);
+        record.octets = octets;
+    });
+    return record;
 }
 
 std::optional<AddressRecord> ParseAddressMessage(Bytes payload) {

@@ -42,10 +42,15 @@ struct LinkRecord {
 };
 std::optional<LinkRecord> ParseLinkMessage(Bytes payload);
 
-// RTM_NEWSTATS with IFLA_STATS_LINK_64.
+// RTM_NEWSTATS with IFLA_STATS_LINK_64: only the octets, since this is read at every tick for
+// every link and copying the whole structure would cost more than the rest of the parse.
+struct LinkOctets {
+    std::uint64_t rx_bytes = 0;
+    std::uint64_t tx_bytes = 0;
+};
 struct LinkStatsRecord {
     std::uint32_t index = 0;
-    std::optional<LinkCounters> counters;
+    std::optional<LinkOctets> octets;
 };
 std::optional<LinkStatsRecord> ParseStatsMessage(Bytes payload);
 
