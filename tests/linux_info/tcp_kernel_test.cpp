@@ -20,7 +20,7 @@
 #include <tuple>
 #include <vector>
 
-#include "netns.h"
+#include "linux/netns.h"
 #include "platform/iphlp/iphlp_types.h"
 #include "platform/iphlp/module.h"
 #include "platform/linux/fs_root.h"
@@ -37,15 +37,17 @@ bool Inside() { return std::getenv(kInsideVariable) != nullptr; }
 
 TEST(TcpTableKernel, MatchesSsInsideAFreshNamespace) {
     if (Inside()) GTEST_SKIP() << "inside the namespace: the InNamespace tests run instead";
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to create a network namespace";
-    testing::NetworkNamespace ns;
-    ASSERT_TRUE(ns.ok()) << "ip netns add failed";
+    if (const auto why = test::WhyNoNamespaces()) GTEST_SKIP() << *why;
+    std::string why_not;
+    const auto ns = test::NetworkNamespace::Create("tcp", &why_not);
+    ASSERT_TRUE(ns) << why_not;
     char exe[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
-    const int status =
-        testing::RunCommand({"ip", "netns", "exec", ns.name(), exe, "--gtest_filter=InNamespace.*"},
-                            {{kInsideVariable, "1"}});
-    EXPECT_EQ(status, 0) << "the checks inside the namespace failed (their output is above)";
+    // A fresh process in the namespace: every thread, /proc/self/net and ss see only it.
+    const test::CommandResult inner = test::RunCommand({"ip", "netns", "exec", ns->name(), "env",
+                                                        std::string(kInsideVariable) + "=1", exe,
+                                                        "--gtest_filter=InNamespace.*"});
+    EXPECT_EQ(inner.status, 0) << "the checks inside the namespace failed:\n" << inner.output;
 }
 
 // A row as comparable numbers: state, local address, port, remote address, port (host order).
@@ -146,7 +148,7 @@ class InNamespace : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!Inside()) GTEST_SKIP() << "runs only inside the namespace the outer test makes";
-        ASSERT_EQ(testing::RunCommand({"ip", "link", "set", "lo", "up"}), 0);
+        ASSERT_EQ(test::RunCommand({"ip", "link", "set", "lo", "up"}).status, 0);
         MakeSockets();
     }
 
