@@ -1,4 +1,4 @@
-// The TCP table against the real kernel: sockets in known states on loopback inside a network
+// The TCP table and the address-lifetime DHCP fallback against the real kernel: sockets in known states on loopback inside a network
 // namespace the test makes, compared with what `ss -tan` lists there. The outer test creates the
 // namespace and runs this program again inside it, where the InNamespace tests do the work.
 #include <arpa/inet.h>
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include <tuple>
 #include <vector>
 
+#include "fixture_tree.h"
 #include "linux/netns.h"
 #include "platform/iphlp/iphlp_types.h"
 #include "platform/iphlp/module.h"
@@ -44,9 +46,9 @@ TEST(TcpTableKernel, MatchesSsInsideAFreshNamespace) {
     char exe[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
     // A fresh process in the namespace: every thread, /proc/self/net and ss see only it.
-    const test::CommandResult inner = test::RunCommand({"ip", "netns", "exec", ns->name(), "env",
-                                                        std::string(kInsideVariable) + "=1", exe,
-                                                        "--gtest_filter=InNamespace.*"});
+    const test::CommandResult inner =
+        test::RunCommand({"ip", "netns", "exec", ns->name(), "env",
+                          std::string(kInsideVariable) + "=1", exe, "--gtest_filter=InNamespace*"});
     EXPECT_EQ(inner.status, 0) << "the checks inside the namespace failed:\n" << inner.output;
 }
 
@@ -298,6 +300,51 @@ TEST_F(InNamespace, ModuleTableIsSortedAndTheSameFromBothSources) {
             EXPECT_EQ(std::get<4>(r), 0u);
         }
     }
+}
+
+// An address with a lifetime and no lease file: GetAdaptersInfo reports DHCP with the expiry the
+// kernel counts down; a permanent address on the other end of the pair reports none.
+TEST(InNamespaceDhcp, DynamicAddressGivesLeaseExpiryFromItsLifetime) {
+    if (!Inside()) GTEST_SKIP() << "runs only inside the namespace the outer test makes";
+    ASSERT_EQ(test::RunCommand(
+                  {"ip", "link", "add", "vesmo-dyn", "type", "veth", "peer", "name", "vesmo-fix"})
+                  .status,
+              0);
+    ASSERT_EQ(test::RunCommand({"ip", "addr", "add", "10.77.0.1/24", "dev", "vesmo-dyn",
+                                "valid_lft", "3000", "preferred_lft", "3000"})
+                  .status,
+              0);
+    ASSERT_EQ(test::RunCommand({"ip", "addr", "add", "10.77.0.2/24", "dev", "vesmo-fix"}).status,
+              0);
+    testing::FixtureTree empty_root;  // no lease file of the machine may leak in
+    ::setenv("VESMO_IPHLP_ROOT", empty_root.path().c_str(), 1);
+    iphlp::Module module(iphlp::ModuleLoader({VESMO_BIN_DIR}).LoadLibraryA("iphlpapi.dll"));
+    auto get = module.Proc<iphlp::GetAdaptersInfoFn>(iphlp::kGetAdaptersInfo);
+    ASSERT_NE(get, nullptr);
+    iphlp::ULONG size = 0;
+    get(nullptr, &size);
+    std::vector<std::byte> buffer(size);
+    auto* first = reinterpret_cast<iphlp::IP_ADAPTER_INFO*>(buffer.data());
+    const std::time_t before = std::time(nullptr);
+    ASSERT_EQ(get(first, &size), iphlp::NO_ERROR);
+    ::unsetenv("VESMO_IPHLP_ROOT");
+    int seen = 0;
+    for (auto* a = first; a != nullptr; a = a->Next) {
+        const std::string address = a->IpAddressList.IpAddress.String;
+        if (address == "10.77.0.1") {
+            ++seen;
+            EXPECT_EQ(a->DhcpEnabled, 1u);
+            EXPECT_GE(a->LeaseExpires, before + 2990);
+            EXPECT_LE(a->LeaseExpires, std::time(nullptr) + 3000);
+            EXPECT_STREQ(a->DhcpServer.IpAddress.String, "");
+        } else if (address == "10.77.0.2") {
+            ++seen;
+            EXPECT_EQ(a->DhcpEnabled, 0u);
+            EXPECT_EQ(a->LeaseExpires, 0);
+        }
+        EXPECT_EQ(a->HaveWins, 0);
+    }
+    EXPECT_EQ(seen, 2);
 }
 
 }  // namespace
