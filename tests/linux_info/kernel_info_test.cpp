@@ -1,6 +1,7 @@
-// The TCP table and the address-lifetime DHCP fallback against the real kernel: sockets in known states on loopback inside a network
-// namespace the test makes, compared with what `ss -tan` lists there. The outer test creates the
-// namespace and runs this program again inside it, where the InNamespace tests do the work.
+// The TCP table and the address-lifetime DHCP fallback against the real kernel, inside a network
+// namespace the test makes: sockets in known states on loopback, compared with what `ss -tan`
+// lists there. The outer test creates the namespace and runs this program again inside it, where
+// the InNamespace tests do the work.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
