@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     held.reserve(static_cast<std::size_t>(sockets));
     for (long i = 0; i + 1 < sockets; i += 2) {
         UniqueFd client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        if (!client || ::connect(client.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (!client ||
+            ::connect(client.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
             std::perror("connect");
             return 1;
         }

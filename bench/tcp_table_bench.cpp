@@ -36,13 +36,14 @@ std::string ExecutableFolder() {
 }
 
 class ModuleTable {
-public:
+  public:
     ModuleTable()
-        : module_(iphlp::ModuleLoader::ForExecutable(ExecutableFolder()).LoadLibraryA("iphlpapi.dll")),
+        : module_(
+              iphlp::ModuleLoader::ForExecutable(ExecutableFolder()).LoadLibraryA("iphlpapi.dll")),
           get_(module_.Proc<iphlp::GetTcpTableFn>(iphlp::kGetTcpTable)) {}
     iphlp::GetTcpTableFn get() const { return get_; }
 
-private:
+  private:
     iphlp::Module module_;
     iphlp::GetTcpTableFn get_;
 };
