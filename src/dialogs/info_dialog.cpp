@@ -5,10 +5,8 @@
 namespace dialogs {
 
 InfoDialog::InfoDialog(ShowMessageFn show_message)
-    : QDialog(nullptr), show_message_(show_message ? std::move(show_message) : ShowMessageBox) {
-    // Owned by the desktop, not by the window that opens it: a top-level window of its own.
-    setAttribute(Qt::WA_DeleteOnClose, false);
-}
+    // No parent: a top-level window of the desktop's, not a child of the window that opens it.
+    : QDialog(nullptr), show_message_(show_message ? std::move(show_message) : ShowMessageBox) {}
 
 int InfoDialog::exec() {
     if (closed_) return QDialog::Rejected;
