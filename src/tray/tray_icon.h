@@ -39,9 +39,8 @@ class TrayIcon : public QObject {
     // The tip, cut to what the notification area has always held.
     void SetTip(const QString& text);
 
-    const QSystemTrayIcon& Native() const { return icon_; }
-    // Stands for the desktop reporting a mouse action on the icon.
-    void Activate(QSystemTrayIcon::ActivationReason reason) { OnActivated(reason); }
+    // The desktop's icon object itself; its activated() signal is what the tray host reports.
+    QSystemTrayIcon& Native() { return icon_; }
 
   signals:
     // The command menu is to open with its top left corner at this screen position.
