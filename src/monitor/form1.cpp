@@ -1,0 +1,131 @@
+// Start-up in its fixed order, and shutdown.
+#include "monitor/form1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
+
+#include "sampling/texts.h"
+
+namespace monitor {
+
+TForm1::TForm1(FormEnvironment environment) : env_(std::move(environment)) {
+    // 1. The design, then FormCreate.
+    BuildComponents();
+    FormCreate();
+    // 2. Seed the scatter placements.
+    Random.Seed(env_.random_seed);
+    // 3. No samples yet.
+    RateHistory.Clear();
+    // 5. Without the module nothing else can work.
+    if (!BindIpHelper()) {
+        if (env_.fatal_message) env_.fatal_message(QStringLiteral("DLL Load Error."));
+        terminated_ = true;
+        return;
+    }
+    // 6 to 8. Settings, each applied as it is read.
+    ReadSettings();
+    // 9.
+    PaintBox1->setVisible(menu_disp_graph->Checked());
+    Label1->setVisible(menu_disp_digit->Checked());
+    // 10. The stored style through its own command.
+    if (GraphMode >= 0 && GraphMode < menu_graph->Count()) menu_graph->Items(GraphMode)->Click();
+    // 11. Inverted here so that the command inverts it back and applies it.
+    menu_grad->SetChecked(!menu_grad->Checked());
+    menu_grad->Click();
+    // 12.
+    Label1->SetCaption(QString::fromStdString(sampling::PlaceholderRateText(menu_2line->Checked(), true)));
+    // 13. Window frame from the title switch.
+    ApplyWindowFrame();
+    // 14, 15: the size read in step 7 (outer), then the label at the right edge.
+    ApplyPendingOuterSize();
+    Label1->move(width() - Label1->width(), Label1->y());
+    // 17. The interface menu and the wanted adapter.
+    BuildInterfaceMenu();
+    SelectWantedAdapter();
+    // 18. The baseline.
+    ReadBaseline();
+    // 19, 20.
+    AddTrayIcon();
+    Timer1.SetEnabled(true);
+}
+
+TForm1::~TForm1() { FormDestroy(); }
+
+void TForm1::FormCreate() {
+    if (env_.args.size() == 1) {
+        wanted_adapter = QString::fromStdString(sampling::UpperCaseAscii(env_.args[0]));
+        menu_if->Tag = 2;
+    }
+}
+
+bool TForm1::BindIpHelper() {
+    const iphlp::ModuleLoader loader(env_.module_folders);
+    IfApi.module = iphlp::Module(loader.LoadLibraryA("iphlpapi.dll"));
+    if (!IfApi.module) return false;
+    IfApi.GetIfEntry = IfApi.module.Proc<iphlp::GetIfEntryFn>(iphlp::kGetIfEntry);
+    IfApi.GetAdaptersInfo = IfApi.module.Proc<iphlp::GetAdaptersInfoFn>(iphlp::kGetAdaptersInfo);
+    IfApi.GetIfCounterTable =
+        IfApi.module.Proc<iphlp::VesmoGetIfCounterTableFn>(iphlp::kVesmoGetIfCounterTable);
+    return true;
+}
+
+void TForm1::FormClose() {
+    if (closed_ || terminated_) return;
+    closed_ = true;
+    Timer1.SetEnabled(false);
+    RemoveTrayIcon();
+    WriteSettings();
+}
+
+void TForm1::FormDestroy() {
+    Timer1.SetEnabled(false);
+    IfApi.GetIfEntry = nullptr;
+    IfApi.GetAdaptersInfo = nullptr;
+    IfApi.GetIfCounterTable = nullptr;
+    IfApi.module.reset();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+    emit Closed();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ApplyPendingOuterSize();
+    FormResize();
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    ApplyPendingOuterSize();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ApplyPendingOuterSize();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        menu_helpClick(menu_help);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TForm1::mousePressEvent(QMouseEvent* event) {
+    // The form's own area, where no control lies.
+    FormMouseDown(event->button());
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+    PopupMenu1->Popup(event->globalPos().x(), event->globalPos().y());
+}
+
+}  // namespace monitor

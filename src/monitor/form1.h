@@ -1,0 +1,245 @@
+// The main window: graph, rate text, sampling timer and the one context menu with every command.
+// Its behaviour is split over form1_*.cpp by concern; this header is the one place that lists
+// the window's state, which lives in its components (check marks and Tags of the menu items).
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "monitor/form_environment.h"
+#include "platform/iphlp/iphlp_types.h"
+#include "platform/iphlp/module.h"
+#include "platform/vcl/controls.h"
+#include "platform/vcl/menu_item.h"
+#include "platform/vcl/message_box.h"
+#include "platform/vcl/timer.h"
+#include "sampling/counters.h"
+#include "sampling/rate_history.h"
+
+namespace monitor {
+
+using vcl::TMenuItem;
+
+// State kept by one concern of the window, defined in that concern's file.
+struct SettingsState;
+struct TrayState;
+struct GraphState;
+struct SettingsStateDeleter {
+    void operator()(SettingsState* state) const;
+};
+struct TrayStateDeleter {
+    void operator()(TrayState* state) const;
+};
+struct GraphStateDeleter {
+    void operator()(GraphState* state) const;
+};
+
+inline const QString kAllAdapters = QStringLiteral("全アダプタ合計");
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm1(FormEnvironment environment);
+    ~TForm1() override;
+
+    // True when start-up ended the program (the module could not be loaded).
+    bool Terminated() const { return terminated_; }
+    const FormEnvironment& Environment() const { return env_; }
+
+    // ---- Components ----
+    vcl::TLabel* Label1 = nullptr;
+    vcl::TPaintBox* PaintBox1 = nullptr;
+    vcl::TTimer Timer1;
+    std::unique_ptr<vcl::TPopupMenu> PopupMenu1;
+    vcl::MessageGate Messages;
+
+    TMenuItem* title = nullptr;
+    TMenuItem* menu_if = nullptr;
+    TMenuItem* menu_adapall = nullptr;
+    TMenuItem* menu_graph = nullptr;
+    TMenuItem* menu_line = nullptr;
+    TMenuItem* menu_square = nullptr;
+    TMenuItem* menu_bar = nullptr;
+    TMenuItem* menu_smooth = nullptr;
+    TMenuItem* menu_sig = nullptr;
+    TMenuItem* menu_drop = nullptr;
+    TMenuItem* menu_star = nullptr;
+    TMenuItem* menu_color = nullptr;
+    TMenuItem* menu_sent_color = nullptr;
+    TMenuItem* menu_rcvd_color = nullptr;
+    TMenuItem* menu_font_color = nullptr;
+    TMenuItem* menu_bg_color = nullptr;
+    TMenuItem* menu_sent_gclr = nullptr;
+    TMenuItem* menu_rcvd_gclr = nullptr;
+    TMenuItem* menu_bg_gclr = nullptr;
+    TMenuItem* menu_rate = nullptr;
+    TMenuItem* menu_sent = nullptr;
+    TMenuItem* menu_rcvd = nullptr;
+    TMenuItem* menu_sentauto = nullptr;
+    TMenuItem* menu_rcvdauto = nullptr;
+    TMenuItem* menu_sentmanu = nullptr;
+    TMenuItem* menu_rcvdmanu = nullptr;
+    TMenuItem* menu_interval = nullptr;
+    TMenuItem* menu_5s = nullptr;
+    TMenuItem* menu_intmanu = nullptr;
+    TMenuItem* menu_order = nullptr;
+    TMenuItem* menu_order0 = nullptr;
+    TMenuItem* menu_order1 = nullptr;
+    TMenuItem* menu_display = nullptr;
+    TMenuItem* menu_disp_graph = nullptr;
+    TMenuItem* menu_disp_digit = nullptr;
+    TMenuItem* menu_2line = nullptr;
+    TMenuItem* menu_indicator = nullptr;
+    TMenuItem* auto_width = nullptr;
+    TMenuItem* menu_widen = nullptr;
+    TMenuItem* menu_grad = nullptr;
+    TMenuItem* menu_title = nullptr;
+    TMenuItem* always_on_top = nullptr;
+    TMenuItem* menu_mono = nullptr;
+    TMenuItem* menu_font = nullptr;
+    TMenuItem* menu_fontdigit = nullptr;
+    TMenuItem* N1 = nullptr;
+    TMenuItem* menu_info = nullptr;
+    TMenuItem* menu_netinfo = nullptr;
+    TMenuItem* menu_adap = nullptr;
+    TMenuItem* menu_flow = nullptr;
+    TMenuItem* menu_report = nullptr;
+    TMenuItem* menu_help = nullptr;
+    TMenuItem* menu_exit = nullptr;
+
+    // ---- Window state ----
+    int Tag = 0;  // 1 while the program lives in the tray, else 0
+    QString Hint;
+    int GraphMode = 2;
+    std::uint32_t color0 = 0x808000;
+    std::uint32_t color1 = 0x000000;
+    std::uint32_t color2 = 0x00FFFF;
+    std::uint32_t color3 = 0x808000;
+    std::uint32_t color4 = 0x000000;
+    std::uint32_t color5 = 0x00FFFF;
+    std::uint32_t font_color = kClWindowText;  // colour of Label1's font, as stored
+    QString wanted_adapter = kAllAdapters;
+    QString tray_tip;  // the totals text the tray icon shows
+
+    static constexpr std::uint32_t kClWindowText = 0x80000008u;
+
+    // ---- Sampling ----
+    struct IfApiBinding {
+        iphlp::Module module;
+        iphlp::GetIfEntryFn GetIfEntry = nullptr;
+        iphlp::GetAdaptersInfoFn GetAdaptersInfo = nullptr;
+        iphlp::VesmoGetIfCounterTableFn GetIfCounterTable = nullptr;
+    } IfApi;
+    sampling::RateHistory RateHistory;
+    sampling::ScatterHistory ScatterHistory;
+    sampling::ScatterRandom Random;
+    // Per-adapter baselines: what the last reading was, for the growth of the next.
+    sampling::Baselines Baseline;
+
+    sampling::Reading ReadCounters();
+    void ReadBaseline();  // a reading that becomes the baseline, failures reported
+    void Timer1Timer();
+    void BuildInterfaceMenu();
+    void SelectWantedAdapter();
+    void onifclick(TMenuItem* sender);
+
+    // ---- Start-up and shutdown (form1.cpp) ----
+    void FormCreate();
+    void FormClose();
+    void FormDestroy();
+
+    // ---- Drawing and layout (form1_graph.cpp) ----
+    void Redraw();  // the redraw rule: tray picture, else the graph when shown
+    void DrawGraph();
+    void PaintBox1Paint(QPainter& painter);
+    void FormResize();
+    double FullScale(const TMenuItem* rate_menu) const;
+    QColor FontColor() const;  // the rate text's colour as drawn (system colours resolved)
+    void SetFontColor(std::uint32_t color);  // stores the rate text's colour and shows it
+
+    // ---- Appearance commands (form1_appearance.cpp) ----
+    void menu_lineClick(TMenuItem* sender);
+    void menu_rcvd_colorClick(TMenuItem* sender);
+    void ResetGradientColors();
+    void menu_order0Click(TMenuItem* sender);
+    void menu_disp_graphClick(TMenuItem* sender);
+    void menu_disp_digitClick(TMenuItem* sender);
+    void menu_2lineClick(TMenuItem* sender);
+    void menu_indicatorClick(TMenuItem* sender);
+    void auto_widthClick(TMenuItem* sender);
+    void menu_widenClick(TMenuItem* sender);
+    void menu_gradClick(TMenuItem* sender);
+    void menu_fontdigitClick(TMenuItem* sender);
+    void N1Click(TMenuItem* sender);
+
+    // ---- Scale and interval commands (form1_scale.cpp) ----
+    void memu_rcvd56kClick(TMenuItem* sender);
+    void menu_1sClick(TMenuItem* sender);
+
+    // ---- Window commands (form1_window.cpp) ----
+    void menu_titleClick(TMenuItem* sender);
+    void always_on_topClick(TMenuItem* sender);
+    void ApplyWindowFrame();
+    void ApplyStayOnTop();
+    void SetStayOnTop(bool on_top);
+    void FormMouseDown(Qt::MouseButton button);
+    void menu_helpClick(TMenuItem* sender);
+    void menu_exitClick(TMenuItem* sender);
+    // Outer bounds (frame included), as the settings store them.
+    void SetOuterPosition(int left, int top);
+    void SetOuterSize(int width, int height);
+    QRect OuterBounds() const;
+
+    // ---- Information dialogs (form1_info.cpp) ----
+    void menu_netinfoClick(TMenuItem* sender);
+    void menu_adapClick(TMenuItem* sender);
+    void menu_reportClick(TMenuItem* sender);
+
+    // ---- Tray (form1_tray.cpp) ----
+    void AddTrayIcon();
+    void RemoveTrayIcon();
+    void SetTrayTip(const QString& tip);
+    void DrawTrayIcon();
+    void AppMinimize();
+    void AppRestore();
+    void menu_monoClick(TMenuItem* sender);
+
+    // ---- Settings (form1_settings.cpp) ----
+    void ReadSettings();   // constructor steps 6 to 8
+    void WriteSettings();  // FormClose steps 2 and 3
+
+signals:
+    // The window was closed and its settings written: the program ends.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void BuildComponents();
+    void BuildPopupMenu();
+    bool BindIpHelper();
+    void ApplyPendingOuterSize();
+
+    FormEnvironment env_;
+    bool terminated_ = false;
+    bool closed_ = false;
+    bool in_tick_ = false;
+    QSize pending_outer_size_;
+    std::unique_ptr<SettingsState, SettingsStateDeleter> settings_;
+    std::unique_ptr<TrayState, TrayStateDeleter> tray_;
+    std::unique_ptr<GraphState, GraphStateDeleter> graph_;
+};
+
+}  // namespace monitor

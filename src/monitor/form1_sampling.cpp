@@ -1,0 +1,121 @@
+// The sampling tick, the counter reading and the interface menu.
+#include <vector>
+
+#include "monitor/form1.h"
+#include "sampling/texts.h"
+
+namespace monitor {
+namespace {
+
+const QString kReadError = QStringLiteral("ネットワークの送受信量取得時にエラーが起きました。");
+
+}  // namespace
+
+sampling::Reading TForm1::ReadCounters() {
+    std::vector<std::uint32_t> indexes;
+    if (menu_adapall->Checked()) {
+        for (int i = 1; i < menu_if->Count(); ++i) indexes.push_back(static_cast<std::uint32_t>(menu_if->Items(i)->Tag));
+    } else {
+        for (int i = 1; i < menu_if->Count(); ++i)
+            if (menu_if->Items(i)->Checked()) indexes.push_back(static_cast<std::uint32_t>(menu_if->Items(i)->Tag));
+    }
+    sampling::CounterReader reader({IfApi.GetIfEntry, IfApi.GetIfCounterTable});
+    return reader.Read(indexes);
+}
+
+void TForm1::ReadBaseline() {
+    const sampling::Reading reading = ReadCounters();
+    Baseline.Rebase(reading);
+    if (reading.failures > 0) Messages.Queue(kReadError);
+}
+
+void TForm1::Timer1Timer() {
+    // A message box's own event loop can deliver a tick while one runs; never nest them.
+    if (in_tick_) return;
+    in_tick_ = true;
+    const sampling::Reading reading = ReadCounters();
+
+    Hint = QString::fromStdString(sampling::HintText(reading.in_total, reading.out_total));
+    setToolTip(Hint);
+    SetTrayTip(QString::fromStdString(sampling::TipText(reading.in_total, reading.out_total)));
+
+    RateHistory.Advance();
+    const int pos = RateHistory.history_pos;
+    const sampling::Growth growth = Baseline.Advance(reading);
+    const double rcvd = sampling::RateFromGrowth(growth.in_octets, Timer1.Interval());
+    const double sent = sampling::RateFromGrowth(growth.out_octets, Timer1.Interval());
+    RateHistory.rcvd[pos] = rcvd;
+    RateHistory.sent[pos] = sent;
+    Label1->SetCaption(QString::fromStdString(
+        sampling::RateText(sent, rcvd, menu_order0->Checked(), menu_2line->Checked())));
+    for (auto& ring : ScatterHistory.rings) ring[pos] = Random.Next();
+
+    if (menu_sent->Tag == menu_sent->Count() - 2)
+        menu_sentauto->Tag = static_cast<std::int64_t>(sampling::AutoScale(RateHistory.sent));
+    if (menu_rcvd->Tag == menu_rcvd->Count() - 2)
+        menu_rcvdauto->Tag = static_cast<std::int64_t>(sampling::AutoScale(RateHistory.rcvd));
+
+    // The label's size follows its text: keep it in the bottom right corner.
+    if (Tag == 0 && menu_disp_digit->Checked()) Label1->move(width() - Label1->width(), height() - Label1->height());
+    Redraw();
+    in_tick_ = false;
+    // After the state is complete; at most one box is open, later ones are dropped.
+    if (reading.failures > 0) Messages.Show(kReadError);
+}
+
+void TForm1::BuildInterfaceMenu() {
+    if (IfApi.GetAdaptersInfo == nullptr) return;
+    iphlp::ULONG size = 0;
+    IfApi.GetAdaptersInfo(nullptr, &size);
+    std::vector<unsigned char> buffer(size);
+    auto* info = reinterpret_cast<iphlp::IP_ADAPTER_INFO*>(buffer.data());
+    const iphlp::DWORD result = IfApi.GetAdaptersInfo(buffer.empty() ? nullptr : info, &size);
+    if (result != iphlp::NO_ERROR) {
+        if (result == iphlp::ERROR_NOT_SUPPORTED)
+            Messages.Queue(QStringLiteral("このＯＳではアダプタ情報の取得はできません。"));
+        else if (result == iphlp::ERROR_NO_DATA)
+            Messages.Queue(QStringLiteral("このＰＣにはアダプタ情報がありません。"));
+        else
+            Messages.Queue(QStringLiteral("アダプタ情報の取得時にエラーが発生しました。"));
+        return;
+    }
+    int n = 0;
+    for (const iphlp::IP_ADAPTER_INFO* a = info; a != nullptr; a = a->Next) {
+        auto item = std::make_unique<TMenuItem>(QStringLiteral("menu_if%1").arg(++n),
+                                                QString::fromLocal8Bit(a->Description));
+        item->Tag = a->Index;
+        item->Hint = QString::fromStdString(sampling::HardwareAddressText(a->Address, a->AddressLength));
+        item->SetRadioItem(true);
+        item->SetGroupIndex(0);
+        item->OnClick = [this](TMenuItem* sender) { onifclick(sender); };
+        menu_if->Add(std::move(item));
+    }
+}
+
+void TForm1::SelectWantedAdapter() {
+    for (int i = 0; i < menu_if->Count(); ++i) {
+        if (menu_if->Items(i)->Hint == wanted_adapter) {
+            menu_if->Items(i)->SetChecked(true);
+            menu_if->Tag = 1;
+        }
+    }
+    const QString advice =
+        QStringLiteral("\nウィンドウ上を右クリックして現れるメニューからインターフェースを選択してください。");
+    if (menu_if->Tag == 0)
+        Messages.Queue(QStringLiteral("前回使用したインターフェースが見つかりません。") + advice);
+    else if (menu_if->Tag == 2)
+        Messages.Queue(QStringLiteral("ご指定のインターフェースが見つかりません。") + advice);
+}
+
+void TForm1::onifclick(TMenuItem* sender) {
+    if (sender->Checked()) return;
+    Timer1.SetEnabled(false);
+    RateHistory.Clear();
+    Label1->SetCaption(QString::fromStdString(sampling::PlaceholderRateText(menu_2line->Checked(), false)));
+    Redraw();
+    sender->SetChecked(true);
+    ReadBaseline();
+    Timer1.SetEnabled(true);
+}
+
+}  // namespace monitor

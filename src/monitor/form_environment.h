@@ -1,0 +1,26 @@
+// What the main window takes from outside: where its module is, its arguments, its folders and
+// the seams tests replace (the fatal message box, the help opener).
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace monitor {
+
+struct FormEnvironment {
+    std::vector<std::string> module_folders;  // where "iphlpapi.dll" is looked for, in order
+    std::vector<std::string> args;            // command-line arguments after the program name
+    std::string current_dir;                  // folder of the settings file
+    std::string runtime_dir;                  // folder of the instance counter; empty: per-user default
+    std::string exe_folder;                   // folder of the executable (help.htm)
+    std::uint32_t random_seed = 1;
+    // A message after which the program ends; waits for the user.
+    std::function<void(const QString&)> fatal_message;
+    // Opens a document with the desktop's opener.
+    std::function<void(const QString& path, const QString& folder)> open_document;
+};
+
+}  // namespace monitor

@@ -1,0 +1,30 @@
+// The program's entry point.
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFont>
+#include <QMessageBox>
+#include <QUrl>
+#include <ctime>
+#include <exception>
+
+#include "monitor/form1.h"
+#include "monitor/startup.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vesmo"));
+    QApplication::setQuitOnLastWindowClosed(false);  // the program may live in the tray alone
+    monitor::PrepareApplication(app);
+    try {
+        monitor::FormEnvironment env = monitor::EnvironmentFromProcess(app);
+        monitor::TForm1 form(std::move(env));
+        if (form.Terminated()) return 0;
+        QObject::connect(&form, &monitor::TForm1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
+        monitor::ShowMainWindow(form);
+        return QApplication::exec();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Vesmo"), QString::fromLocal8Bit(e.what()));
+    }
+    return 0;
+}

@@ -1,0 +1,44 @@
+#include "monitor/startup.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFont>
+#include <QUrl>
+#include <ctime>
+
+#include "platform/vcl/message_box.h"
+
+namespace monitor {
+
+void SubstituteDesignFonts() {
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), {QStringLiteral("IPAPGothic")});
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"), {QStringLiteral("IPAGothic")});
+}
+
+void PrepareApplication(QApplication&) { SubstituteDesignFonts(); }
+
+FormEnvironment EnvironmentFromProcess(const QApplication& app) {
+    FormEnvironment env;
+    const QString exe_folder = QApplication::applicationDirPath();
+    env.exe_folder = exe_folder.toStdString();
+    env.module_folders = iphlp::ModuleLoader::ForExecutable(env.exe_folder).folders();
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) env.args.push_back(args[i].toStdString());
+    env.current_dir = QDir::currentPath().toStdString();
+    env.random_seed = static_cast<std::uint32_t>(std::time(nullptr));
+    env.fatal_message = [](const QString& text) { vcl::ShowMessage(text); };
+    env.open_document = [](const QString& path, const QString&) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    return env;
+}
+
+void ShowMainWindow(TForm1& form) {
+    if (form.Tag == 1) {
+        form.AppMinimize();  // straight to the tray: the window never appears
+        return;
+    }
+    form.show();
+}
+
+}  // namespace monitor

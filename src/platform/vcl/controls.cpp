@@ -1,0 +1,44 @@
+#include "platform/vcl/controls.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vcl {
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignRight | Qt::AlignTop);
+    setContentsMargins(0, 0, 0, 0);
+    setMargin(0);
+}
+
+void TLabel::SetCaption(const QString& caption) {
+    setText(caption);
+    adjustSize();
+}
+
+void TLabel::mousePressEvent(QMouseEvent* event) {
+    if (OnMouseDown) OnMouseDown(event->button());
+    event->ignore();  // a right press goes on to the window's context menu
+}
+
+void TLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) adjustSize();
+}
+
+TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+void TPaintBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(font());
+    if (OnPaint) OnPaint(painter);
+}
+
+void TPaintBox::mousePressEvent(QMouseEvent* event) {
+    if (OnMouseDown) OnMouseDown(event->button());
+    event->ignore();
+}
+
+}  // namespace vcl

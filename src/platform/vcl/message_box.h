@@ -1,0 +1,34 @@
+// Message boxes: ShowMessage waits for the user; MessageGate shows without waiting and keeps at
+// most one box open, dropping what arrives meanwhile, so repeated failures cannot pile up boxes.
+#pragma once
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+namespace vcl {
+
+void ShowMessage(const QString& text);
+
+class MessageGate {
+public:
+    MessageGate() = default;
+    ~MessageGate();
+    MessageGate(const MessageGate&) = delete;
+    MessageGate& operator=(const MessageGate&) = delete;
+
+    // Returns false when the text was dropped because a box is still open.
+    bool Show(const QString& text);
+    // Shows the text once the open box (if any) is closed: for start-up, where every message counts.
+    void Queue(const QString& text);
+    bool IsOpen() const { return !box_.isNull(); }
+    QMessageBox* Box() const { return box_.data(); }
+
+private:
+    void Open(const QString& text);
+    QPointer<QMessageBox> box_;
+    QStringList pending_;
+};
+
+}  // namespace vcl

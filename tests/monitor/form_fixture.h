@@ -1,0 +1,53 @@
+// A main window over the scripted module, in a temporary current directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "monitor/form1.h"
+#include "support/scripted.h"
+
+namespace testsupport {
+
+class FormTest : public testing::Test {
+protected:
+    monitor::FormEnvironment Environment(std::vector<std::string> args = {}) {
+        monitor::FormEnvironment env;
+        env.module_folders = {VESMO_SCRIPTED_DIR};
+        env.args = std::move(args);
+        env.current_dir = dir_.path().toStdString();
+        env.runtime_dir = (dir_.path() + "/run").toStdString();
+        env.exe_folder = dir_.path().toStdString();
+        env.random_seed = 7;
+        env.fatal_message = [this](const QString& text) { fatal_messages_.push_back(text); };
+        env.open_document = [this](const QString& path, const QString&) { opened_.push_back(path); };
+        return env;
+    }
+    std::unique_ptr<monitor::TForm1> MakeForm(std::vector<std::string> args = {}) {
+        return std::make_unique<monitor::TForm1>(Environment(std::move(args)));
+    }
+    // Texts of the message boxes open now.
+    static QStringList OpenMessages() {
+        QStringList texts;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) texts << box->text();
+        return texts;
+    }
+    static void CloseMessages() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->done(0);
+        QApplication::processEvents();
+    }
+    void TearDown() override { CloseMessages(); }
+
+    Scripted script_;
+    QTemporaryDir dir_;
+    std::vector<QString> fatal_messages_;
+    std::vector<QString> opened_;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "platform/vcl/menu_item.h"
+#include "platform/vcl/message_box.h"
+#include "platform/vcl/str_to_int.h"
+#include "platform/vcl/timer.h"
+
+namespace vcl {
+namespace {
+
+TEST(TMenuItem, RadioGroupKeepsOneCheckPerGroup) {
+    TMenuItem root("root");
+    TMenuItem* a = root.Add("a", "A");
+    TMenuItem* b = root.Add("b", "B");
+    TMenuItem* other = root.Add("c", "C");
+    for (TMenuItem* item : {a, b}) item->SetRadioItem(true);
+    other->SetRadioItem(true);
+    other->SetGroupIndex(1);
+    a->SetChecked(true);
+    other->SetChecked(true);
+    b->SetChecked(true);
+    EXPECT_FALSE(a->Checked());
+    EXPECT_TRUE(b->Checked());
+    EXPECT_TRUE(other->Checked());  // another group is left alone
+    EXPECT_EQ(b->MenuIndex(), 1);
+    EXPECT_EQ(b->Parent(), &root);
+    EXPECT_EQ(root.Count(), 3);
+    EXPECT_EQ(root.Find("c"), other);
+}
+
+TEST(TMenuItem, TriggeringRunsHandlerAndHandlerStateWins) {
+    TMenuItem root("root");
+    int clicks = 0;
+    TMenuItem* item = root.Add("x", "X", [&](TMenuItem*) { ++clicks; });
+    item->SetChecked(true);
+    // Qt would toggle the checkable action off; the handler did not change the state.
+    item->Action()->trigger();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(item->Checked());
+    EXPECT_TRUE(item->Action()->isChecked());
+    item->SetVisible(false);
+    EXPECT_FALSE(item->Action()->isVisible());
+}
+
+TEST(StrToIntDef, WholeNumbersOnly) {
+    struct Case {
+        const char* text;
+        int value;
+    };
+    for (const Case c : {Case{"100000", 100000}, Case{"-5", -5}, Case{"0", 0}, Case{"abc", -1}, Case{"1.5", -1},
+                         Case{"", -1}, Case{"2147483647", 2147483647}, Case{"2147483648", -1},
+                         Case{"0x10", 16}, Case{"$ff", 255}, Case{" 12 ", 12}}) {
+        EXPECT_EQ(StrToIntDef(QString::fromUtf8(c.text), -1), c.value) << c.text;
+    }
+}
+
+TEST(TTimer, SameIntervalLeavesRunningTimerAlone) {
+    TTimer timer;
+    timer.SetInterval(5000);
+    timer.SetEnabled(true);
+    ASSERT_TRUE(timer.Qt().isActive());
+    const int before = timer.Qt().remainingTime();
+    timer.SetInterval(5000);
+    EXPECT_LE(timer.Qt().remainingTime(), before);
+    timer.SetInterval(2000);
+    EXPECT_EQ(timer.Qt().interval(), 2000);
+    EXPECT_LE(timer.Qt().remainingTime(), 2000);
+    timer.SetEnabled(false);
+    EXPECT_FALSE(timer.Qt().isActive());
+    timer.SetInterval(3000);
+    EXPECT_FALSE(timer.Qt().isActive());  // a disabled timer stays off
+}
+
+int VisibleBoxes() {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(w) && w->isVisible()) ++n;
+    return n;
+}
+
+TEST(MessageGate, OneBoxAtATimeDropsOrQueues) {
+    MessageGate gate;
+    EXPECT_TRUE(gate.Show("first"));
+    EXPECT_FALSE(gate.Show("dropped"));
+    gate.Queue("queued");
+    EXPECT_EQ(VisibleBoxes(), 1);
+    gate.Box()->done(0);
+    QApplication::processEvents();
+    ASSERT_TRUE(gate.IsOpen());
+    EXPECT_EQ(gate.Box()->text(), "queued");
+    gate.Box()->done(0);
+    QApplication::processEvents();
+    EXPECT_FALSE(gate.IsOpen());
+}
+
+}  // namespace
+}  // namespace vcl
