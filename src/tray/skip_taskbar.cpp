@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
+#include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <array>
@@ -18,6 +19,7 @@ namespace tray {
 
 namespace {
 
+constexpr std::uint32_t kNetWmStateRemove = 0;
 constexpr std::uint32_t kNetWmStateAdd = 1;
 constexpr std::uint32_t kSourceApplication = 1;
 const char* const kFilterName = "vesmo-skip-taskbar";
@@ -50,8 +52,8 @@ xcb_window_t RootOf(xcb_connection_t* connection, xcb_window_t window) {
 
 // Before mapping the window manager reads the property; keep what is there (Qt merges its own
 // states into it when it maps the window).
-void AddToStateProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t net_wm_state,
-                        const std::array<xcb_atom_t, 2>& wanted) {
+void ChangeStateProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t net_wm_state,
+                         const std::array<xcb_atom_t, 2>& wanted, bool add) {
     std::vector<xcb_atom_t> states;
     XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, window, net_wm_state, XCB_ATOM_ATOM, 0, 1024),
@@ -60,20 +62,23 @@ void AddToStateProperty(xcb_connection_t* connection, xcb_window_t window, xcb_a
         const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
         states.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
     }
-    for (xcb_atom_t atom : wanted)
-        if (std::find(states.begin(), states.end(), atom) == states.end()) states.push_back(atom);
+    for (xcb_atom_t atom : wanted) {
+        const auto at = std::find(states.begin(), states.end(), atom);
+        if (add && at == states.end()) states.push_back(atom);
+        if (!add && at != states.end()) states.erase(at);
+    }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, net_wm_state, XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(states.size()), states.data());
 }
 
 void RequestState(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t net_wm_state,
-                  const std::array<xcb_atom_t, 2>& wanted) {
+                  const std::array<xcb_atom_t, 2>& wanted, bool add) {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = window;
     event.type = net_wm_state;
-    event.data.data32[0] = kNetWmStateAdd;
+    event.data.data32[0] = add ? kNetWmStateAdd : kNetWmStateRemove;
     event.data.data32[1] = wanted[0];
     event.data.data32[2] = wanted[1];
     event.data.data32[3] = kSourceApplication;
@@ -82,21 +87,25 @@ void RequestState(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t 
                    reinterpret_cast<const char*>(&event));
 }
 
-// Reapplies the state as the window is shown, before Qt maps it.
+// Reapplies the state as the widget is shown: Qt sends the show event before it maps the window.
 class SkipTaskbarOnShow final : public QObject {
   public:
-    explicit SkipTaskbarOnShow(QWindow* window) : QObject(window) {
+    explicit SkipTaskbarOnShow(QWidget* widget) : QObject(widget) {
         setObjectName(QString::fromLatin1(kFilterName));
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) SetSkipTaskbar(static_cast<QWindow*>(watched));
+        if (event->type() == QEvent::Show)
+            SetSkipTaskbar(static_cast<QWidget*>(watched)->windowHandle());
         return false;
     }
 };
 
-}  // namespace
+QObject* FilterOf(QWidget* widget) {
+    return widget->findChild<QObject*>(QString::fromLatin1(kFilterName),
+                                       Qt::FindDirectChildrenOnly);
+}
 
-void SetSkipTaskbar(QWindow* window) {
+void ChangeSkipTaskbar(QWindow* window, bool add) {
     if (!window) return;
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11) return;
@@ -109,17 +118,26 @@ void SetSkipTaskbar(QWindow* window) {
     if (net_wm_state == XCB_ATOM_NONE || wanted[0] == XCB_ATOM_NONE || wanted[1] == XCB_ATOM_NONE)
         return;
     if (IsMapped(connection, id))
-        RequestState(connection, id, net_wm_state, wanted);
+        RequestState(connection, id, net_wm_state, wanted, add);
     else
-        AddToStateProperty(connection, id, net_wm_state, wanted);
+        ChangeStateProperty(connection, id, net_wm_state, wanted, add);
     xcb_flush(connection);
 }
 
-void KeepOffTaskbar(QWindow* window) {
-    if (!window) return;
-    if (!window->findChild<QObject*>(QString::fromLatin1(kFilterName), Qt::FindDirectChildrenOnly))
-        window->installEventFilter(new SkipTaskbarOnShow(window));
-    SetSkipTaskbar(window);
+}  // namespace
+
+void SetSkipTaskbar(QWindow* window) { ChangeSkipTaskbar(window, true); }
+
+void ClearSkipTaskbar(QWindow* window) { ChangeSkipTaskbar(window, false); }
+
+void KeepOffTaskbar(QWidget* widget) {
+    if (!widget) return;
+    if (!FilterOf(widget)) widget->installEventFilter(new SkipTaskbarOnShow(widget));
+    if (widget->windowHandle()) SetSkipTaskbar(widget->windowHandle());
+}
+
+void StopKeepingOffTaskbar(QWidget* widget) {
+    if (widget) delete FilterOf(widget);
 }
 
 }  // namespace tray

@@ -2,7 +2,7 @@
 # The tray icon on a real X display: Xvfb, openbox and the XEmbed tray host tint2. The probe
 # starts before the tray host (its icon must appear once the host is up); a screenshot of the
 # tray must show the picture pixel for pixel, in colour and in black and white; the probe's
-# windows must carry the skip-taskbar and skip-pager states.
+# windows must carry the skip-taskbar and skip-pager states, and lose them when asked.
 # Usage: real_display_test.sh PROBE. Exit 77 (skipped) without the display tools.
 set -u
 PROBE=$1
@@ -101,4 +101,9 @@ for name in WINDOW_A WINDOW_B; do
     grep -q _NET_WM_STATE_SKIP_TASKBAR <<<"$state" || fail "$name is on the taskbar"
     grep -q _NET_WM_STATE_SKIP_PAGER <<<"$state" || fail "$name is on the pager"
 done
+touch "$DIR/clear"
+wait_for 10 probe_said WINDOW_B_CLEARED || fail "probe did not clear the states"
+state=$(xprop -id "$(probe_value WINDOW_B)" _NET_WM_STATE)
+echo "WINDOW_B cleared: $state"
+grep -q _NET_WM_STATE_SKIP <<<"$state" && fail "WINDOW_B keeps a skip state"
 echo "PASS"

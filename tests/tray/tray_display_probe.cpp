@@ -2,8 +2,9 @@
 // windows kept off the taskbar; or checks a screenshot of the tray against that picture.
 //
 //   tray_display_probe show DIR      prints "TRAY n", "ICON x y w h", "MONO", "WINDOW_A id",
-//                                    "WINDOW_A_RESHOWN", "WINDOW_B id"; DIR/mono switches the
-//                                    icon to black and white
+//                                    "WINDOW_A_RESHOWN", "WINDOW_B id", "WINDOW_B_CLEARED";
+//                                    DIR/mono switches the icon to black and white, DIR/clear
+//                                    takes window B's states away
 //   tray_display_probe check PNG x y w h colour|mono
 #include <QApplication>
 #include <QFileInfo>
@@ -67,8 +68,7 @@ int Show(QApplication& app, const QString& dir) {
     QWidget window_a;
     window_a.setWindowTitle("probe A");
     window_a.resize(120, 80);
-    window_a.winId();
-    tray::KeepOffTaskbar(window_a.windowHandle());
+    tray::KeepOffTaskbar(&window_a);
     window_a.show();
     // Window B: told after it is mapped.
     QWidget window_b;
@@ -78,7 +78,7 @@ int Show(QApplication& app, const QString& dir) {
     window_b.show();
 
     QTimer poll;
-    bool icon_said = false, mono = false;
+    bool icon_said = false, mono = false, cleared = false;
     int step = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         ++step;
@@ -104,6 +104,11 @@ int Show(QApplication& app, const QString& dir) {
         }
         if (step == 15) window_a.show();
         if (step == 20) Say("WINDOW_A_RESHOWN");
+        if (!cleared && step > 20 && QFileInfo::exists(dir + "/clear")) {
+            cleared = true;
+            tray::ClearSkipTaskbar(window_b.windowHandle());
+            QTimer::singleShot(500, [] { Say("WINDOW_B_CLEARED"); });
+        }
     });
     poll.start(100);
     QTimer::singleShot(60000, &app, &QApplication::quit);  // never outlive a broken test

@@ -279,11 +279,15 @@ class TrayHandOverTest : public QObject {
 
     void skipTaskbarIsHarmlessWithoutX11() {
         QWidget window;
-        window.winId();
-        tray::KeepOffTaskbar(window.windowHandle());
+        tray::KeepOffTaskbar(&window);
+        tray::KeepOffTaskbar(&window);  // once is enough
+        QCOMPARE(window.findChildren<QObject*>().size(), 1);
         window.show();
         tray::SetSkipTaskbar(window.windowHandle());
+        tray::ClearSkipTaskbar(window.windowHandle());
         tray::SetSkipTaskbar(nullptr);
+        tray::StopKeepingOffTaskbar(&window);
+        QCOMPARE(window.findChildren<QObject*>().size(), 0);
         QVERIFY(window.isVisible());
     }
 };
