@@ -75,9 +75,9 @@ void TForm1::AppMinimize() {
         if (!isMinimized()) showMinimized();
         return;
     }
+    // The window keeps its minimised state while hidden: on X11 leaving that state maps the
+    // window at once, so it is left only once the window is shown again (TrayIconNotify).
     hide();
-    // Shown again later as a normal window, not as a minimised one.
-    setWindowState(windowState() & ~Qt::WindowMinimized);
     Tag = 1;
     DrawTrayIcon();
 }
@@ -101,6 +101,7 @@ void TForm1::TrayIconNotify(QSystemTrayIcon::ActivationReason reason) {
             if (Tag != 1) break;
             AppRestore();
             show();
+            if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
             raise();
             activateWindow();
             // Commands made in the tray changed the layout without laying it out.
