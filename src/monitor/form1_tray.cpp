@@ -69,6 +69,7 @@ void TForm1::AppMinimize() {
     if (!tray_host_available || !tray_host_available()) {
         // Hidden with no tray icon to bring it back, the window would be lost: leave it to the
         // window manager, minimised, and let the taskbar offer it meanwhile.
+        Tag = 0;  // also when the stored setting asked for the tray: the window is what remains
         if (tray_) tray_->minimised_without_tray = true;
         tray::StopKeepingOffTaskbar(this);
         if (windowHandle()) tray::ClearSkipTaskbar(windowHandle());

@@ -260,6 +260,8 @@ TEST_F(TrayWindow, StartingMinimisedWithoutATrayShowsTheWindowMinimised) {
     QApplication::processEvents();
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->isMinimized());
+    // The window is what the user has: redraws and layout go to it, not to a missing icon.
+    EXPECT_EQ(form->Tag, 0);
 }
 
 TEST_F(TrayWindow, ClosingRemovesTheIcon) {
