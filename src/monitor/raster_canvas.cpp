@@ -65,13 +65,13 @@ QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Enough straight pieces that each spans about two pixels of the curve's control polygon.
+// Enough straight pieces that each spans about a pixel of the curve's control polygon.
 int BezierPieces(const graph::Point* p) {
     double length = 0;
     for (int k = 0; k < 3; ++k)
         length += std::hypot(static_cast<double>(p[k + 1].x) - p[k].x,
                              static_cast<double>(p[k + 1].y) - p[k].y);
-    return static_cast<int>(std::clamp(length / 2, 1.0, 256.0));
+    return static_cast<int>(std::clamp(length, 1.0, 256.0));
 }
 
 }  // namespace
@@ -140,13 +140,16 @@ void RasterCanvas::Line(graph::Point from, graph::Point to, int width, Pixel pix
     first = std::max<int64_t>(first, -width);
     last = std::min<int64_t>(last, extent + width);
     if (first > last) return;
-    // The minor coordinate is the exact line's, rounded down, measured from its low end so the
-    // same pixels show whichever way the line runs.
+    // The minor coordinate is the exact line's, measured from its low end so the same pixels
+    // show whichever way the line runs: rounded down for a thin pen, as QPainter's thin lines
+    // fall, and to the nearest for a wide one, whose square is centred on the line.
+    // Worked over twice the length, so that the half for rounding stays whole.
     const int64_t base = std::min(a0, a1);
-    const int64_t length = std::abs(a1 - a0);
+    const int64_t length = 2 * std::abs(a1 - a0);
     const int64_t base_minor = a1 > a0 ? b0 : b1;
-    const int64_t rise = (a1 > a0 ? b1 : b0) - base_minor;
-    const Int128 numerator = Int128{base_minor} * length + Int128{rise} * (first - base);
+    const int64_t rise = 2 * ((a1 > a0 ? b1 : b0) - base_minor);
+    const Int128 numerator = Int128{base_minor} * length + Int128{rise} * (first - base) +
+                             (with_end ? length / 2 : 0);
     int64_t minor = FloorDiv128(numerator, length);
     auto remainder = static_cast<int64_t>(numerator - Int128{minor} * length);
     for (int64_t a = first; a <= last; ++a) {
@@ -244,6 +247,9 @@ void RasterCanvas::Polygon(std::span<const graph::Point> points) {
 void RasterCanvas::PolyBezier(std::span<const graph::Point> points) {
     if (points.size() < 4 || (points.size() - 1) % 3 != 0) return;
     if (!PenDraws()) return;
+    // Points on the curve fall into pixels as the line's own do: rounded down for a thin pen,
+    // to the nearest for a wide one.
+    const double bias = PenWidth() > 1 ? 0.5 : 0.0;
     flattened_.clear();
     flattened_.push_back(points[0]);
     for (std::size_t i = 0; i + 3 < points.size(); i += 3) {
@@ -255,8 +261,8 @@ void RasterCanvas::PolyBezier(std::span<const graph::Point> points) {
             const double a = s * s * s, b = 3 * s * s * t, c = 3 * s * t * t, d = t * t * t;
             // Inside the control points' hull, so as far from the int limits as they are.
             const graph::Point at{
-                static_cast<int>(std::lround(a * p[0].x + b * p[1].x + c * p[2].x + d * p[3].x)),
-                static_cast<int>(std::lround(a * p[0].y + b * p[1].y + c * p[2].y + d * p[3].y))};
+                static_cast<int>(std::floor(a * p[0].x + b * p[1].x + c * p[2].x + d * p[3].x + bias)),
+                static_cast<int>(std::floor(a * p[0].y + b * p[1].y + c * p[2].y + d * p[3].y + bias))};
             if (at != flattened_.back()) flattened_.push_back(at);
         }
     }
