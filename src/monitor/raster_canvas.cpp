@@ -4,6 +4,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "monitor/qt_canvas.h"
 
@@ -27,6 +28,8 @@ int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
 // A product of two coordinates and a difference of two needs more than 64 bits at the int limits.
 int64_t FloorDiv128(Int128 a, int64_t b) {
+    // The common case, small numbers, without the slow 128-bit division.
+    if (a >= INT64_MIN && a <= INT64_MAX) return FloorDiv(static_cast<int64_t>(a), b);
     const Int128 q = a / b;
     return static_cast<int64_t>((a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q);
 }
@@ -52,7 +55,11 @@ ColumnSpan EllipseRow(int64_t left, int64_t top, int64_t right, int64_t bottom, 
     if (rest <= 0) return {};
     // The largest |u| with u^2 h^2 + v^2 w^2 <= w^2 h^2, from a close guess made exact.
     const Int128 limit = Int128{w} * w * rest;
-    const auto fits = [&](int64_t u) { return Int128{u} * u * h * h <= limit; };
+    const bool small = w < (1 << 15) && h < (1 << 15);  // every product then fits 64 bits
+    const int64_t small_limit = small ? w * w * rest : 0;
+    const auto fits = [&](int64_t u) {
+        return small ? u * u * h * h <= small_limit : Int128{u} * u * h * h <= limit;
+    };
     auto u = static_cast<int64_t>(static_cast<double>(w) *
                                   std::sqrt(static_cast<double>(rest)) / static_cast<double>(h));
     while (u > 0 && !fits(u)) --u;
