@@ -60,8 +60,8 @@ ColumnSpan EllipseRow(int64_t left, int64_t top, int64_t right, int64_t bottom, 
     const auto fits = [&](int64_t u) {
         return small ? u * u * h * h <= small_limit : Int128{u} * u * h * h <= limit;
     };
-    auto u = static_cast<int64_t>(static_cast<double>(w) *
-                                  std::sqrt(static_cast<double>(rest)) / static_cast<double>(h));
+    auto u = static_cast<int64_t>(static_cast<double>(w) * std::sqrt(static_cast<double>(rest)) /
+                                  static_cast<double>(h));
     while (u > 0 && !fits(u)) --u;
     while (fits(u + 1)) ++u;
     const int64_t centre = left + right;
@@ -155,8 +155,8 @@ void RasterCanvas::Line(graph::Point from, graph::Point to, int width, Pixel pix
     const int64_t length = 2 * std::abs(a1 - a0);
     const int64_t base_minor = a1 > a0 ? b0 : b1;
     const int64_t rise = 2 * ((a1 > a0 ? b1 : b0) - base_minor);
-    const Int128 numerator = Int128{base_minor} * length + Int128{rise} * (first - base) +
-                             (with_end ? length / 2 : 0);
+    const Int128 numerator =
+        Int128{base_minor} * length + Int128{rise} * (first - base) + (with_end ? length / 2 : 0);
     int64_t minor = FloorDiv128(numerator, length);
     auto remainder = static_cast<int64_t>(numerator - Int128{minor} * length);
     for (int64_t a = first; a <= last; ++a) {
@@ -175,8 +175,8 @@ void RasterCanvas::Line(graph::Point from, graph::Point to, int width, Pixel pix
     }
 }
 
-void RasterCanvas::EllipseSpans(int left, int top, int right, int bottom, bool outline,
-                                Pixel pen, bool fill, Pixel brush) {
+void RasterCanvas::EllipseSpans(int left, int top, int right, int bottom, bool outline, Pixel pen,
+                                bool fill, Pixel brush) {
     const int pen_width = outline ? PenWidth() : 0;
     // The brush fills the ellipse of the box shrunk by the pen on every side.
     const int64_t inner_left = int64_t{left} + pen_width;
@@ -267,9 +267,10 @@ void RasterCanvas::PolyBezier(std::span<const graph::Point> points) {
             const double s = 1 - t;
             const double a = s * s * s, b = 3 * s * s * t, c = 3 * s * t * t, d = t * t * t;
             // Inside the control points' hull, so as far from the int limits as they are.
-            const graph::Point at{
-                static_cast<int>(std::floor(a * p[0].x + b * p[1].x + c * p[2].x + d * p[3].x + bias)),
-                static_cast<int>(std::floor(a * p[0].y + b * p[1].y + c * p[2].y + d * p[3].y + bias))};
+            const graph::Point at{static_cast<int>(std::floor(a * p[0].x + b * p[1].x + c * p[2].x +
+                                                              d * p[3].x + bias)),
+                                  static_cast<int>(std::floor(a * p[0].y + b * p[1].y + c * p[2].y +
+                                                              d * p[3].y + bias))};
             if (at != flattened_.back()) flattened_.push_back(at);
         }
     }
@@ -297,9 +298,8 @@ void RasterCanvas::TextOut(int x, int y, std::string_view text) {
     if (BrushFills()) {
         const Pixel pixel = ToPixel(brush_color_);
         const int64_t right = int64_t{x} + metrics.horizontalAdvance(string);
-        for (int64_t row = std::max(y, 0); row < std::min<int64_t>(int64_t{y} + metrics.height(),
-                                                                    height_);
-             ++row)
+        for (int64_t row = std::max(y, 0);
+             row < std::min<int64_t>(int64_t{y} + metrics.height(), height_); ++row)
             Span(row, x, right, pixel);
     }
     QPainter& painter = TextPainter();

@@ -58,8 +58,8 @@ class RasterCanvas final : public graph::Canvas {
     // The pen's footprint at a point of a line: one pixel, or a square of the pen's width.
     void Dab(std::int64_t x, std::int64_t y, int width, Pixel pixel);
     void Line(graph::Point from, graph::Point to, int width, Pixel pixel);
-    void EllipseSpans(int left, int top, int right, int bottom, bool outline, Pixel pen,
-                      bool fill, Pixel brush);
+    void EllipseSpans(int left, int top, int right, int bottom, bool outline, Pixel pen, bool fill,
+                      Pixel brush);
     QPainter& TextPainter();
 
     QImage& image_;

@@ -78,13 +78,13 @@ TEST(RasterCanvasTest, FillRectCoversItsHalfOpenAreaClippedToTheImage) {
     };
     const Case cases[] = {
         {{2, 3, 9, 6}, {2, 3, 9, 6}},
-        {{-5, -5, 3, 2}, {0, 0, 3, 2}},                  // over the top-left corner
-        {{15, 10, 30, 40}, {15, 10, 20, 20}},            // over the bottom-right corner
-        {{-kHuge, 4, kHuge, 5}, {0, 4, 20, 5}},          // far beyond both sides
+        {{-5, -5, 3, 2}, {0, 0, 3, 2}},          // over the top-left corner
+        {{15, 10, 30, 40}, {15, 10, 20, 20}},    // over the bottom-right corner
+        {{-kHuge, 4, kHuge, 5}, {0, 4, 20, 5}},  // far beyond both sides
         {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {0, 0, 20, 20}},
-        {{12, 12, 12, 15}, {20, 20, -1, -1}},            // empty
-        {{9, 6, 2, 3}, {20, 20, -1, -1}},                // reversed: empty
-        {{20, 0, 30, 20}, {20, 20, -1, -1}},             // wholly outside
+        {{12, 12, 12, 15}, {20, 20, -1, -1}},  // empty
+        {{9, 6, 2, 3}, {20, 20, -1, -1}},      // reversed: empty
+        {{20, 0, 30, 20}, {20, 20, -1, -1}},   // wholly outside
         {{-kHuge, -kHuge, 0, 20}, {20, 20, -1, -1}},
     };
     for (const Case& c : cases) {
@@ -94,9 +94,9 @@ TEST(RasterCanvasTest, FillRectCoversItsHalfOpenAreaClippedToTheImage) {
         });
         EXPECT_EQ(PaintedArea(image), c.painted) << c.rect.left << ',' << c.rect.top;
         if (c.painted.right > c.painted.left) {  // every pixel of the area, not only its corners
-            EXPECT_EQ(Painted(image).size(), static_cast<std::size_t>(
-                                                 (c.painted.right - c.painted.left) *
-                                                 (c.painted.bottom - c.painted.top)));
+            EXPECT_EQ(Painted(image).size(),
+                      static_cast<std::size_t>((c.painted.right - c.painted.left) *
+                                               (c.painted.bottom - c.painted.top)));
         }
     }
     const QImage clear = Paint(20, 20, [](graph::Canvas& canvas) {
@@ -112,12 +112,9 @@ TEST(RasterCanvasTest, ThinLineDrawsItsStartButNotItsEndPoint) {
         graph::Rect painted;
     };
     const Case cases[] = {
-        {{5, 10}, {20, 10}, {5, 10, 20, 11}},
-        {{20, 10}, {5, 10}, {6, 10, 21, 11}},
-        {{10, 5}, {10, 20}, {10, 5, 11, 20}},
-        {{10, 20}, {10, 5}, {10, 6, 11, 21}},
-        {{2, 2}, {12, 12}, {2, 2, 12, 12}},
-        {{12, 12}, {2, 2}, {3, 3, 13, 13}},
+        {{5, 10}, {20, 10}, {5, 10, 20, 11}}, {{20, 10}, {5, 10}, {6, 10, 21, 11}},
+        {{10, 5}, {10, 20}, {10, 5, 11, 20}}, {{10, 20}, {10, 5}, {10, 6, 11, 21}},
+        {{2, 2}, {12, 12}, {2, 2, 12, 12}},   {{12, 12}, {2, 2}, {3, 3, 13, 13}},
         {{3, 4}, {4, 4}, {3, 4, 4, 5}},  // one pixel long
     };
     for (const Case& c : cases) {
@@ -148,8 +145,10 @@ TEST(RasterCanvasTest, ThinLinesAreOnePixelPerStepAndDirectionFree) {
         for (const auto& [x, y] : forward) {
             // Distance across the major axis from the exact line, below one pixel.
             const bool x_major = std::abs(b.x - a.x) >= std::abs(b.y - a.y);
-            const double t = x_major ? double(x - a.x) / (b.x - a.x) : double(y - a.y) / (b.y - a.y);
-            const double across = x_major ? y - (a.y + t * (b.y - a.y)) : x - (a.x + t * (b.x - a.x));
+            const double t =
+                x_major ? double(x - a.x) / (b.x - a.x) : double(y - a.y) / (b.y - a.y);
+            const double across =
+                x_major ? y - (a.y + t * (b.y - a.y)) : x - (a.x + t * (b.x - a.x));
             ASSERT_GT(across, -1.0);
             ASSERT_LE(across, 0.0);
         }
@@ -197,9 +196,9 @@ TEST(RasterCanvasTest, EllipseStaysInsideItsBoxForEveryPenWidth) {
             canvas.Ellipse(1, 7, 91, 97);
         });
         EXPECT_EQ(PaintedArea(image), (graph::Rect{1, 7, 91, 97})) << pen_width;
-        EXPECT_EQ(PixelAt(image, 46, 52), kGreen);                  // filled with the brush
-        EXPECT_EQ(PixelAt(image, 1 + pen_width - 1, 52), kRed);     // outlined with the pen
-        EXPECT_EQ(PixelAt(image, 1 + pen_width, 52), kGreen);       // as wide as the pen
+        EXPECT_EQ(PixelAt(image, 46, 52), kGreen);               // filled with the brush
+        EXPECT_EQ(PixelAt(image, 1 + pen_width - 1, 52), kRed);  // outlined with the pen
+        EXPECT_EQ(PixelAt(image, 1 + pen_width, 52), kGreen);    // as wide as the pen
         EXPECT_EQ(PixelAt(image, 90 - pen_width + 1, 52), kRed);
         EXPECT_EQ(PixelAt(image, 90 - pen_width, 52), kGreen);
         EXPECT_EQ(PixelAt(image, 46, 7 + pen_width - 1), kRed);
@@ -283,30 +282,43 @@ TEST(RasterCanvasTest, ShapesPartlyOrWhollyOutsideAreClipped) {
         std::function<void(graph::Canvas&, int shift)> draw;
     };
     const Shape shapes[] = {
-        {"rect", [](graph::Canvas& c, int s) { c.FillRect({-10 + s, -4 + s, 8 + s, 50 + s}); }},
-        {"thin line", [](graph::Canvas& c, int s) { c.MoveTo(-30 + s, 5 + s); c.LineTo(50 + s, 25 + s); }},
-        {"wide line", [](graph::Canvas& c, int s) {
+        {"rect",
+         [](graph::Canvas& c, int s) {
+             c.FillRect({-10 + s, -4 + s, 8 + s, 50 + s});
+         }},
+        {"thin line",
+         [](graph::Canvas& c, int s) {
+             c.MoveTo(-30 + s, 5 + s);
+             c.LineTo(50 + s, 25 + s);
+         }},
+        {"wide line",
+         [](graph::Canvas& c, int s) {
              c.SetPenWidth(2);
              c.MoveTo(15 + s, -20 + s);
              c.LineTo(-1 + s, 40 + s);
          }},
-        {"line along the edge", [](graph::Canvas& c, int s) {
+        {"line along the edge",
+         [](graph::Canvas& c, int s) {
              c.SetPenWidth(2);
              c.MoveTo(-10 + s, 0 + s);
              c.LineTo(50 + s, 0 + s);
          }},
         {"ellipse", [](graph::Canvas& c, int s) { c.Ellipse(-20 + s, 10 + s, 25 + s, 45 + s); }},
-        {"wide ellipse", [](graph::Canvas& c, int s) {
+        {"wide ellipse",
+         [](graph::Canvas& c, int s) {
              c.SetPenWidth(2);
              c.Ellipse(20 + s, -15 + s, 55 + s, 12 + s);
          }},
-        {"polygon", [&](graph::Canvas& c, int s) {
+        {"polygon",
+         [&](graph::Canvas& c, int s) {
              c.Polygon(shifted({{-20, -5}, {35, 10}, {5, 45}, {10, 12}}, s));
          }},
-        {"bezier", [&](graph::Canvas& c, int s) {
+        {"bezier",
+         [&](graph::Canvas& c, int s) {
              c.PolyBezier(shifted({{-30, 20}, {0, -40}, {30, 70}, {55, 10}}, s));
          }},
-        {"wholly outside", [&](graph::Canvas& c, int s) {
+        {"wholly outside",
+         [&](graph::Canvas& c, int s) {
              c.Ellipse(-50 + s, -50 + s, -5 + s, -5 + s);
              c.Polygon(shifted({{45, 0}, {55, 0}, {50, 29}}, s));
              c.MoveTo(-40 + s, 31 + s);
@@ -449,7 +461,7 @@ graph::GraphInput BusyInput(int graph_mode, bool wide_pen) {
 }
 
 struct FrameDifference {
-    int edges = 0;        // pixels of the QPainter picture beside one of another colour
+    int edges = 0;  // pixels of the QPainter picture beside one of another colour
     int differing = 0;
     int unexplained = 0;  // not an edge moved by at most `reach` pixels
 };
@@ -469,7 +481,8 @@ FrameDifference CompareFrames(const QImage& qt, const QImage& raster, int reach)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const QRgb here = qt.pixel(x, y);
-            if ((x + 1 < w && qt.pixel(x + 1, y) != here) || (y + 1 < h && qt.pixel(x, y + 1) != here))
+            if ((x + 1 < w && qt.pixel(x + 1, y) != here) ||
+                (y + 1 < h && qt.pixel(x, y + 1) != here))
                 ++difference.edges;
             if (here == raster.pixel(x, y)) continue;
             ++difference.differing;
@@ -492,16 +505,22 @@ TEST(RasterCanvasTest, WholeFramesMatchTheQPainterCanvasUpToEdges) {
                 painter.setFont(font);
                 QtCanvas canvas(painter);
                 qt_star = graph::DrawGraph(canvas, input).star_outline;
-                if (qt_star) graph::DrawOutlineSegment(canvas, {qt_star->points[0], qt_star->points[5]}, qt_star->pen_width);
+                if (qt_star)
+                    graph::DrawOutlineSegment(canvas, {qt_star->points[0], qt_star->points[5]},
+                                              qt_star->pen_width);
             }
             {
                 RasterCanvas canvas(raster, font);
                 raster_star = graph::DrawGraph(canvas, input).star_outline;
-                if (raster_star) graph::DrawOutlineSegment(canvas, {raster_star->points[0], raster_star->points[5]}, raster_star->pen_width);
+                if (raster_star)
+                    graph::DrawOutlineSegment(canvas,
+                                              {raster_star->points[0], raster_star->points[5]},
+                                              raster_star->pen_width);
             }
             const FrameDifference difference = CompareFrames(qt, raster, wide ? 2 : 1);
             if (qEnvironmentVariableIsSet("VESMO_FRAME_DUMP")) {
-                const QString stem = qEnvironmentVariable("VESMO_FRAME_DUMP") + QString("/m%1w%2").arg(mode).arg(int(wide));
+                const QString stem = qEnvironmentVariable("VESMO_FRAME_DUMP") +
+                                     QString("/m%1w%2").arg(mode).arg(int(wide));
                 qt.scaled(qt.size() * 4).save(stem + "qt.png");
                 raster.scaled(qt.size() * 4).save(stem + "raster.png");
             }
@@ -519,7 +538,8 @@ TEST(RasterCanvasTest, WholeFramesMatchTheQPainterCanvasUpToEdges) {
                 << "mode " << mode << " wide " << wide;
             EXPECT_LE(difference.unexplained, ellipses ? difference.differing / 10 : 0)
                 << "mode " << mode << " wide " << wide;
-            std::printf("mode %d wide %d: %d differing of %d edge pixels, %d unexplained\n", mode, wide, difference.differing, difference.edges, difference.unexplained);
+            std::printf("mode %d wide %d: %d differing of %d edge pixels, %d unexplained\n", mode,
+                        wide, difference.differing, difference.edges, difference.unexplained);
         }
     }
 }
