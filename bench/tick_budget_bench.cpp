@@ -1,6 +1,7 @@
 // What one sampling tick may cost beyond reading the counters, in one run: the counter reading
 // of 100 adapters (ifb links in a namespace made here; needs root) beside drawing the graph at
-// the window's design size in every style (QPainter on an image, as the window paints) and
+// the window's design size in every style (QPainter on an image, as the window painted, and
+// written straight into the image, as it paints now, with the one drawImage that shows it) and
 // beside building the tray picture and handing it to the tray icon.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include "bench_netns.h"
 #include "monitor/graph/draw_graph.h"
 #include "monitor/qt_canvas.h"
+#include "monitor/raster_canvas.h"
 #include "platform/iphlp/iphlp_types.h"
 #include "platform/iphlp/module.h"
 #include "sampling/counters.h"
@@ -74,7 +76,7 @@ sampling::RateHistory BusyHistory() {
     return h;
 }
 
-void BM_DrawGraphDesignSize(benchmark::State& state) {
+graph::GraphInput DesignSizeInput(const benchmark::State& state) {
     graph::GraphInput input;
     input.rates = BusyHistory();
     std::mt19937 random(3);
@@ -85,11 +87,38 @@ void BM_DrawGraphDesignSize(benchmark::State& state) {
     input.show_indicator = true;
     input.width = 185;
     input.height = 105;
+    return input;
+}
+
+void BM_DrawGraphDesignSize(benchmark::State& state) {
+    const graph::GraphInput input = DesignSizeInput(state);
     QImage image(input.width, input.height, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter painter(&image);
         monitor::QtCanvas canvas(painter);
         benchmark::DoNotOptimize(graph::DrawGraph(canvas, input));
+    }
+}
+
+// The same frame written straight into the image, as the window now draws it.
+void BM_RasterDrawGraphDesignSize(benchmark::State& state) {
+    const graph::GraphInput input = DesignSizeInput(state);
+    QImage image(input.width, input.height, QImage::Format_RGB32);
+    const QFont font;
+    for (auto _ : state) {
+        monitor::RasterCanvas canvas(image, font);
+        benchmark::DoNotOptimize(graph::DrawGraph(canvas, input));
+    }
+}
+
+// Handing the finished frame to the box's painter: one drawImage onto a surface of its size.
+void BM_DrawFrameImage(benchmark::State& state) {
+    QImage frame(185, 105, QImage::Format_RGB32);
+    frame.fill(Qt::darkCyan);
+    QImage surface(185, 105, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&surface);
+        painter.drawImage(0, 0, frame);
     }
 }
 
@@ -109,6 +138,8 @@ void BM_TrayPictureAndHandOver(benchmark::State& state) {
 
 BENCHMARK(BM_CounterReading100Adapters)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawGraphDesignSize)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}})->ArgNames({"mode", "wide"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RasterDrawGraphDesignSize)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}})->ArgNames({"mode", "wide"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawFrameImage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrayPictureAndHandOver)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The redraw rule, painting the graph box, the star outline's steps, and the layout.
+#include <QImage>
 #include <QPainter>
 #include <QTimer>
 
@@ -7,7 +8,7 @@
 #include "monitor/graph/draw_graph.h"
 #include "monitor/graph/layout.h"
 #include "monitor/graph/star_outline.h"
-#include "monitor/qt_canvas.h"
+#include "monitor/raster_canvas.h"
 
 namespace monitor {
 
@@ -16,6 +17,8 @@ struct GraphState {
     graph::StarOutlineAnimator outline;
     QTimer outline_timer;
     bool restart_outline = true;
+    // The frame is drawn here pixel by pixel and handed to the box's painter in one piece.
+    QImage frame;
 };
 void GraphStateDeleter::operator()(GraphState* state) const { delete state; }
 
@@ -86,20 +89,27 @@ void TForm1::PaintBox1Paint(QPainter& painter) {
     input.width = PaintBox1->width();
     input.height = PaintBox1->height();
 
-    QtCanvas canvas(painter);
-    const graph::DrawResult result = graph::DrawGraph(canvas, input);
     if (!graph_) DrawGraph();  // first paint: set up the outline's timer
-    if (graph_->restart_outline) {
-        graph_->restart_outline = false;
-        graph_->outline.Stop();
-        graph_->outline_timer.stop();
-        if (result.star_outline) {
-            graph_->outline.Start(*result.star_outline);
-            graph_->outline.Step();  // the first edge has zero length and comes at once
-            graph_->outline_timer.start();
+    QImage& frame = graph_->frame;
+    if (frame.size() != QSize(input.width, input.height))
+        frame = QImage(input.width, input.height, QImage::Format_RGB32);
+    if (frame.isNull()) return;  // an empty box shows nothing
+    {
+        RasterCanvas canvas(frame, painter.font());
+        const graph::DrawResult result = graph::DrawGraph(canvas, input);
+        if (graph_->restart_outline) {
+            graph_->restart_outline = false;
+            graph_->outline.Stop();
+            graph_->outline_timer.stop();
+            if (result.star_outline) {
+                graph_->outline.Start(*result.star_outline);
+                graph_->outline.Step();  // the first edge has zero length and comes at once
+                graph_->outline_timer.start();
+            }
         }
-    }
-    if (result.star_outline) DrawTracedEdges(canvas, graph_->outline);
+        if (result.star_outline) DrawTracedEdges(canvas, graph_->outline);
+    }  // the canvas lets go of the frame before it is shown
+    painter.drawImage(0, 0, frame);
 }
 
 void TForm1::FormResize() {

@@ -1,0 +1,84 @@
+// The graph canvas written straight into a 32-bit image, without QPainter's per-call cost, on
+// the same pixel rules as QtCanvas: no anti-aliasing; FillRect fills [left, right) x [top,
+// bottom); a one-pixel LineTo leaves out its end point, a wider pen is a square brush of its
+// width along the line, so both ends and every join are covered; Ellipse keeps its outline
+// inside [left, right) x [top, bottom) for every pen width; Polygon fills by the alternate
+// (even-odd) rule at pixel centres, then draws its edges with the pen; text alone goes through
+// QPainter, anchored at its top-left corner, on the brush colour unless the brush is clear.
+// Everything is clipped to the image; coordinates far outside it cost no more than the part
+// that shows.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "monitor/graph/canvas.h"
+
+namespace monitor {
+
+class RasterCanvas final : public graph::Canvas {
+  public:
+    // The image must outlive the canvas; one not in Format_RGB32 is converted first. The font
+    // is the text's font.
+    RasterCanvas(QImage& image, const QFont& font);
+    ~RasterCanvas() override;
+    RasterCanvas(const RasterCanvas&) = delete;
+    RasterCanvas& operator=(const RasterCanvas&) = delete;
+
+    void SetBrushStyle(graph::BrushStyle style) override { brush_style_ = style; }
+    void SetBrushColor(graph::Color color) override { brush_color_ = color; }
+    void SetPenStyle(graph::PenStyle style) override { pen_style_ = style; }
+    void SetPenWidth(int width) override { pen_width_ = width; }
+    void SetPenColor(graph::Color color) override { pen_color_ = color; }
+    void SetFontColor(graph::Color color) override { font_color_ = color; }
+
+    void FillRect(const graph::Rect& rect) override;
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    void Ellipse(int left, int top, int right, int bottom) override;
+    void Polygon(std::span<const graph::Point> points) override;
+    void PolyBezier(std::span<const graph::Point> points) override;
+    void TextOut(int x, int y, std::string_view text) override;
+    int TextHeight(std::string_view text) override;
+    int TextWidth(std::string_view text) override;
+
+  private:
+    using Pixel = std::uint32_t;
+
+    bool PenDraws() const { return pen_style_ == graph::PenStyle::Solid; }
+    bool BrushFills() const { return brush_style_ == graph::BrushStyle::Solid; }
+    int PenWidth() const { return pen_width_ > 1 ? pen_width_ : 1; }
+
+    // [x0, x1) on row y, clipped; the 64-bit ends let callers pass far-away coordinates.
+    void Span(std::int64_t y, std::int64_t x0, std::int64_t x1, Pixel pixel);
+    // The pen's footprint at a point of a line: one pixel, or a square of the pen's width.
+    void Dab(std::int64_t x, std::int64_t y, int width, Pixel pixel);
+    void Line(graph::Point from, graph::Point to, int width, Pixel pixel);
+    void EllipseSpans(int left, int top, int right, int bottom, bool outline, Pixel pen, bool fill,
+                      Pixel brush);
+    QPainter& TextPainter();
+
+    QImage& image_;
+    QFont font_;
+    Pixel* pixels_ = nullptr;
+    std::int64_t stride_ = 0;  // in pixels
+    int width_ = 0;
+    int height_ = 0;
+    std::unique_ptr<QPainter> text_painter_;  // opened at the first text, kept for the rest
+    std::vector<std::int64_t> crossings_;     // one polygon row's edge crossings, reused
+    std::vector<graph::Point> flattened_;     // one Bézier run as line points, reused
+
+    graph::BrushStyle brush_style_ = graph::BrushStyle::Solid;
+    graph::Color brush_color_ = graph::kWhite;
+    graph::PenStyle pen_style_ = graph::PenStyle::Solid;
+    int pen_width_ = 1;
+    graph::Color pen_color_ = graph::kBlack;
+    graph::Color font_color_ = graph::kBlack;
+    graph::Point current_;
+};
+
+}  // namespace monitor

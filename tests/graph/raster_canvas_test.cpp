@@ -1,0 +1,556 @@
+// The canvas that writes straight into an image: its pixel rules per primitive, its clipping of
+// shapes partly or far outside, and whole frames against the QPainter canvas.
+#include "monitor/raster_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <numbers>
+#include <optional>
+#include <random>
+#include <set>
+#include <utility>
+
+#include "graph_test_support.h"
+#include "monitor/graph/draw_graph.h"
+#include "monitor/qt_canvas.h"
+
+namespace monitor {
+namespace {
+
+using Pixels = std::set<std::pair<int, int>>;
+using Drawing = std::function<void(graph::Canvas&)>;
+
+constexpr graph::Color kRed = 0x0000FF;
+constexpr graph::Color kGreen = 0x00FF00;
+constexpr int kHuge = 1 << 22;  // the renderer's coordinate limit
+
+QImage Paint(int width, int height, const Drawing& draw) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    RasterCanvas canvas(image, QFont());
+    draw(canvas);
+    return image;
+}
+
+graph::Color PixelAt(const QImage& image, int x, int y) {
+    return FromQColor(QColor(image.pixel(x, y)));
+}
+
+Pixels Painted(const QImage& image) {
+    Pixels painted;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != QColor(Qt::white).rgb()) painted.insert({x, y});
+    return painted;
+}
+
+// The painted pixels' bounding box, right and bottom exclusive.
+graph::Rect PaintedArea(const QImage& image) {
+    graph::Rect area{image.width(), image.height(), -1, -1};
+    for (const auto& [x, y] : Painted(image)) {
+        area.left = std::min(area.left, x);
+        area.top = std::min(area.top, y);
+        area.right = std::max(area.right, x + 1);
+        area.bottom = std::max(area.bottom, y + 1);
+    }
+    return area;
+}
+
+Drawing ThinLine(graph::Point from, graph::Point to) {
+    return [=](graph::Canvas& canvas) {
+        canvas.MoveTo(from.x, from.y);
+        canvas.LineTo(to.x, to.y);
+    };
+}
+
+TEST(RasterCanvasTest, FillRectCoversItsHalfOpenAreaClippedToTheImage) {
+    struct Case {
+        graph::Rect rect;
+        graph::Rect painted;  // right < left: nothing
+    };
+    const Case cases[] = {
+        {{2, 3, 9, 6}, {2, 3, 9, 6}},
+        {{-5, -5, 3, 2}, {0, 0, 3, 2}},          // over the top-left corner
+        {{15, 10, 30, 40}, {15, 10, 20, 20}},    // over the bottom-right corner
+        {{-kHuge, 4, kHuge, 5}, {0, 4, 20, 5}},  // far beyond both sides
+        {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {0, 0, 20, 20}},
+        {{12, 12, 12, 15}, {20, 20, -1, -1}},  // empty
+        {{9, 6, 2, 3}, {20, 20, -1, -1}},      // reversed: empty
+        {{20, 0, 30, 20}, {20, 20, -1, -1}},   // wholly outside
+        {{-kHuge, -kHuge, 0, 20}, {20, 20, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        const QImage image = Paint(20, 20, [&](graph::Canvas& canvas) {
+            canvas.SetBrushColor(graph::kBlack);
+            canvas.FillRect(c.rect);
+        });
+        EXPECT_EQ(PaintedArea(image), c.painted) << c.rect.left << ',' << c.rect.top;
+        if (c.painted.right > c.painted.left) {  // every pixel of the area, not only its corners
+            EXPECT_EQ(Painted(image).size(),
+                      static_cast<std::size_t>((c.painted.right - c.painted.left) *
+                                               (c.painted.bottom - c.painted.top)));
+        }
+    }
+    const QImage clear = Paint(20, 20, [](graph::Canvas& canvas) {
+        canvas.SetBrushStyle(graph::BrushStyle::Clear);
+        canvas.FillRect({0, 0, 20, 20});
+    });
+    EXPECT_TRUE(Painted(clear).empty());
+}
+
+TEST(RasterCanvasTest, ThinLineDrawsItsStartButNotItsEndPoint) {
+    struct Case {
+        graph::Point from, to;
+        graph::Rect painted;
+    };
+    const Case cases[] = {
+        {{5, 10}, {20, 10}, {5, 10, 20, 11}}, {{20, 10}, {5, 10}, {6, 10, 21, 11}},
+        {{10, 5}, {10, 20}, {10, 5, 11, 20}}, {{10, 20}, {10, 5}, {10, 6, 11, 21}},
+        {{2, 2}, {12, 12}, {2, 2, 12, 12}},   {{12, 12}, {2, 2}, {3, 3, 13, 13}},
+        {{3, 4}, {4, 4}, {3, 4, 4, 5}},  // one pixel long
+    };
+    for (const Case& c : cases) {
+        const QImage image = Paint(30, 30, ThinLine(c.from, c.to));
+        EXPECT_EQ(PaintedArea(image), c.painted) << c.from.x << ',' << c.from.y;
+        EXPECT_EQ(PixelAt(image, c.from.x, c.from.y), graph::kBlack);
+        EXPECT_EQ(PixelAt(image, c.to.x, c.to.y), graph::kWhite);
+    }
+    const QImage nothing = Paint(30, 30, ThinLine({7, 7}, {7, 7}));
+    EXPECT_TRUE(Painted(nothing).empty());
+}
+
+// One pixel per step along the major axis, each within half a pixel of the line's floor, and
+// the same pixels whichever way the line runs, apart from the end left out.
+TEST(RasterCanvasTest, ThinLinesAreOnePixelPerStepAndDirectionFree) {
+    std::mt19937 random(11);
+    for (int n = 0; n < 300; ++n) {
+        const graph::Point a{static_cast<int>(random() % 40), static_cast<int>(random() % 40)};
+        const graph::Point b{static_cast<int>(random() % 40), static_cast<int>(random() % 40)};
+        if (a == b) continue;
+        Pixels forward = Painted(Paint(40, 40, ThinLine(a, b)));
+        Pixels backward = Painted(Paint(40, 40, ThinLine(b, a)));
+        const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+        ASSERT_EQ(forward.size(), static_cast<std::size_t>(steps));
+        forward.insert({b.x, b.y});
+        backward.insert({a.x, a.y});
+        ASSERT_EQ(forward, backward) << a.x << ',' << a.y << " - " << b.x << ',' << b.y;
+        for (const auto& [x, y] : forward) {
+            // Distance across the major axis from the exact line, below one pixel.
+            const bool x_major = std::abs(b.x - a.x) >= std::abs(b.y - a.y);
+            const double t =
+                x_major ? double(x - a.x) / (b.x - a.x) : double(y - a.y) / (b.y - a.y);
+            const double across =
+                x_major ? y - (a.y + t * (b.y - a.y)) : x - (a.x + t * (b.x - a.x));
+            ASSERT_GT(across, -1.0);
+            ASSERT_LE(across, 0.0);
+        }
+    }
+}
+
+TEST(RasterCanvasTest, TwoPixelPenCoversTwoPixelsAcrossAndBothEnds) {
+    const QImage flat = Paint(30, 30, [](graph::Canvas& canvas) {
+        canvas.SetPenWidth(2);
+        ThinLine({5, 10}, {20, 10})(canvas);
+    });
+    EXPECT_EQ(PaintedArea(flat), (graph::Rect{4, 9, 21, 11}));
+    EXPECT_EQ(Painted(flat).size(), 17u * 2u);
+
+    const graph::Point from{3, 4};
+    const graph::Point to{25, 13};
+    const QImage slanted = Paint(30, 30, [&](graph::Canvas& canvas) {
+        canvas.SetPenWidth(2);
+        ThinLine(from, to)(canvas);
+    });
+    const Pixels wide = Painted(slanted);
+    // At every step along the line, the two pixels across it nearest to it, and those of the
+    // step before: a square of two by two centred on the line.
+    for (int x = from.x; x <= to.x; ++x) {
+        const double exact = from.y + double(x - from.x) * (to.y - from.y) / (to.x - from.x);
+        const int y = static_cast<int>(std::floor(exact + 0.5));
+        for (const auto& p : {std::pair{x, y}, {x - 1, y}, {x, y - 1}, {x - 1, y - 1}})
+            EXPECT_TRUE(wide.count(p)) << p.first << ',' << p.second;
+    }
+    // Nothing strays from the line: pixel centres within 1.75 of the segment.
+    const double dx = to.x - from.x, dy = to.y - from.y;
+    for (const auto& [x, y] : wide) {
+        const double px = x + 0.5 - from.x, py = y + 0.5 - from.y;
+        const double t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        EXPECT_LT(std::hypot(px - t * dx, py - t * dy), 1.75) << x << ',' << y;
+    }
+}
+
+TEST(RasterCanvasTest, EllipseStaysInsideItsBoxForEveryPenWidth) {
+    for (int pen_width : {1, 2, 3}) {
+        const QImage image = Paint(100, 100, [&](graph::Canvas& canvas) {
+            canvas.SetPenWidth(pen_width);
+            canvas.SetPenColor(kRed);
+            canvas.SetBrushColor(kGreen);
+            canvas.Ellipse(1, 7, 91, 97);
+        });
+        EXPECT_EQ(PaintedArea(image), (graph::Rect{1, 7, 91, 97})) << pen_width;
+        EXPECT_EQ(PixelAt(image, 46, 52), kGreen);               // filled with the brush
+        EXPECT_EQ(PixelAt(image, 1 + pen_width - 1, 52), kRed);  // outlined with the pen
+        EXPECT_EQ(PixelAt(image, 1 + pen_width, 52), kGreen);    // as wide as the pen
+        EXPECT_EQ(PixelAt(image, 90 - pen_width + 1, 52), kRed);
+        EXPECT_EQ(PixelAt(image, 90 - pen_width, 52), kGreen);
+        EXPECT_EQ(PixelAt(image, 46, 7 + pen_width - 1), kRed);
+        EXPECT_EQ(PixelAt(image, 46, 7 + pen_width), kGreen);
+        EXPECT_EQ(PixelAt(image, 2, 8), graph::kWhite);  // the box's corner is outside it
+        // Mirror-symmetric in its box.
+        for (int y = 7; y < 97; ++y)
+            for (int x = 1; x < 91; ++x)
+                ASSERT_EQ(image.pixel(x, y), image.pixel(91 - 1 - (x - 1), y)) << x << ',' << y;
+        for (int y = 7; y < 97; ++y)
+            for (int x = 1; x < 91; ++x)
+                ASSERT_EQ(image.pixel(x, y), image.pixel(x, 97 - 1 - (y - 7))) << x << ',' << y;
+    }
+}
+
+TEST(RasterCanvasTest, EllipseWithAClearBrushIsAnOutlineAndTinyBoxesStillShow) {
+    const QImage ring = Paint(40, 40, [](graph::Canvas& canvas) {
+        canvas.SetBrushStyle(graph::BrushStyle::Clear);
+        canvas.SetPenColor(kRed);
+        canvas.Ellipse(30, 30, 5, 5);  // reversed corners are the same box
+    });
+    EXPECT_EQ(PaintedArea(ring), (graph::Rect{5, 5, 30, 30}));
+    EXPECT_EQ(PixelAt(ring, 17, 17), graph::kWhite);
+    EXPECT_EQ(PixelAt(ring, 5, 17), kRed);
+
+    const QImage dot = Paint(10, 10, [](graph::Canvas& canvas) { canvas.Ellipse(3, 4, 4, 5); });
+    EXPECT_EQ(Painted(dot), (Pixels{{3, 4}}));
+    const QImage empty = Paint(10, 10, [](graph::Canvas& canvas) { canvas.Ellipse(3, 4, 3, 8); });
+    EXPECT_TRUE(Painted(empty).empty());
+}
+
+TEST(RasterCanvasTest, PolygonFillsAtPixelCentresThenOutlinesItsEdges) {
+    const std::vector<graph::Point> box{{2, 2}, {10, 2}, {10, 8}, {2, 8}};
+    const QImage filled = Paint(14, 12, [&](graph::Canvas& canvas) {
+        canvas.SetPenStyle(graph::PenStyle::Clear);
+        canvas.SetBrushColor(kGreen);
+        canvas.Polygon(box);
+    });
+    EXPECT_EQ(PaintedArea(filled), (graph::Rect{2, 2, 10, 8}));
+    EXPECT_EQ(Painted(filled).size(), 8u * 6u);
+
+    const QImage outlined = Paint(14, 12, [&](graph::Canvas& canvas) {
+        canvas.SetPenColor(kRed);
+        canvas.SetBrushColor(kGreen);
+        canvas.Polygon(box);
+    });
+    EXPECT_EQ(PaintedArea(outlined), (graph::Rect{2, 2, 11, 9}));  // the edges close the figure
+    for (const auto& [x, y] : Painted(outlined)) {
+        const bool edge = x == 2 || x == 10 || y == 2 || y == 8;
+        EXPECT_EQ(PixelAt(outlined, x, y), edge ? kRed : kGreen) << x << ',' << y;
+    }
+}
+
+TEST(RasterCanvasTest, PolygonFillsByTheAlternateRule) {
+    // A pentagram drawn corner to every second corner: its middle is crossed twice, so empty.
+    std::vector<graph::Point> star;
+    for (int k = 0; k < 5; ++k) {
+        const double angle = -std::numbers::pi / 2 + k * 4 * std::numbers::pi / 5;
+        star.push_back({static_cast<int>(std::lround(50 + 45 * std::cos(angle))),
+                        static_cast<int>(std::lround(50 + 45 * std::sin(angle)))});
+    }
+    const QImage image = Paint(100, 100, [&](graph::Canvas& canvas) {
+        canvas.SetPenStyle(graph::PenStyle::Clear);
+        canvas.SetBrushColor(kGreen);
+        canvas.Polygon(star);
+    });
+    EXPECT_EQ(PixelAt(image, 50, 52), graph::kWhite);  // the inner pentagon
+    EXPECT_EQ(PixelAt(image, 50, 15), kGreen);         // the top point
+    EXPECT_EQ(PixelAt(image, 15, 38), kGreen);         // the left point
+}
+
+// A shape in a small image is the same as the corner of a large one holding all of it.
+TEST(RasterCanvasTest, ShapesPartlyOrWhollyOutsideAreClipped) {
+    constexpr int kMargin = 60;
+    const auto shifted = [](std::vector<graph::Point> points, int by) {
+        for (auto& p : points) p = {p.x + by, p.y + by};
+        return points;
+    };
+    struct Shape {
+        const char* name;
+        std::function<void(graph::Canvas&, int shift)> draw;
+    };
+    const Shape shapes[] = {
+        {"rect",
+         [](graph::Canvas& c, int s) {
+             c.FillRect({-10 + s, -4 + s, 8 + s, 50 + s});
+         }},
+        {"thin line",
+         [](graph::Canvas& c, int s) {
+             c.MoveTo(-30 + s, 5 + s);
+             c.LineTo(50 + s, 25 + s);
+         }},
+        {"wide line",
+         [](graph::Canvas& c, int s) {
+             c.SetPenWidth(2);
+             c.MoveTo(15 + s, -20 + s);
+             c.LineTo(-1 + s, 40 + s);
+         }},
+        {"line along the edge",
+         [](graph::Canvas& c, int s) {
+             c.SetPenWidth(2);
+             c.MoveTo(-10 + s, 0 + s);
+             c.LineTo(50 + s, 0 + s);
+         }},
+        {"ellipse", [](graph::Canvas& c, int s) { c.Ellipse(-20 + s, 10 + s, 25 + s, 45 + s); }},
+        {"wide ellipse",
+         [](graph::Canvas& c, int s) {
+             c.SetPenWidth(2);
+             c.Ellipse(20 + s, -15 + s, 55 + s, 12 + s);
+         }},
+        {"polygon",
+         [&](graph::Canvas& c, int s) {
+             c.Polygon(shifted({{-20, -5}, {35, 10}, {5, 45}, {10, 12}}, s));
+         }},
+        {"bezier",
+         [&](graph::Canvas& c, int s) {
+             c.PolyBezier(shifted({{-30, 20}, {0, -40}, {30, 70}, {55, 10}}, s));
+         }},
+        {"wholly outside",
+         [&](graph::Canvas& c, int s) {
+             c.Ellipse(-50 + s, -50 + s, -5 + s, -5 + s);
+             c.Polygon(shifted({{45, 0}, {55, 0}, {50, 29}}, s));
+             c.MoveTo(-40 + s, 31 + s);
+             c.LineTo(50 + s, 40 + s);
+         }},
+    };
+    for (const Shape& shape : shapes) {
+        const Drawing with_colours = [](graph::Canvas& c) {
+            c.SetPenColor(kRed);
+            c.SetBrushColor(kGreen);
+        };
+        const QImage small = Paint(40, 30, [&](graph::Canvas& c) {
+            with_colours(c);
+            shape.draw(c, 0);
+        });
+        const QImage large = Paint(40 + 2 * kMargin, 30 + 2 * kMargin, [&](graph::Canvas& c) {
+            with_colours(c);
+            shape.draw(c, kMargin);
+        });
+        EXPECT_EQ(small, large.copy(kMargin, kMargin, 40, 30)) << shape.name;
+    }
+}
+
+TEST(RasterCanvasTest, HugeCoordinatesDrawTheirVisiblePart) {
+    const QImage diagonal = Paint(30, 20, ThinLine({-kHuge, -kHuge}, {kHuge, kHuge}));
+    Pixels expected;
+    for (int i = 0; i < 20; ++i) expected.insert({i, i});
+    EXPECT_EQ(Painted(diagonal), expected);
+
+    const QImage row = Paint(30, 20, ThinLine({kHuge, 5}, {-kHuge, 5}));
+    EXPECT_EQ(PaintedArea(row), (graph::Rect{0, 5, 30, 6}));
+    EXPECT_EQ(Painted(row).size(), 30u);
+
+    const QImage flat = Paint(30, 20, [](graph::Canvas& canvas) {
+        canvas.SetPenColor(kRed);
+        canvas.SetBrushColor(kGreen);
+        canvas.Ellipse(-kHuge, 10, kHuge, 16);
+    });
+    for (int x = 0; x < 30; ++x) {
+        EXPECT_EQ(PixelAt(flat, x, 10), kRed);
+        EXPECT_EQ(PixelAt(flat, x, 12), kGreen);
+        EXPECT_EQ(PixelAt(flat, x, 15), kRed);
+    }
+    EXPECT_EQ(PaintedArea(flat), (graph::Rect{0, 10, 30, 16}));
+
+    const std::vector<graph::Point> cover{{-kHuge, -kHuge}, {kHuge, -kHuge}, {0, kHuge}};
+    const QImage covered = Paint(30, 20, [&](graph::Canvas& canvas) {
+        canvas.SetPenStyle(graph::PenStyle::Clear);
+        canvas.SetBrushColor(kGreen);
+        canvas.Polygon(cover);
+    });
+    EXPECT_EQ(Painted(covered).size(), 30u * 20u);
+}
+
+// Beyond the renderer's limit, up to the ints' own: nothing overflows and nothing is written
+// outside the image (the sanitizer build watches both).
+TEST(RasterCanvasTest, ExtremeIntsDoNotOverflow) {
+    const std::vector<graph::Point> corners{
+        {INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}};
+    const QImage image = Paint(30, 20, [&](graph::Canvas& canvas) {
+        canvas.SetBrushColor(kGreen);
+        canvas.SetPenColor(kRed);
+        for (int width : {1, 2}) {
+            canvas.SetPenWidth(width);
+            canvas.MoveTo(INT_MIN, INT_MIN);
+            canvas.LineTo(INT_MAX, INT_MAX);
+            canvas.LineTo(INT_MIN, INT_MAX);
+            canvas.LineTo(INT_MAX, 3);
+            canvas.Ellipse(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+            canvas.Polygon(corners);
+            canvas.PolyBezier(corners);
+            canvas.TextOut(INT_MAX, INT_MAX, "8");
+            canvas.TextOut(INT_MIN, INT_MIN, "8");
+        }
+    });
+    EXPECT_EQ(PixelAt(image, 15, 10), kGreen);  // the square covering everything, last
+}
+
+TEST(RasterCanvasTest, TextKeepsItsBackgroundUnlessTheBrushIsSolid) {
+    QFont font;
+    font.setPixelSize(12);
+    QImage image(60, 30, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QFontMetrics metrics(font, &image);
+    int height = 0;
+    int width = 0;
+    {
+        RasterCanvas canvas(image, font);
+        height = canvas.TextHeight("8");
+        width = canvas.TextWidth("88");
+        canvas.SetBrushStyle(graph::BrushStyle::Clear);
+        canvas.SetFontColor(graph::kBlack);
+        canvas.TextOut(2, 3, "88");
+        canvas.SetBrushStyle(graph::BrushStyle::Solid);
+        canvas.SetBrushColor(kRed);
+        canvas.FillRect({50, 0, 52, 2});  // shapes after text still reach the image
+    }
+    EXPECT_EQ(height, metrics.height());
+    EXPECT_EQ(width, metrics.horizontalAdvance("88"));
+    EXPECT_EQ(PixelAt(image, 50, 0), kRed);
+    image.setPixel(50, 0, qRgb(255, 255, 255));
+    image.setPixel(51, 0, qRgb(255, 255, 255));
+    image.setPixel(50, 1, qRgb(255, 255, 255));
+    image.setPixel(51, 1, qRgb(255, 255, 255));
+    const graph::Rect area = PaintedArea(image);
+    EXPECT_GE(area.left, 2);
+    EXPECT_GE(area.top, 3);  // anchored at the top-left corner
+    EXPECT_LE(area.bottom, 3 + height);
+    EXPECT_LT(area.left, area.right);  // something was written
+    EXPECT_EQ(PixelAt(image, 2, 3), graph::kWhite);
+
+    const QImage solid = [&] {
+        QImage on(60, 30, QImage::Format_RGB32);
+        on.fill(Qt::white);
+        RasterCanvas canvas(on, font);
+        canvas.SetBrushColor(kGreen);
+        canvas.TextOut(2, 3, "88");
+        return on;
+    }();
+    EXPECT_EQ(PixelAt(solid, 2, 3), kGreen);
+    EXPECT_EQ(PixelAt(solid, 1, 3), graph::kWhite);
+    EXPECT_EQ(PixelAt(solid, 2 + width - 1, 3 + height - 1), kGreen);
+    EXPECT_EQ(PixelAt(solid, 2 + width, 3), graph::kWhite);
+}
+
+// A busy frame: every sample somewhere between 0 and twice its full scale, random places.
+graph::GraphInput BusyInput(int graph_mode, bool wide_pen) {
+    graph::GraphInput input = graph::testing_support::DesignInput(graph_mode);
+    std::mt19937 random(static_cast<unsigned>(5 + graph_mode));
+    for (int i = 0; i < sampling::kHistorySize; ++i) {
+        graph::testing_support::SetSent(input, i, static_cast<double>(random() % 20000));
+        graph::testing_support::SetRcvd(input, i, static_cast<double>(random() % 4000));
+        graph::testing_support::SetPlace(input, i, static_cast<int>(random() % 32768),
+                                         static_cast<int>(random() % 32768));
+    }
+    input.sent_full_scale = 10000;
+    input.wide_pen = wide_pen;
+    input.show_indicator = true;
+    return input;
+}
+
+struct FrameDifference {
+    int edges = 0;  // pixels of the QPainter picture beside one of another colour
+    int differing = 0;
+    int unexplained = 0;  // not an edge moved by at most `reach` pixels
+};
+
+// A differing pixel is a moved edge when the colour RasterCanvas gave it is in the QPainter
+// picture within `reach` pixels of it.
+FrameDifference CompareFrames(const QImage& qt, const QImage& raster, int reach) {
+    FrameDifference difference;
+    const int w = qt.width();
+    const int h = qt.height();
+    const auto has_near = [&](int x, int y, QRgb colour, int r) {
+        for (int ny = std::max(y - r, 0); ny <= std::min(y + r, h - 1); ++ny)
+            for (int nx = std::max(x - r, 0); nx <= std::min(x + r, w - 1); ++nx)
+                if (qt.pixel(nx, ny) == colour) return true;
+        return false;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb here = qt.pixel(x, y);
+            if ((x + 1 < w && qt.pixel(x + 1, y) != here) ||
+                (y + 1 < h && qt.pixel(x, y + 1) != here))
+                ++difference.edges;
+            if (here == raster.pixel(x, y)) continue;
+            ++difference.differing;
+            if (!has_near(x, y, raster.pixel(x, y), reach)) ++difference.unexplained;
+        }
+    return difference;
+}
+
+TEST(RasterCanvasTest, WholeFramesMatchTheQPainterCanvasUpToEdges) {
+    QFont font;
+    font.setPixelSize(12);
+    for (int mode = graph::kModeLine; mode <= graph::kModeStar; ++mode) {
+        for (bool wide : {false, true}) {
+            const graph::GraphInput input = BusyInput(mode, wide);
+            QImage qt(input.width, input.height, QImage::Format_RGB32);
+            QImage raster(input.width, input.height, QImage::Format_RGB32);
+            std::optional<graph::StarOutline> qt_star, raster_star;
+            {
+                QPainter painter(&qt);
+                painter.setFont(font);
+                QtCanvas canvas(painter);
+                qt_star = graph::DrawGraph(canvas, input).star_outline;
+                if (qt_star)
+                    graph::DrawOutlineSegment(canvas, {qt_star->points[0], qt_star->points[5]},
+                                              qt_star->pen_width);
+            }
+            {
+                RasterCanvas canvas(raster, font);
+                raster_star = graph::DrawGraph(canvas, input).star_outline;
+                if (raster_star)
+                    graph::DrawOutlineSegment(canvas,
+                                              {raster_star->points[0], raster_star->points[5]},
+                                              raster_star->pen_width);
+            }
+            const FrameDifference difference = CompareFrames(qt, raster, wide ? 2 : 1);
+            if (qEnvironmentVariableIsSet("VESMO_FRAME_DUMP")) {
+                const QString stem = qEnvironmentVariable("VESMO_FRAME_DUMP") +
+                                     QString("/m%1w%2").arg(mode).arg(int(wide));
+                qt.scaled(qt.size() * 4).save(stem + "qt.png");
+                raster.scaled(qt.size() * 4).save(stem + "raster.png");
+            }
+            // Tolerance, as a share of the QPainter picture's edge pixels. Lines, steps, bars,
+            // curves and stars: QPainter's line stepping differs from the exact line's in
+            // places, so up to 10 % of the edges may lie one pixel off, and nothing else may
+            // differ. Dots and lamps: QPainter's thin ellipse outline is a one-pixel curve, this
+            // canvas's the pixels between two inscribed ellipses (20 %); QPainter's two-pixel
+            // outline also reaches one pixel beyond the box to the left and above, where this
+            // canvas stays inside it (60 %, up to two pixels off). Where overlapping shapes
+            // hide one another's shifted edge, a few per cent move further.
+            const bool ellipses = mode == graph::kModeSignal || mode == graph::kModeDots;
+            const int share = ellipses ? (wide ? 60 : 20) : 10;
+            EXPECT_LE(difference.differing, difference.edges * share / 100)
+                << "mode " << mode << " wide " << wide;
+            EXPECT_LE(difference.unexplained, ellipses ? difference.differing / 10 : 0)
+                << "mode " << mode << " wide " << wide;
+            std::printf("mode %d wide %d: %d differing of %d edge pixels, %d unexplained\n", mode,
+                        wide, difference.differing, difference.edges, difference.unexplained);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace monitor
+
+int main(int argc, char** argv) {
+    // Pixels need no display; the list of tests is also asked for without one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
