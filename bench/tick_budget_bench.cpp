@@ -18,6 +18,7 @@
 #include "platform/iphlp/iphlp_types.h"
 #include "platform/iphlp/module.h"
 #include "sampling/counters.h"
+#include "sampling/tick.h"
 #include "tray/tray_icon.h"
 #include "tray/tray_picture.h"
 
@@ -61,6 +62,26 @@ void BM_CounterReading100Adapters(benchmark::State& state) {
     }
     sampling::CounterReader reader(c.source);
     for (auto _ : state) benchmark::DoNotOptimize(reader.Read(c.indexes));
+}
+
+// The whole tick without the drawing: reading, growth, rates, history, placements, automatic
+// scales and the three texts.
+void BM_TickWithoutDrawing100Adapters(benchmark::State& state) {
+    Counters& c = TheCounters();
+    if (c.indexes.size() != kAdapters) {
+        state.SkipWithError("needs root: no namespace with 100 adapters");
+        return;
+    }
+    sampling::CounterReader reader(c.source);
+    sampling::Baselines baselines;
+    sampling::RateHistory history;
+    sampling::ScatterHistory scatter;
+    sampling::ScatterRandom random(1);
+    baselines.Rebase(reader.Read(c.indexes));
+    const sampling::TickOptions options{1000, true, false, true, true};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            sampling::SampleTick(reader.Read(c.indexes), options, {baselines, history, scatter, random}));
 }
 
 // A busy history: every sample between 0 and the full scale, random places.
@@ -137,6 +158,7 @@ void BM_TrayPictureAndHandOver(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CounterReading100Adapters)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickWithoutDrawing100Adapters)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawGraphDesignSize)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}})->ArgNames({"mode", "wide"})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RasterDrawGraphDesignSize)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}})->ArgNames({"mode", "wide"})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawFrameImage)->Unit(benchmark::kMicrosecond);

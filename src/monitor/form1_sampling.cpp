@@ -3,6 +3,7 @@
 
 #include "monitor/form1.h"
 #include "sampling/texts.h"
+#include "sampling/tick.h"
 
 namespace monitor {
 namespace {
@@ -35,25 +36,21 @@ void TForm1::Timer1Timer() {
     in_tick_ = true;
     const sampling::Reading reading = ReadCounters();
 
-    Hint = QString::fromStdString(sampling::HintText(reading.in_total, reading.out_total));
+    sampling::TickOptions options;
+    options.interval_ms = Timer1.Interval();
+    options.sent_first = menu_order0->Checked();
+    options.two_lines = menu_2line->Checked();
+    options.sent_auto = menu_sent->Tag == menu_sent->Count() - 2;
+    options.rcvd_auto = menu_rcvd->Tag == menu_rcvd->Count() - 2;
+    const sampling::TickResult tick =
+        sampling::SampleTick(reading, options, {Baseline, RateHistory, ScatterHistory, Random});
+
+    Hint = QString::fromStdString(tick.hint);
     setToolTip(Hint);
-    SetTrayTip(QString::fromStdString(sampling::TipText(reading.in_total, reading.out_total)));
-
-    RateHistory.Advance();
-    const int pos = RateHistory.history_pos;
-    const sampling::Growth growth = Baseline.Advance(reading);
-    const double rcvd = sampling::RateFromGrowth(growth.in_octets, Timer1.Interval());
-    const double sent = sampling::RateFromGrowth(growth.out_octets, Timer1.Interval());
-    RateHistory.rcvd[pos] = rcvd;
-    RateHistory.sent[pos] = sent;
-    Label1->SetCaption(QString::fromStdString(
-        sampling::RateText(sent, rcvd, menu_order0->Checked(), menu_2line->Checked())));
-    for (auto& ring : ScatterHistory.rings) ring[pos] = Random.Next();
-
-    if (menu_sent->Tag == menu_sent->Count() - 2)
-        menu_sentauto->Tag = static_cast<std::int64_t>(sampling::AutoScale(RateHistory.sent));
-    if (menu_rcvd->Tag == menu_rcvd->Count() - 2)
-        menu_rcvdauto->Tag = static_cast<std::int64_t>(sampling::AutoScale(RateHistory.rcvd));
+    SetTrayTip(QString::fromStdString(tick.tip));
+    Label1->SetCaption(QString::fromStdString(tick.rate_text));
+    if (tick.sent_auto_scale) menu_sentauto->Tag = static_cast<std::int64_t>(*tick.sent_auto_scale);
+    if (tick.rcvd_auto_scale) menu_rcvdauto->Tag = static_cast<std::int64_t>(*tick.rcvd_auto_scale);
 
     // The label's size follows its text: keep it in the bottom right corner.
     if (Tag == 0 && menu_disp_digit->Checked()) Label1->move(width() - Label1->width(), height() - Label1->height());
