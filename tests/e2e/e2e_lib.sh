@@ -130,6 +130,36 @@ dialogs_of() {
   done
 }
 
+# ---- The program under test: its process in $vesmo_pid, its main window in $main ----
+
+# Top-level items of the context menu for Down presses from no selection (the separator is skipped).
+readonly MENU_RATE=5 MENU_INTERVAL=6 MENU_DISPLAY=8 MENU_INFO=10 MENU_EXIT=12
+readonly DISPLAY_TITLE=7  # タイトルを表示 within 表示
+# Seconds a menu may take to appear (more under valgrind).
+E2E_MENU_WAIT=${E2E_MENU_WAIT:-3}
+
+find_main() { main=$(main_window_of "$vesmo_pid") && window_viewable "$main"; }
+
+repeat() {  # repeat N KEY: the key N times
+  local i
+  for ((i = 0; i < $1; i++)); do printf '%s ' "$2"; done
+}
+
+popup_menu_open() { popup_open_of "$vesmo_pid"; }
+
+popup_menu_closed() { ! popup_menu_open; }
+
+# Right click on the graph, wait for the menu, then type the keys (Down/Right/Return).
+menu_command() {
+  local x y w h
+  read -r x y w h < <(client_geometry "$main") || return 1
+  xdotool mousemove $((x + 10)) $((y + 10)) click 3
+  wait_until "$E2E_MENU_WAIT" popup_menu_open || return 1
+  # shellcheck disable=SC2046
+  xdotool key --delay 80 $(echo "$@")
+  sleep 0.3
+}
+
 screenshot() {  # screenshot FILE.ppm: the whole screen with 8-bit samples
   import -window root -depth 8 "$1"
 }

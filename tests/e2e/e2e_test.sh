@@ -17,9 +17,6 @@ source "$here/../../scripts/virtual_display.sh"
 readonly WIRE_BPS=1000000 PAYLOAD=1000 SENT_SCALE_BPS=1500000 SENT_SCALE_INDEX=5
 # Default colours: background 0x808000 and sent 0x000000 as 0x00BBGGRR, here as RRGGBB.
 readonly BACKGROUND=008080 SENT=000000
-# Top-level items of the context menu for Down presses from no selection (the separator is skipped).
-readonly MENU_RATE=5 MENU_INTERVAL=6 MENU_DISPLAY=8 MENU_INFO=10 MENU_EXIT=12
-readonly DISPLAY_TITLE=7  # タイトルを表示 within 表示
 
 work=$(mktemp -d /tmp/vesmo-e2e.XXXXXX)
 vesmo_pid=""
@@ -36,26 +33,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
-
-repeat() {  # repeat N KEY: the key N times
-  local i
-  for ((i = 0; i < $1; i++)); do printf '%s ' "$2"; done
-}
-
-popup_menu_open() { popup_open_of "$vesmo_pid"; }
-
-popup_menu_closed() { ! popup_menu_open; }
-
-# Right click on the graph, wait for the menu, then type the keys (Down/Right/Return).
-menu_command() {
-  local x y w h
-  read -r x y w h < <(client_geometry "$main") || return 1
-  xdotool mousemove $((x + 10)) $((y + 10)) click 3
-  wait_until 3 popup_menu_open || return 1
-  # shellcheck disable=SC2046
-  xdotool key --delay 80 $(echo "$@")
-  sleep 0.3
-}
 
 # The tray icon: a viewable window of ours inside tint2's panel. Prints "X Y W H".
 tray_icon_geometry() {
@@ -90,7 +67,6 @@ mkdir -p "$work/run"
 (cd "$work/run" && exec ip netns exec "$NS_A" "$program") >"$work/vesmo.log" 2>&1 &
 vesmo_pid=$!
 main=""
-find_main() { main=$(main_window_of "$vesmo_pid") && window_viewable "$main"; }
 if ! wait_until 15 find_main; then
   fail "window appears" "no main window within 15 s"
   exit 1
