@@ -6,8 +6,10 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWindow>
 
+#include "monitor/window_placement.h"
 #include "sampling/texts.h"
 
 namespace monitor {
@@ -42,6 +44,7 @@ TForm1::TForm1(FormEnvironment environment) : env_(std::move(environment)) {
     ApplyWindowFrame();
     // 14, 15: the size read in step 7 (outer), then the label at the right edge.
     ApplyPendingOuterSize();
+    KeepOnScreen();
     Label1->move(width() - Label1->width(), Label1->y());
     // 17. The interface menu and the wanted adapter.
     BuildInterfaceMenu();
@@ -54,6 +57,14 @@ TForm1::TForm1(FormEnvironment environment) : env_(std::move(environment)) {
 }
 
 TForm1::~TForm1() { FormDestroy(); }
+
+void TForm1::KeepOnScreen() {
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) screens << screen->geometry();
+    const QSize outer = pending_outer_size_.isEmpty() ? frameGeometry().size() : pending_outer_size_;
+    const QPoint place = PlaceOnScreens(QRect(pos(), outer), screens);
+    if (place != pos()) move(place);
+}
 
 void TForm1::FormCreate() {
     if (env_.args.size() == 1) {

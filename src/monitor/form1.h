@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "monitor/form_environment.h"
@@ -18,6 +19,11 @@
 #include "platform/vcl/timer.h"
 #include "sampling/counters.h"
 #include "sampling/rate_history.h"
+
+namespace settings {
+template <typename Target>
+struct SettingsTable;
+}
 
 namespace monitor {
 
@@ -175,10 +181,18 @@ public:
     void menu_gradClick(TMenuItem* sender);
     void menu_fontdigitClick(TMenuItem* sender);
     void N1Click(TMenuItem* sender);
+    // The colour setting a colour item's Tag names (nothing for the font colour, Tag 6).
+    std::uint32_t* ColorSetting(int tag);
+    // The rate text with the separator after the first "bps " turned into one or two lines.
+    static QString RateTextWithLineBreak(const QString& caption, bool two_lines);
 
     // ---- Scale and interval commands (form1_scale.cpp) ----
     void memu_rcvd56kClick(TMenuItem* sender);
     void menu_1sClick(TMenuItem* sender);
+    // The input box of the input items: a whole number 1..largest, or nothing (cancelled or
+    // not such a number); stay-on-top is off while the box is open.
+    std::optional<std::int32_t> AskPositiveNumber(const QString& prompt, std::int64_t current,
+                                                  std::int32_t largest);
 
     // ---- Window commands (form1_window.cpp) ----
     void menu_titleClick(TMenuItem* sender);
@@ -211,6 +225,8 @@ public:
     // ---- Settings (form1_settings.cpp) ----
     void ReadSettings();   // constructor steps 6 to 8
     void WriteSettings();  // FormClose steps 2 and 3
+    // Every settings key: its place in the file and the component that holds its value.
+    static settings::SettingsTable<TForm1> SettingsKeys();
 
 signals:
     // The window was closed and its settings written: the program ends.
@@ -231,6 +247,7 @@ private:
     void BuildPopupMenu();
     bool BindIpHelper();
     void ApplyPendingOuterSize();
+    void KeepOnScreen();  // a stored position on a monitor that is gone comes back into view
 
     FormEnvironment env_;
     bool terminated_ = false;

@@ -1,13 +1,37 @@
-// The redraw rule, painting the graph box, and the layout of box and rate text.
+// The redraw rule, painting the graph box, the star outline's steps, and the layout.
 #include <QPainter>
+#include <QTimer>
 
 #include "monitor/colors.h"
 #include "monitor/form1.h"
+#include "monitor/graph/draw_graph.h"
+#include "monitor/graph/layout.h"
+#include "monitor/graph/star_outline.h"
+#include "monitor/qt_canvas.h"
 
 namespace monitor {
 
-struct GraphState {};
+struct GraphState {
+    // The star style traces its newest outline one edge per step; a redraw starts it afresh.
+    graph::StarOutlineAnimator outline;
+    QTimer outline_timer;
+    bool restart_outline = true;
+};
 void GraphStateDeleter::operator()(GraphState* state) const { delete state; }
+
+namespace {
+
+// The edges already traced: edge j runs from point j - 1 to point j (the first has zero length).
+void DrawTracedEdges(graph::Canvas& canvas, const graph::StarOutlineAnimator& outline) {
+    const auto& points = outline.Outline().points;
+    for (int j = 0; j < outline.StepsTaken(); ++j) {
+        const graph::Point from = points[static_cast<std::size_t>(j == 0 ? 0 : j - 1)];
+        graph::DrawOutlineSegment(canvas, {from, points[static_cast<std::size_t>(j)]},
+                                  outline.Outline().pen_width);
+    }
+}
+
+}  // namespace
 
 void TForm1::Redraw() {
     if (Tag == 1) {
@@ -17,7 +41,20 @@ void TForm1::Redraw() {
     }
 }
 
-void TForm1::DrawGraph() { PaintBox1->update(); }
+void TForm1::DrawGraph() {
+    if (!graph_) {
+        graph_.reset(new GraphState);
+        graph_->outline_timer.setInterval(graph::kStarStepMilliseconds);
+        graph_->outline_timer.setTimerType(Qt::PreciseTimer);
+        connect(&graph_->outline_timer, &QTimer::timeout, this, [this] {
+            if (!graph_->outline.Step()) graph_->outline_timer.stop();
+            if (graph_->outline.Done()) graph_->outline_timer.stop();
+            PaintBox1->update();
+        });
+    }
+    graph_->restart_outline = true;
+    PaintBox1->update();
+}
 
 double TForm1::FullScale(const TMenuItem* rate_menu) const {
     const auto index = static_cast<int>(rate_menu->Tag);
@@ -35,27 +72,65 @@ void TForm1::SetFontColor(std::uint32_t color) {
 }
 
 void TForm1::PaintBox1Paint(QPainter& painter) {
-    painter.fillRect(PaintBox1->rect(), ColorFromRef(color0));
+    graph::GraphInput input;
+    input.rates = RateHistory;
+    input.scatter = ScatterHistory;
+    input.sent_full_scale = FullScale(menu_sent);
+    input.rcvd_full_scale = FullScale(menu_rcvd);
+    input.colors = {color0, color1, color2, color3, color4, color5};
+    input.sent_first = menu_order0->Checked();
+    input.wide_pen = menu_widen->Checked();
+    input.show_indicator = menu_indicator->Checked();
+    input.gradient = menu_grad->Checked();
+    input.graph_mode = GraphMode;
+    input.width = PaintBox1->width();
+    input.height = PaintBox1->height();
+
+    QtCanvas canvas(painter);
+    const graph::DrawResult result = graph::DrawGraph(canvas, input);
+    if (!graph_) DrawGraph();  // first paint: set up the outline's timer
+    if (graph_->restart_outline) {
+        graph_->restart_outline = false;
+        graph_->outline.Stop();
+        graph_->outline_timer.stop();
+        if (result.star_outline) {
+            graph_->outline.Start(*result.star_outline);
+            graph_->outline.Step();  // the first edge has zero length and comes at once
+            graph_->outline_timer.start();
+        }
+    }
+    if (result.star_outline) DrawTracedEdges(canvas, graph_->outline);
 }
 
 void TForm1::FormResize() {
-    if (Tag == 1) {
+    graph::WindowLayout current;
+    current.client_width = width();
+    current.client_height = height();
+    current.label_left = Label1->x();
+    current.label_top = Label1->y();
+    current.box = {PaintBox1->x(), PaintBox1->y(), PaintBox1->width(), PaintBox1->height()};
+    graph::LayoutOptions options;
+    options.label_width = Label1->width();
+    options.label_height = Label1->height();
+    options.disp_digit = menu_disp_digit->Checked();
+    options.disp_graph = menu_disp_graph->Checked();
+    options.auto_width = auto_width->Checked();
+    options.graph_mode = GraphMode;
+    options.tray_mode = Tag == 1;
+
+    const graph::LayoutActions actions = graph::FormResizeLayout(current, options);
+    if (actions.redraw_tray) {
         DrawTrayIcon();
         return;
     }
-    if (menu_disp_digit->Checked()) {
-        if (!menu_disp_graph->Checked() && height() != Label1->height()) resize(width(), Label1->height());
-        Label1->move(width() - Label1->width(), height() - Label1->height());
-    } else {
-        Label1->move(Label1->x(), height());
+    const graph::WindowLayout& layout = actions.layout;
+    Label1->move(layout.label_left, layout.label_top);
+    if (actions.repaint_box) {
+        PaintBox1->setGeometry(layout.box.left, layout.box.top, layout.box.width, layout.box.height);
+        PaintBox1->update();
     }
-    if (!menu_disp_graph->Checked()) return;
-    if (auto_width->Checked()) {
-        const int divisor = GraphMode == 0 ? 19 : GraphMode == 1 ? 20 : GraphMode == 2 ? 40 : 0;
-        if (divisor > 0 && width() % divisor != 0) resize(width() - width() % divisor, height());
-    }
-    PaintBox1->setGeometry(0, 0, width(), Label1->y());
-    PaintBox1->update();
+    // The new client size raises another resize, whose pass changes nothing more.
+    if (actions.client_size_changed) resize(layout.client_width, layout.client_height);
 }
 
 }  // namespace monitor

@@ -10,12 +10,14 @@
 
 #include "monitor/form1.h"
 #include "monitor/startup.h"
+#include "monitor/translations.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vesmo"));
     QApplication::setQuitOnLastWindowClosed(false);  // the program may live in the tray alone
     monitor::PrepareApplication(app);
+    monitor::LoadJapaneseTranslations(app);
     try {
         monitor::FormEnvironment env = monitor::EnvironmentFromProcess(app);
         monitor::TForm1 form(std::move(env));

@@ -1,7 +1,6 @@
 #include "sampling/counters.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace sampling {
 
@@ -51,17 +50,41 @@ bool CounterReader::ReadTable(const std::vector<std::uint32_t>& indexes, Reading
         result = source_.counter_table(table, &size);
     }
     if (result != NO_ERROR) return false;
-    std::unordered_map<std::uint32_t, const VESMO_IFCOUNTERS*> by_index;
-    by_index.reserve(table->dwNumEntries);
-    for (DWORD i = 0; i < table->dwNumEntries; ++i) by_index.emplace(table->table[i].dwIndex, &table->table[i]);
+    // The module gives rows in index order and the adapters come in index order too, so one
+    // walk with a cursor finds every row (a lookup per adapter into a map cost more than the
+    // kernel's dump at a thousand adapters). Rows out of order are sorted first; of rows with
+    // the same index the first wins.
+    const VESMO_IFCOUNTERS* rows = table->table;
+    const std::size_t count = table->dwNumEntries;
+    auto less = [](const VESMO_IFCOUNTERS& a, const VESMO_IFCOUNTERS& b) {
+        return a.dwIndex < b.dwIndex;
+    };
+    std::vector<VESMO_IFCOUNTERS> sorted;
+    if (!std::is_sorted(rows, rows + count, less)) {
+        sorted.assign(rows, rows + count);
+        std::stable_sort(sorted.begin(), sorted.end(), less);
+        rows = sorted.data();
+    }
+    std::size_t cursor = 0;
     for (std::uint32_t index : indexes) {
         AdapterReading a;
         a.index = index;
-        if (auto it = by_index.find(index); it != by_index.end()) {
+        const VESMO_IFCOUNTERS* hit = nullptr;
+        if (cursor < count && rows[cursor].dwIndex == index &&
+            (cursor == 0 || rows[cursor - 1].dwIndex != index)) {
+            hit = &rows[cursor];
+        } else {
+            auto it = std::lower_bound(
+                rows, rows + count, index,
+                [](const VESMO_IFCOUNTERS& row, std::uint32_t i) { return row.dwIndex < i; });
+            if (it != rows + count && it->dwIndex == index) hit = it;
+        }
+        if (hit != nullptr) {
+            cursor = static_cast<std::size_t>(hit - rows) + 1;
             a.ok = true;
-            a.counter_bits = it->second->dwCounterBits == 32 ? 32 : 64;
-            a.in_octets = it->second->qwInOctets;
-            a.out_octets = it->second->qwOutOctets;
+            a.counter_bits = hit->dwCounterBits == 32 ? 32 : 64;
+            a.in_octets = hit->qwInOctets;
+            a.out_octets = hit->qwOutOctets;
         }
         reading.adapters.push_back(a);
     }

@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
 namespace sampling {
 namespace {
@@ -29,10 +29,19 @@ const PrefixRow& RowFor(double x) {
     return kPrefixes.back();  // NaN and infinity
 }
 
-std::string Printf(const char* format, double value) {
+// to_chars rounds exactly as printf does, at a fraction of its cost: this runs at every tick.
+std::string Fixed(double value, int decimals) {
     std::array<char, 64> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), format, value);
-    return buffer.data();
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::fixed, decimals);
+    return std::string(buffer.data(), result.ptr);
+}
+
+std::string General(double value, int digits) {
+    std::array<char, 64> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::general, digits);
+    return std::string(buffer.data(), result.ptr);
 }
 
 }  // namespace
@@ -41,9 +50,9 @@ std::string FormatDigits(double y) {
     if (!std::isfinite(y)) return "0.00";
     if (y < 100) {
         const double hundredths = std::trunc(y * 100) * 0.01;
-        return Printf(y < 10 ? "%.2f" : "%.1f", hundredths);
+        return Fixed(hundredths, y < 10 ? 2 : 1);
     }
-    return Printf("%.0f", std::trunc(y));
+    return Fixed(std::trunc(y), 0);
 }
 
 std::string FormatAmount(double x) {
@@ -53,7 +62,7 @@ std::string FormatAmount(double x) {
 
 std::string FormatScaleLabel(double x) {
     const PrefixRow& row = RowFor(x);
-    const std::string text = "  " + Printf("%.15g", x * row.factor) + row.scale_suffix;
+    const std::string text = "  " + General(x * row.factor, 15) + row.scale_suffix;
     return text.substr(text.size() - 4);
 }
 

@@ -22,7 +22,47 @@ using ScriptSetFailingFn = void (*)(std::uint32_t index, int fail);
 using ScriptSetAdaptersInfoResultFn = void (*)(std::uint32_t code);
 // How often an entry point was called since the last reset ("GetIfEntry", ...).
 using ScriptCallCountFn = int (*)(const char* entry_point);
+
+// Adapter configuration beyond ScriptAddAdapter. Lists start empty and then serve one entry with
+// empty text, as an adapter without a gateway does; the first address added fills that entry.
+// A further IPv4 address ("a.b.c.d/prefix") after the one ScriptAddAdapter gave.
+using ScriptAddAdapterAddressFn = void (*)(std::uint32_t index, const char* ipv4);
+// One more server of a kind (ScriptServerKind) for the adapter.
+using ScriptAddAdapterServerFn = void (*)(std::uint32_t index, int kind, const char* address);
+// DHCP flag and lease times (seconds since 1970, served as time_t).
+using ScriptSetAdapterDhcpFn = void (*)(std::uint32_t index, int enabled, std::int64_t obtained,
+                                        std::int64_t expires);
+using ScriptSetAdapterWinsFn = void (*)(std::uint32_t index, int have_wins);
+// What GetIfEntry serves for the adapter besides the octets (defaults: ethernet, 1500, 1 Gbit/s,
+// up, operational). speed is 64 bits wide; the 32-bit field saturates.
+using ScriptSetIfDetailsFn = void (*)(std::uint32_t index, std::uint32_t type, std::uint32_t mtu,
+                                      std::uint64_t speed, std::uint32_t admin_status,
+                                      std::uint32_t oper_status);
+
+// Machine-wide parameters of GetNetworkParams (defaults: host "scripted", everything else
+// empty or 0, no DNS server).
+using ScriptSetNetworkParamsFn = void (*)(const char* host, const char* domain,
+                                          std::uint32_t node_type, const char* scope_id,
+                                          std::uint32_t routing, std::uint32_t proxy,
+                                          std::uint32_t dns);
+using ScriptAddDnsServerFn = void (*)(const char* address);
+// Which DNS server entry CurrentDnsServer points to; -1 (the default) for none.
+using ScriptSetCurrentDnsServerFn = void (*)(int position);
+// Result code GetNetworkParams gives (0: the parameters).
+using ScriptSetNetworkParamsResultFn = void (*)(std::uint32_t code);
+
+// The rows GetTcpTable serves, in the order given (copied).
+using ScriptSetTcpTableFn = void (*)(const void* rows, std::uint32_t count);
+// Result code GetTcpTable gives (0: the table).
+using ScriptSetTcpTableResultFn = void (*)(std::uint32_t code);
 }
+
+enum ScriptServerKind : int {
+    kScriptGateway = 1,
+    kScriptDhcpServer = 2,
+    kScriptPrimaryWins = 3,
+    kScriptSecondaryWins = 4,
+};
 
 inline constexpr const char* kScriptReset = "ScriptReset";
 inline constexpr const char* kScriptAddAdapter = "ScriptAddAdapter";
@@ -31,3 +71,14 @@ inline constexpr const char* kScriptSetCounterBits = "ScriptSetCounterBits";
 inline constexpr const char* kScriptSetFailing = "ScriptSetFailing";
 inline constexpr const char* kScriptSetAdaptersInfoResult = "ScriptSetAdaptersInfoResult";
 inline constexpr const char* kScriptCallCount = "ScriptCallCount";
+inline constexpr const char* kScriptAddAdapterAddress = "ScriptAddAdapterAddress";
+inline constexpr const char* kScriptAddAdapterServer = "ScriptAddAdapterServer";
+inline constexpr const char* kScriptSetAdapterDhcp = "ScriptSetAdapterDhcp";
+inline constexpr const char* kScriptSetAdapterWins = "ScriptSetAdapterWins";
+inline constexpr const char* kScriptSetIfDetails = "ScriptSetIfDetails";
+inline constexpr const char* kScriptSetNetworkParams = "ScriptSetNetworkParams";
+inline constexpr const char* kScriptAddDnsServer = "ScriptAddDnsServer";
+inline constexpr const char* kScriptSetCurrentDnsServer = "ScriptSetCurrentDnsServer";
+inline constexpr const char* kScriptSetNetworkParamsResult = "ScriptSetNetworkParamsResult";
+inline constexpr const char* kScriptSetTcpTable = "ScriptSetTcpTable";
+inline constexpr const char* kScriptSetTcpTableResult = "ScriptSetTcpTableResult";

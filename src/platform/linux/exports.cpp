@@ -1,11 +1,27 @@
-// Entry points of the IP Helper module for Linux.
-#include "platform/iphlp/iphlp_types.h"
+// Entry points of the IP Helper module for Linux, with C linkage under their published names.
+// The filesystem root comes from the environment here and nowhere else.
+#include <cstdlib>
+
+#include "platform/linux/entry_points.h"
 
 using namespace iphlp;
+using vesmo::linux_iphlp::FsRoot;
+
+namespace {
+FsRoot RootFromEnvironment() {
+    return FsRoot::FromVariable(std::getenv(vesmo::linux_iphlp::kFsRootVariable));
+}
+}  // namespace
 
 extern "C" {
-DWORD GetIfEntry(MIB_IFROW* row) { return row == nullptr ? ERROR_INVALID_PARAMETER : ERROR_NOT_SUPPORTED; }
-DWORD GetAdaptersInfo(IP_ADAPTER_INFO*, ULONG* size) {
-    return size == nullptr ? ERROR_INVALID_PARAMETER : ERROR_NOT_SUPPORTED;
+__attribute__((visibility("default"))) DWORD GetIfEntry(MIB_IFROW* row) {
+    return vesmo::linux_iphlp::ReadIfEntry(RootFromEnvironment(), row);
+}
+__attribute__((visibility("default"))) DWORD GetAdaptersInfo(IP_ADAPTER_INFO* info, ULONG* size) {
+    return vesmo::linux_iphlp::ReadAdaptersInfo(RootFromEnvironment(), info, size);
+}
+__attribute__((visibility("default"))) DWORD VesmoGetIfCounterTable(VESMO_IFCOUNTERTABLE* table,
+                                                                    ULONG* size) {
+    return vesmo::linux_iphlp::ReadIfCounterTable(table, size);
 }
 }

@@ -1,0 +1,139 @@
+// Opening the connection list with a large TCP table, against reading that table alone, in the
+// same run. The scripted module serves the rows; names come from an instant resolver.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "dialogs/form4.h"
+#include "dialogs/sized_call.h"
+#include "platform/iphlp/module.h"
+#include "scripted_module/script_control.h"
+
+namespace {
+
+iphlp::ModuleLoader Loader() { return iphlp::ModuleLoader({VESMO_SCRIPTED_DIR}); }
+
+iphlp::DWORD Bytes(unsigned b0, unsigned b1, unsigned b2, unsigned b3) {
+    const unsigned char bytes[4] = {static_cast<unsigned char>(b0), static_cast<unsigned char>(b1),
+                                    static_cast<unsigned char>(b2), static_cast<unsigned char>(b3)};
+    iphlp::DWORD value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+// Every row has its own remote address: the most lookups a table of this size can ask for.
+std::vector<iphlp::MIB_TCPROW> Rows(std::size_t count) {
+    std::vector<iphlp::MIB_TCPROW> rows(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned n = static_cast<unsigned>(i);
+        rows[i] = {i % 10 == 0 ? iphlp::MIB_TCP_STATE_LISTEN : iphlp::MIB_TCP_STATE_ESTAB,
+                   Bytes(192, 168, 1, 10), Bytes((n >> 8) & 255, n & 255, 0, 0),
+                   Bytes(10, (n >> 16) & 255, (n >> 8) & 255, n & 255), Bytes(1, 187, 0, 0)};
+    }
+    return rows;
+}
+
+// Holds the scripted module open and serves count rows for as long as it lives.
+class ServedTable {
+  public:
+    explicit ServedTable(std::size_t count) : module_(Loader().LoadLibraryA("iphlpapi.dll")) {
+        if (!module_) {
+            std::fprintf(stderr, "no scripted module in %s\n", VESMO_SCRIPTED_DIR);
+            std::abort();
+        }
+        reset_ = module_.Proc<ScriptResetFn>(kScriptReset);
+        auto set = module_.Proc<ScriptSetTcpTableFn>(kScriptSetTcpTable);
+        reset_();
+        const auto rows = Rows(count);
+        set(rows.data(), static_cast<std::uint32_t>(rows.size()));
+    }
+    ~ServedTable() { reset_(); }
+    const iphlp::Module& module() const { return module_; }
+
+  private:
+    iphlp::Module module_;
+    ScriptResetFn reset_ = nullptr;
+};
+
+std::optional<std::string> InstantName(iphlp::DWORD) { return std::string("host.example"); }
+
+void BM_GetTcpTableAlone(benchmark::State& state) {
+    ServedTable served(static_cast<std::size_t>(state.range(0)));
+    const auto get = served.module().Proc<iphlp::GetTcpTableFn>(iphlp::kGetTcpTable);
+    for (auto _ : state) {
+        dialogs::ResultBuffer buffer;
+        const iphlp::DWORD result = dialogs::CallWithSizeQuery(
+            [get](std::byte* out, iphlp::ULONG* size) {
+                return get(reinterpret_cast<iphlp::MIB_TCPTABLE*>(out), size, 1);
+            },
+            buffer);
+        benchmark::DoNotOptimize(result);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+
+// From construction to the filled list (the rows are in the view's model).
+void BM_OpenConnectionList(benchmark::State& state) {
+    ServedTable served(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto form = std::make_unique<dialogs::TForm4>(
+            Loader(), [](const QString&) {}, InstantName);
+        if (form->ListView1->model()->rowCount() != state.range(0))
+            state.SkipWithError("not filled");
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The same, up to the first painted frame of the shown dialog.
+void BM_OpenAndPaintConnectionList(benchmark::State& state) {
+    ServedTable served(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto form = std::make_unique<dialogs::TForm4>(
+            Loader(), [](const QString&) {}, InstantName);
+        form->show();
+        benchmark::DoNotOptimize(form->grab());
+        state.PauseTiming();
+        form.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// A refresh with names: every distinct address looked up (instantly) on the workers.
+void BM_RefreshWithNames(benchmark::State& state) {
+    ServedTable served(static_cast<std::size_t>(state.range(0)));
+    dialogs::TForm4 form(
+        Loader(), [](const QString&) {}, InstantName);
+    form.RadioButton2->setChecked(true);
+    for (auto _ : state) {
+        form.Button1->click();
+        while (form.IsLookingUp()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+}
+
+BENCHMARK(BM_GetTcpTableAlone)->Arg(0)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenConnectionList)->Arg(0)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndPaintConnectionList)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshWithNames)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

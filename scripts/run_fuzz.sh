@@ -1,0 +1,30 @@
+#!/bin/sh
+# Fuzzes the settings file reader for a bounded time with a clang build of its own.
+#   scripts/run_fuzz.sh [build folder] [seconds]
+# Inputs that libFuzzer finds go to <build folder>/new_inputs; a crash input is saved there too.
+# Keep the ones worth keeping (after fixing what they show) in tests/settings/fuzz_corpus/.
+set -eu
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${1:-"$source_dir/build-fuzz"}
+seconds=${2:-20}
+
+if ! command -v clang++ >/dev/null 2>&1; then
+    echo "clang++ is not installed: nothing to fuzz with" >&2
+    exit 0
+fi
+
+generator=
+if command -v ninja >/dev/null 2>&1; then generator="-G Ninja"; fi
+# shellcheck disable=SC2086
+cmake -S "$source_dir" -B "$build_dir" $generator -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DVESMO_FUZZ=ON -DVESMO_WITH_QT=OFF -DVESMO_BUILD_BENCH=OFF \
+    >"$build_dir.configure.log" 2>&1 || { cat "$build_dir.configure.log" >&2; exit 1; }
+cmake --build "$build_dir" --target settings_profile_fuzzer -j 8
+
+fuzzer=$(find "$build_dir" -type f -name settings_profile_fuzzer -perm -u+x | head -n 1)
+new_inputs="$build_dir/new_inputs"
+mkdir -p "$new_inputs"
+cd "$new_inputs"
+exec "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
+    -artifact_prefix="$new_inputs/" "$new_inputs" "$source_dir/tests/settings/fuzz_corpus"

@@ -1,0 +1,147 @@
+#include "dialogs/form2.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "dialogs/dialog_texts.h"
+#include "dialogs/form_controls.h"
+#include "dialogs/record_text.h"
+#include "dialogs/sized_call.h"
+
+namespace dialogs {
+namespace {
+
+constexpr QSize kClientSize(302, 353);
+constexpr Qt::Alignment kCentred = Qt::AlignCenter;
+
+template <typename Widget>
+Widget* Place(Widget* widget, const char* name, const QRect& rect, const QFont& font) {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(rect);
+    widget->setFont(font);
+    return widget;
+}
+
+}  // namespace
+
+TForm2::TForm2(const iphlp::ModuleLoader& loader, ShowMessageFn show_message)
+    : InfoDialog(std::move(show_message)) {
+    BuildDesign();
+    iphlpapi_ = iphlp::Module(loader.LoadLibraryA("iphlpapi.dll"));
+    if (!iphlpapi_) {
+        ShowMessage("ＤＬＬロードに失敗しました。");
+        CloseDialog();
+        return;
+    }
+    GetNetworkParams_ = iphlpapi_.Proc<iphlp::GetNetworkParamsFn>(iphlp::kGetNetworkParams);
+    ReadParameters();
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::BuildDesign() {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("ネットワーク情報"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setFont(DesignFont(kPGothic, 12));
+    setFixedSize(kClientSize);
+
+    const QFont caption_font = DesignFont(kPGothic, 17);
+    const QFont field_font = DesignFont(kPGothic, 16);
+
+    StaticText1 = MakeCaption(this, "StaticText1", QStringLiteral("ホスト名"), {18, 16},
+                              caption_font, kCentred);
+    Edit1 = Place(new QLineEdit(this), "Edit1", {86, 14, 195, 24}, field_font);
+    StaticText2 = MakeCaption(this, "StaticText2", QStringLiteral("ドメイン"), {18, 45},
+                              caption_font, kCentred);
+    Edit2 = Place(new QLineEdit(this), "Edit2", {79, 43, 202, 24}, field_font);
+    StaticText3 = MakeCaption(this, "StaticText3", QStringLiteral("DNSリスト"), {18, 74},
+                              caption_font, kCentred);
+    ListBox1 = Place(new QListWidget(this), "ListBox1", {98, 72, 183, 35}, field_font);
+    MakeBevel(this, {8, 119}, 281);
+
+    StaticText5 = MakeCaption(this, "StaticText5", QStringLiteral("ノードタイプ"), {18, 136},
+                              caption_font, kCentred);
+    ComboBox1 = Place(new QComboBox(this), "ComboBox1", {107, 134, 174, 24}, field_font);
+    ComboBox1->setEditable(true);
+    ComboBox1->addItems({QStringLiteral("bノード"), QStringLiteral("pノード"),
+                         QStringLiteral("mノード"), QStringLiteral("hノード")});
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setEditText(QString());
+    StaticText4 = MakeCaption(this, "StaticText4", QStringLiteral("NetBIOSスコープID"), {18, 165},
+                              caption_font, kCentred);
+    Edit3 = Place(new QLineEdit(this), "Edit3", {164, 163, 117, 24}, field_font);
+    MakeBevel(this, {8, 200}, 281);
+
+    StaticText6 = MakeCaption(this, "StaticText6", QStringLiteral("IPルーティング"), {18, 215},
+                              caption_font, kCentred);
+    StaticText9 = MakeStaticText(this, "StaticText9", QStringLiteral("有効"), {131, 215, 45, 21},
+                                 caption_font, kCentred);
+    StaticText7 = MakeCaption(this, "StaticText7", QStringLiteral("WINS PROXY"), {18, 244},
+                              caption_font, kCentred);
+    StaticText10 = MakeStaticText(this, "StaticText10", QStringLiteral("有効"), {123, 244, 45, 21},
+                                  caption_font, kCentred);
+    StaticText8 = MakeCaption(this, "StaticText8", QStringLiteral("NetBIOS解決にDNSを"), {18, 273},
+                              caption_font, kCentred);
+    StaticText11 = MakeStaticText(this, "StaticText11", QStringLiteral("有効"), {186, 273, 45, 21},
+                                  caption_font, kCentred);
+
+    Button2 = Place(new QPushButton(QStringLiteral("閉じる(&X)"), this), "Button2",
+                    {112, 313, 75, 25}, DesignFont(kPGothic, 13));
+    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+
+    CentreOnScreen(this, kClientSize);
+}
+
+void TForm2::ReadParameters() {
+    if (GetNetworkParams_ == nullptr) {
+        ShowMessage("ネットワーク情報取得時にエラーが発生しました。");
+        return;
+    }
+    ResultBuffer buffer;
+    const iphlp::DWORD result = CallWithSizeQuery(
+        [this](std::byte* out, iphlp::ULONG* size) {
+            return GetNetworkParams_(reinterpret_cast<iphlp::FIXED_INFO*>(out), size);
+        },
+        buffer);
+    if (result == iphlp::NO_ERROR && buffer.size() >= sizeof(iphlp::FIXED_INFO)) {
+        ShowParameters(*reinterpret_cast<const iphlp::FIXED_INFO*>(buffer.data()));
+    } else if (result == iphlp::ERROR_NO_DATA) {
+        ShowMessage("ネットワークアダプタが見つかりませんでした。");
+    } else if (result == iphlp::ERROR_NOT_SUPPORTED) {
+        ShowMessage("ネットワーク情報取得はこのシステムではサポートされていません。");
+    } else {
+        ShowMessage("ネットワーク情報取得時にエラーが発生しました。");
+    }
+    // The buffer goes here, after success and failure alike: nothing of it is kept.
+}
+
+void TForm2::ShowParameters(const iphlp::FIXED_INFO& info) {
+    Edit1->setText(FieldText(info.HostName));
+    Edit2->setText(FieldText(info.DomainName));
+    StaticText9->setText(QString::fromStdString(EnabledText(info.EnableRouting)));
+    StaticText10->setText(QString::fromStdString(EnabledText(info.EnableProxy)));
+    StaticText11->setText(QString::fromStdString(UsedText(info.EnableDns)));
+    ListBox1->clear();
+    ComboBox1->setEditText(QString::fromStdString(NodeTypeName(info.NodeType)));
+    Edit3->setText(FieldText(info.ScopeId));
+    for (const iphlp::IP_ADDR_STRING* entry = &info.DnsServerList; entry != nullptr;
+         entry = entry->Next) {
+        const bool in_use = entry == info.CurrentDnsServer;
+        ListBox1->addItem(
+            QString::fromStdString(DnsServerRow(FieldView(entry->IpAddress.String), in_use)));
+    }
+}
+
+void TForm2::Button2Click() { close(); }
+
+void TForm2::FormClose() {
+    GetNetworkParams_ = nullptr;
+    iphlpapi_.reset();
+}
+
+}  // namespace dialogs

@@ -1,0 +1,238 @@
+#include "dialogs/form4.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QTableView>
+#include <unordered_set>
+
+#include "dialogs/dialog_texts.h"
+#include "dialogs/form_controls.h"
+
+namespace dialogs {
+namespace {
+
+// The design's outer size 490 x 371 leaves this client area inside a 4-pixel frame and a
+// 19-pixel caption; controls keep their distances to the client area's edges.
+constexpr QSize kOuterSize(490, 371);
+constexpr QSize kDesignClient(482, 344);
+constexpr QRect kListRect(0, 0, 482, 273);
+
+struct AnchoredRect {
+    const char* name;
+    QRect rect;
+};
+constexpr AnchoredRect kBottomRight[] = {
+    {"Button3", {302, 280, 75, 25}},       {"Button4", {392, 280, 75, 25}},
+    {"RadioButton1", {104, 307, 129, 17}}, {"RadioButton2", {104, 324, 129, 17}},
+    {"Button1", {256, 312, 121, 25}},      {"Button2", {392, 312, 75, 25}},
+};
+
+QRect FollowBottomRight(const QRect& design, QSize client) {
+    return QRect(client.width() - (kDesignClient.width() - design.left()),
+                 client.height() - (kDesignClient.height() - design.top()), design.width(),
+                 design.height());
+}
+
+template <typename Widget>
+Widget* Place(Widget* widget, const char* name, const QRect& rect) {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(rect);
+    return widget;
+}
+
+}  // namespace
+
+TForm4::TForm4(const iphlp::ModuleLoader& loader, ShowMessageFn show_message,
+               ReverseResolver resolver)
+    : InfoDialog(std::move(show_message)),
+      resolver_(resolver ? std::move(resolver) : ResolveWithGetNameInfo) {
+    BuildDesign();
+    iphlpapi_ = iphlp::Module(loader.LoadLibraryA("iphlpapi.dll"));
+    if (!iphlpapi_) {
+        ShowMessage("DLL Load Error.");
+        CloseDialog();
+        return;
+    }
+    GetTcpTable_ = iphlpapi_.Proc<iphlp::GetTcpTableFn>(iphlp::kGetTcpTable);
+    Button1Click();
+}
+
+TForm4::~TForm4() = default;
+
+void TForm4::BuildDesign() {
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(QStringLiteral("接続状況"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(DesignFont(kPGothic, 12));
+    setSizeGripEnabled(false);
+    resize(kDesignClient);
+
+    ListView1 = Place(new QTableView(this), "ListView1", kListRect);
+    ListView1->setFont(DesignFont(kPGothic, 16));
+    ListView1->setModel(&model_);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setShowGrid(false);
+    ListView1->setWordWrap(false);
+    ListView1->setTextElideMode(Qt::ElideRight);
+    // Every row is as high as the font: the view never measures rows one by one.
+    ListView1->verticalHeader()->hide();
+    ListView1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ListView1->verticalHeader()->setDefaultSectionSize(ListView1->fontMetrics().height() + 2);
+    QHeaderView* header = ListView1->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const int widths[ConnectionListModel::kColumnCount] = {120, 50, 120, 50, 120};
+    for (int column = 0; column < ConnectionListModel::kColumnCount; ++column)
+        header->resizeSection(column, widths[column]);
+
+    Button3 =
+        Place(new QPushButton(QStringLiteral("テスト(&P)"), this), "Button3", kBottomRight[0].rect);
+    Button4 = Place(new QPushButton(QStringLiteral("経路表示(&T)"), this), "Button4",
+                    kBottomRight[1].rect);
+    RadioButton1 = Place(new QRadioButton(QStringLiteral("アドレスを数字で表記"), this),
+                         "RadioButton1", kBottomRight[2].rect);
+    RadioButton2 = Place(new QRadioButton(QStringLiteral("アドレスを名前で表記"), this),
+                         "RadioButton2", kBottomRight[3].rect);
+    RadioButton1->setChecked(true);
+    Button1 = Place(new QPushButton(QStringLiteral("最新情報に更新(&R)"), this), "Button1",
+                    kBottomRight[4].rect);
+    Button2 =
+        Place(new QPushButton(QStringLiteral("閉じる(&X)"), this), "Button2", kBottomRight[5].rect);
+    for (QPushButton* button : {Button1, Button2, Button3, Button4}) button->setAutoDefault(false);
+
+    connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm4::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm4::Button4Click);
+
+    CentreOnScreen(this, kOuterSize);
+}
+
+void TForm4::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    FollowAnchors();
+}
+
+void TForm4::FollowAnchors() {
+    if (ListView1 == nullptr) return;
+    const QSize client = size();
+    ListView1->setGeometry(0, 0, client.width() - (kDesignClient.width() - kListRect.width()),
+                           client.height() - (kDesignClient.height() - kListRect.height()));
+    for (const auto& control : kBottomRight) {
+        if (auto* widget = findChild<QWidget*>(QString::fromLatin1(control.name)))
+            widget->setGeometry(FollowBottomRight(control.rect, client));
+    }
+}
+
+void TForm4::Button1Click() {
+    if (isClosed()) return;
+    Button1->setEnabled(false);
+    ResultBuffer buffer;
+    iphlp::DWORD result = iphlp::ERROR_GEN_FAILURE;
+    if (GetTcpTable_ != nullptr) {
+        result = CallWithSizeQuery(
+            [this](std::byte* out, iphlp::ULONG* size) {
+                return GetTcpTable_(reinterpret_cast<iphlp::MIB_TCPTABLE*>(out), size, 1);
+            },
+            buffer);
+    }
+    if (result != iphlp::NO_ERROR) {
+        // The list and the table it came from stay as they were.
+        ShowMessage("接続情報取得時にエラーが発生しました。");
+        Button1->setEnabled(true);
+        return;
+    }
+    auto table = std::make_shared<const TcpTable>(std::move(buffer));
+    if (RadioButton1->isChecked()) {
+        ShowTable(std::move(table), nullptr);
+        Button1->setEnabled(true);
+    } else {
+        LookUpNames(std::move(table));
+    }
+}
+
+void TForm4::ShowTable(std::shared_ptr<const TcpTable> table,
+                       std::shared_ptr<const HostNames> names) {
+    // The table becomes ConnectionTable when its rows replace the old ones, never earlier, so
+    // row i always shows entry i of the table the buttons act on.
+    connection_table_ = table;
+    model_.SetTable(std::move(table), std::move(names));
+    emit ListFilled();
+}
+
+void TForm4::LookUpNames(std::shared_ptr<const TcpTable> table) {
+    // Each distinct address is looked up once per refresh.
+    std::vector<iphlp::DWORD> addresses;
+    std::unordered_set<iphlp::DWORD> seen;
+    for (const iphlp::MIB_TCPROW& entry : table->rows()) {
+        for (const iphlp::DWORD address : {entry.dwRemoteAddr, entry.dwLocalAddr})
+            if (seen.insert(address).second) addresses.push_back(address);
+    }
+    SetWaiting(true);
+    auto done = [this, table, addresses](LookupBatch::Names found) {
+        auto names = std::make_shared<HostNames>();
+        for (std::size_t i = 0; i < addresses.size(); ++i)
+            if (found[i]) names->emplace(addresses[i], QString::fromStdString(*found[i]));
+        lookups_.reset();
+        ShowTable(table, std::move(names));
+        SetWaiting(false);
+    };
+    lookups_ = std::make_unique<LookupBatch>(addresses, resolver_, this, std::move(done));
+}
+
+void TForm4::SetWaiting(bool waiting) {
+    // While names are looked up the dialog takes no input but closing; it keeps painting.
+    for (QWidget* widget :
+         {static_cast<QWidget*>(ListView1), static_cast<QWidget*>(Button1),
+          static_cast<QWidget*>(Button3), static_cast<QWidget*>(Button4),
+          static_cast<QWidget*>(RadioButton1), static_cast<QWidget*>(RadioButton2)})
+        widget->setEnabled(!waiting);
+    if (waiting) {
+        setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
+void TForm4::Button2Click() { close(); }
+
+void TForm4::Button3Click() { StartScript("ping.bat"); }
+
+void TForm4::Button4Click() { StartScript("tracert.bat"); }
+
+void TForm4::StartScript(const char* script) {
+    if (!connection_table_ || IsLookingUp()) return;
+    const QModelIndexList selected = ListView1->selectionModel()->selectedRows();
+    if (selected.size() != 1) return;
+    const int row = selected.front().row();
+    if (row < 0 || static_cast<std::size_t>(row) >= connection_table_->size()) return;
+    // Always the dotted form: only digits and dots reach the script.
+    const std::string address =
+        DottedAddress((*connection_table_)[static_cast<std::size_t>(row)].dwRemoteAddr);
+    if (address == "0.0.0.0") {
+        ShowMessage("接続待ち状態です。\n（接続先はありません）");
+        return;
+    }
+    // Started directly, without a shell, from the current directory; a missing or unrunnable
+    // script is not reported.
+    QProcess::startDetached(QStringLiteral("./") + QString::fromLatin1(script),
+                            {QString::fromStdString(address)});
+}
+
+void TForm4::FormClose() {
+    lookups_.reset();
+    model_.Clear();
+    connection_table_.reset();
+    GetTcpTable_ = nullptr;
+    iphlpapi_.reset();
+}
+
+}  // namespace dialogs

@@ -1,0 +1,70 @@
+// TForm4, "接続状況": the TCP connection table, with addresses as numbers or names, and the
+// ping and trace-route scripts for the selected connection's remote address.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "dialogs/connection_model.h"
+#include "dialogs/info_dialog.h"
+#include "dialogs/reverse_lookup.h"
+#include "dialogs/tcp_table.h"
+#include "platform/iphlp/iphlp_types.h"
+#include "platform/iphlp/module.h"
+
+class QPushButton;
+class QRadioButton;
+class QTableView;
+
+namespace dialogs {
+
+class TForm4 : public InfoDialog {
+    Q_OBJECT
+  public:
+    explicit TForm4(const iphlp::ModuleLoader& loader, ShowMessageFn show_message = ShowMessageBox,
+                    ReverseResolver resolver = ResolveWithGetNameInfo);
+    ~TForm4() override;
+
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+
+    // True while a refresh waits for its reverse lookups.
+    bool IsLookingUp() const { return lookups_ != nullptr; }
+    const TcpTable* ConnectionTable() const { return connection_table_.get(); }
+    const ConnectionListModel& Rows() const { return model_; }
+
+    QTableView* ListView1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* Button4 = nullptr;
+    QRadioButton* RadioButton1 = nullptr;
+    QRadioButton* RadioButton2 = nullptr;
+
+  signals:
+    // The list was rebuilt from a new table.
+    void ListFilled();
+
+  protected:
+    void FormClose() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void BuildDesign();
+    void ShowTable(std::shared_ptr<const TcpTable> table, std::shared_ptr<const HostNames> names);
+    void LookUpNames(std::shared_ptr<const TcpTable> table);
+    void SetWaiting(bool waiting);
+    void StartScript(const char* script);
+    void FollowAnchors();
+
+    ConnectionListModel model_;
+    ReverseResolver resolver_;
+    iphlp::Module iphlpapi_;
+    iphlp::GetTcpTableFn GetTcpTable_ = nullptr;
+    std::shared_ptr<const TcpTable> connection_table_;
+    std::unique_ptr<LookupBatch> lookups_;
+};
+
+}  // namespace dialogs

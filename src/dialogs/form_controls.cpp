@@ -1,0 +1,57 @@
+#include "dialogs/form_controls.h"
+
+#include <QAbstractItemView>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace dialogs {
+
+QFont DesignFont(const char* family, int pixel_height) {
+    QFont font(QString::fromUtf8(family));
+    font.setPixelSize(pixel_height);
+    return font;
+}
+
+QLabel* MakeStaticText(QWidget* parent, const char* name, const QString& text, const QRect& rect,
+                       const QFont& font, Qt::Alignment alignment) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setLineWidth(1);
+    label->setFont(font);
+    label->setAlignment(alignment);
+    label->setText(text);
+    label->setGeometry(rect);
+    return label;
+}
+
+QLabel* MakeCaption(QWidget* parent, const char* name, const QString& text, QPoint at,
+                    const QFont& font, Qt::Alignment alignment) {
+    QLabel* label = MakeStaticText(parent, name, text, QRect(at, QSize(1, 1)), font, alignment);
+    label->adjustSize();
+    label->move(at);
+    return label;
+}
+
+QFrame* MakeBevel(QWidget* parent, QPoint at, int width) {
+    auto* line = new QFrame(parent);
+    line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    line->setGeometry(at.x(), at.y(), width, 2);
+    return line;
+}
+
+void CentreOnScreen(QWidget* window, QSize outer_size) {
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect area = screen->geometry();
+    window->move(area.center() - QPoint(outer_size.width() / 2, outer_size.height() / 2));
+}
+
+void DropDownComboBox::showPopup() {
+    emit dropDown();
+    view()->setMinimumWidth(dropped_width_);
+    QComboBox::showPopup();
+}
+
+}  // namespace dialogs

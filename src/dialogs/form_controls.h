@@ -1,0 +1,52 @@
+// The few VCL-like controls the dialogs are drawn with, placed at fixed design positions.
+#pragma once
+
+#include <QComboBox>
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QRect>
+#include <QString>
+
+namespace dialogs {
+
+inline constexpr const char* kPGothic = "ＭＳ Ｐゴシック";
+inline constexpr const char* kGothic = "ＭＳ ゴシック";
+
+// A font of the design: its family and its character height in pixels.
+QFont DesignFont(const char* family, int pixel_height);
+
+// A static text with a sunken border; shows its text as plain text, never as markup.
+QLabel* MakeStaticText(QWidget* parent, const char* name, const QString& text, const QRect& rect,
+                       const QFont& font, Qt::Alignment alignment);
+
+// A caption that sizes itself to its text, at its design position.
+QLabel* MakeCaption(QWidget* parent, const char* name, const QString& text, QPoint at,
+                    const QFont& font, Qt::Alignment alignment);
+
+// The horizontal line that separates groups of fields.
+QFrame* MakeBevel(QWidget* parent, QPoint at, int width);
+
+// Moves a top-level window so that a frame of outer_size lies at the centre of its screen.
+void CentreOnScreen(QWidget* window, QSize outer_size);
+
+// A combo box that reports its drop-down before the list opens, and whose list is as wide as
+// it is told (never narrower than the box itself).
+class DropDownComboBox : public QComboBox {
+    Q_OBJECT
+  public:
+    using QComboBox::QComboBox;
+
+    void setDroppedWidth(int width) { dropped_width_ = width; }
+    int droppedWidth() const { return dropped_width_; }
+
+    void showPopup() override;
+
+  signals:
+    void dropDown();
+
+  private:
+    int dropped_width_ = 0;
+};
+
+}  // namespace dialogs

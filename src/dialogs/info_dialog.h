@@ -1,0 +1,41 @@
+// What the three information dialogs share: closing runs FormClose exactly once, whichever way
+// the dialog is closed (button, close box, Escape), and a dialog that closed itself while being
+// constructed does not open.
+#pragma once
+
+#include <QDialog>
+
+#include "dialogs/show_message.h"
+
+class QCloseEvent;
+
+namespace dialogs {
+
+class InfoDialog : public QDialog {
+    Q_OBJECT
+  public:
+    // Gives Rejected at once when the dialog already closed (its module did not load).
+    int exec() override;
+    // True once FormClose has run.
+    bool isClosed() const { return closed_; }
+
+  protected:
+    explicit InfoDialog(ShowMessageFn show_message);
+
+    // Releases what the dialog holds; runs once, on the first close.
+    virtual void FormClose() = 0;
+    // Closes the dialog, also before it was ever shown.
+    void CloseDialog();
+    void ShowMessage(const char* text) const;
+
+    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
+
+  private:
+    void RunFormClose();
+
+    ShowMessageFn show_message_;
+    bool closed_ = false;
+};
+
+}  // namespace dialogs

@@ -1,0 +1,29 @@
+// Colour mixing and the colour settings of the graph.
+#pragma once
+
+#include "monitor/graph/canvas.h"
+
+namespace graph {
+
+// p percent of a and (100 - p) percent of b, each channel rounded down. p outside 0..100 is
+// taken as the nearer end.
+Color BlendColor(Color a, Color b, int p);
+
+struct GraphColors {
+    Color color0 = 0x808000;  // background, at the bottom of the graph
+    Color color1 = 0x000000;  // sent rate
+    Color color2 = 0x00FFFF;  // received rate
+    Color color3 = 0x808000;  // background gradient, at the top
+    Color color4 = 0x000000;  // sent gradient, the oldest sent sample
+    Color color5 = 0x00FFFF;  // received gradient, the oldest received sample
+    friend bool operator==(const GraphColors&, const GraphColors&) = default;
+};
+
+// The unlit lamp of the signal style: the background darkened by a fifth.
+Color DarkenedBackground(Color background);
+
+// Gradient colours that make every gradient plain again; in the signal style the two series'
+// gradient colours become the unlit lamp.
+GraphColors ResetGradientColors(const GraphColors& colors, int graph_mode);
+
+}  // namespace graph

@@ -1,0 +1,37 @@
+#include "monitor/graph/layout.h"
+
+#include "monitor/graph/graph_mode.h"
+
+namespace graph {
+
+LayoutActions FormResizeLayout(const WindowLayout& current, const LayoutOptions& options) {
+    LayoutActions actions;
+    actions.layout = current;
+    if (options.tray_mode) {
+        actions.redraw_tray = true;
+        return actions;
+    }
+    WindowLayout& layout = actions.layout;
+    if (options.disp_digit) {
+        if (!options.disp_graph) layout.client_height = options.label_height;
+        // The rate text sits in the bottom right corner.
+        layout.label_left = layout.client_width - options.label_width;
+        layout.label_top = layout.client_height - options.label_height;
+    } else {
+        layout.label_top = layout.client_height;  // just below the client area
+    }
+    if (options.disp_graph) {
+        const int divisor = EqualWidthDivisor(options.graph_mode);
+        if (options.auto_width && divisor > 0 && layout.client_width > 0)
+            layout.client_width -= layout.client_width % divisor;
+        layout.box.left = 0;
+        layout.box.width = layout.client_width;
+        layout.box.height = layout.label_top;
+        actions.repaint_box = true;
+    }
+    actions.client_size_changed = layout.client_width != current.client_width ||
+                                  layout.client_height != current.client_height;
+    return actions;
+}
+
+}  // namespace graph

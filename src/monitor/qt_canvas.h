@@ -1,0 +1,54 @@
+// The graph canvas over a QPainter, with the window system's pixel rules as far as QPainter
+// allows: no anti-aliasing; FillRect fills [left, right) x [top, bottom); a one-pixel LineTo
+// stops short of its end point (flat cap), a wider pen has round ends and joins; Ellipse keeps
+// a one-pixel outline inside [left, right) x [top, bottom); text is anchored at its top-left
+// corner in the painter's current font, on the brush colour unless the brush is clear.
+#pragma once
+
+#include <QColor>
+#include <QPainter>
+
+#include "monitor/graph/canvas.h"
+
+namespace monitor {
+
+QColor ToQColor(graph::Color color);
+graph::Color FromQColor(const QColor& color);
+
+class QtCanvas final : public graph::Canvas {
+  public:
+    // The painter must outlive the canvas; its font is the canvas's font.
+    explicit QtCanvas(QPainter& painter);
+
+    void SetBrushStyle(graph::BrushStyle style) override { brush_style_ = style; }
+    void SetBrushColor(graph::Color color) override { brush_color_ = color; }
+    void SetPenStyle(graph::PenStyle style) override { pen_style_ = style; }
+    void SetPenWidth(int width) override { pen_width_ = width; }
+    void SetPenColor(graph::Color color) override { pen_color_ = color; }
+    void SetFontColor(graph::Color color) override { font_color_ = color; }
+
+    void FillRect(const graph::Rect& rect) override;
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    void Ellipse(int left, int top, int right, int bottom) override;
+    void Polygon(std::span<const graph::Point> points) override;
+    void PolyBezier(std::span<const graph::Point> points) override;
+    void TextOut(int x, int y, std::string_view text) override;
+    int TextHeight(std::string_view text) override;
+    int TextWidth(std::string_view text) override;
+
+  private:
+    QPen Pen() const;
+    QBrush Brush() const;
+
+    QPainter& painter_;
+    graph::BrushStyle brush_style_ = graph::BrushStyle::Solid;
+    graph::Color brush_color_ = graph::kWhite;
+    graph::PenStyle pen_style_ = graph::PenStyle::Solid;
+    int pen_width_ = 1;
+    graph::Color pen_color_ = graph::kBlack;
+    graph::Color font_color_ = graph::kBlack;
+    QPoint current_;
+};
+
+}  // namespace monitor

@@ -1,0 +1,18 @@
+// The IP Helper entry points of the Linux module, as plain functions of an injected root, so
+// tests can call them with a fixture tree. exports.cpp gives them their C names.
+#pragma once
+
+#include "platform/iphlp/iphlp_types.h"
+#include "platform/linux/fs_root.h"
+
+namespace vesmo::linux_iphlp {
+
+iphlp::DWORD ReadIfEntry(const FsRoot& root, iphlp::MIB_IFROW* row);
+iphlp::DWORD ReadAdaptersInfo(const FsRoot& root, iphlp::IP_ADAPTER_INFO* buffer,
+                              iphlp::ULONG* size);
+iphlp::DWORD ReadIfCounterTable(iphlp::VESMO_IFCOUNTERTABLE* table, iphlp::ULONG* size);
+
+// Bytes a counter table of n rows takes.
+std::size_t CounterTableSize(std::size_t rows);
+
+}  // namespace vesmo::linux_iphlp

@@ -1,0 +1,34 @@
+#include "settings/settings_path.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace settings {
+
+std::string ProcessCurrentDirectory() {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.data();
+        if (errno != ERANGE) return ".";
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string SettingsFileName(const std::string& directory, int number) {
+    return directory + "/vesmo" + std::to_string(number) + ".ini";
+}
+
+std::string SettingsFileLocator::SettingsFilePath(SettingsMoment moment) {
+    // A close without a start-up still takes a number, so that it cannot overwrite the file of
+    // a running instance. A close after a start-up that got no number uses 0, as it read.
+    const bool take = moment == SettingsMoment::kStartUp ? !number_.held() : !taken_;
+    if (take) {
+        number_ = counter_.Take();
+        taken_ = true;
+    }
+    return SettingsFileName(current_directory_(), number_.value());
+}
+
+}  // namespace settings

@@ -1,1 +1,0 @@
-// Settings store: the profile file and the instance counter.

@@ -1,0 +1,84 @@
+// The main window's information items open each dialog modally, on the right page, and
+// destroy it once it closes.
+#include <QApplication>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "dialogs/form2.h"
+#include "dialogs/form3.h"
+#include "dialogs/form4.h"
+#include "monitor/form_fixture.h"
+
+namespace {
+
+using testsupport::FormTest;
+
+struct Seen {
+    QPointer<QWidget> dialog;
+    QString class_name;
+    QString page;
+    bool modal = false;
+};
+
+// Answers the next modal dialog: notes what it is, then closes it.
+void CloseNextModalDialog(Seen& seen) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, &seen] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (qobject_cast<dialogs::InfoDialog*>(modal) == nullptr) return;
+        seen.dialog = modal;
+        seen.class_name = QString::fromLatin1(modal->metaObject()->className());
+        seen.modal = modal->isModal() && modal->isVisible();
+        if (auto* form3 = qobject_cast<dialogs::TForm3*>(modal))
+            seen.page = form3->PageControl1->currentWidget()->objectName();
+        modal->close();
+        poll->deleteLater();
+    });
+    poll->start(10);
+}
+
+class InformationItems : public FormTest {
+  protected:
+    void SetUp() override { script_.AddAdapter(2, "eth0", "00-A0-C9-12-34-56", "10.0.0.2/24"); }
+};
+
+TEST_F(InformationItems, EachItemOpensItsDialogModallyAndDestroysIt) {
+    const struct {
+        const char* item;
+        const char* class_name;
+        const char* page;
+    } cases[] = {
+        {"menu_netinfo", "dialogs::TForm2", ""},
+        {"menu_adap", "dialogs::TForm3", "TabSheet1"},
+        {"menu_flow", "dialogs::TForm3", "TabSheet2"},
+        {"menu_report", "dialogs::TForm4", ""},
+    };
+    auto form = MakeForm();
+    ASSERT_FALSE(form->Terminated());
+    for (const auto& c : cases) {
+        Seen seen;
+        CloseNextModalDialog(seen);
+        vcl::TMenuItem* item = form->PopupMenu1->Find(QString::fromLatin1(c.item));
+        ASSERT_NE(item, nullptr) << c.item;
+        item->Click();  // returns when the dialog has closed
+        EXPECT_EQ(seen.class_name, c.class_name) << c.item;
+        EXPECT_EQ(seen.page, c.page) << c.item;
+        EXPECT_TRUE(seen.modal) << c.item;
+        EXPECT_TRUE(seen.dialog.isNull()) << c.item << ": not destroyed after closing";
+    }
+}
+
+TEST_F(InformationItems, AdapterDialogShowsTheSettingsPageWhateverWasShownLastTime) {
+    auto form = MakeForm();
+    Seen first;
+    CloseNextModalDialog(first);
+    form->menu_flow->Click();
+    Seen second;
+    CloseNextModalDialog(second);
+    form->menu_adap->Click();
+    EXPECT_EQ(first.page, "TabSheet2");
+    EXPECT_EQ(second.page, "TabSheet1");
+}
+
+}  // namespace

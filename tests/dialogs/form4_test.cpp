@@ -1,0 +1,377 @@
+#include "dialogs/form4.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "message_recorder.h"
+#include "scripted_iphlp.h"
+
+namespace dialogs {
+namespace {
+
+using testing::Bytes;
+using testing::MessageRecorder;
+using testing::Port;
+using testing::ScriptedIphlp;
+using testing::ScriptedLoader;
+
+iphlp::MIB_TCPROW Row(iphlp::DWORD state, iphlp::DWORD local, unsigned local_port,
+                      iphlp::DWORD remote, unsigned remote_port) {
+    return {state, local, Port(local_port), remote, Port(remote_port)};
+}
+
+const iphlp::DWORD kLocal = Bytes(192, 168, 1, 10);
+const iphlp::DWORD kWeb = Bytes(93, 184, 216, 34);
+const iphlp::DWORD kPeer = Bytes(10, 0, 0, 7);
+
+std::vector<iphlp::MIB_TCPROW> SampleTable() {
+    iphlp::MIB_TCPROW listening = Row(iphlp::MIB_TCP_STATE_LISTEN, 0, 22, 0, 0);
+    listening.dwRemotePort = Port(4660);  // a listening entry's remote port field is ignored
+    return {
+        listening,
+        Row(iphlp::MIB_TCP_STATE_ESTAB, kLocal, 51000, kWeb, 443),
+        Row(iphlp::MIB_TCP_STATE_FIN_WAIT1, kLocal, 51001, kPeer, 80),
+        Row(iphlp::MIB_TCP_STATE_FIN_WAIT2, kLocal, 51002, kPeer, 80),
+        Row(iphlp::MIB_TCP_STATE_CLOSING, kLocal, 51003, kWeb, 80),
+        Row(13, kLocal, 51004, kWeb, 80),
+    };
+}
+
+QStringList RowTexts(const TForm4& form, int row) {
+    QStringList cells;
+    for (int column = 0; column < ConnectionListModel::kColumnCount; ++column)
+        cells.push_back(form.Rows().CellText(row, column));
+    return cells;
+}
+
+// A resolver with fixed answers that counts how often each address was asked.
+struct NameTable {
+    std::map<iphlp::DWORD, std::string> names;
+    std::mutex lock;
+    std::map<iphlp::DWORD, int> asked;
+
+    ReverseResolver Resolver() {
+        return [this](iphlp::DWORD address) -> std::optional<std::string> {
+            std::lock_guard guard(lock);
+            ++asked[address];
+            const auto found = names.find(address);
+            if (found == names.end()) return std::nullopt;
+            return found->second;
+        };
+    }
+};
+
+bool WaitUntilFilled(const TForm4& form, int timeout_ms = 5000) {
+    return QTest::qWaitFor([&] { return !form.IsLookingUp(); }, timeout_ms);
+}
+
+void SelectRow(TForm4& form, int row) {
+    form.ListView1->selectionModel()->select(
+        form.Rows().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+class Form4Test : public ::testing::Test {
+  protected:
+    ScriptedIphlp script;
+    MessageRecorder messages;
+    NameTable names;
+};
+
+TEST_F(Form4Test, RowsShowEveryEntryInTableOrder) {
+    script.SetTcpTable(SampleTable());
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
+
+    EXPECT_TRUE(messages.texts.isEmpty());
+    ASSERT_EQ(form.Rows().rowCount(), 6);
+    EXPECT_EQ(RowTexts(form, 0), (QStringList{"0.0.0.0", "0", "0.0.0.0", "22", "LISTEN"}));
+    EXPECT_EQ(RowTexts(form, 1),
+              (QStringList{"93.184.216.34", "443", "192.168.1.10", "51000", "ESTABLISHED"}));
+    EXPECT_EQ(form.Rows().CellText(2, 4), "FIN_WAIT");
+    EXPECT_EQ(form.Rows().CellText(3, 4), "FIN_WAIT");
+    EXPECT_EQ(form.Rows().CellText(4, 4), "CLOSEING");
+    EXPECT_EQ(form.Rows().CellText(5, 4), "");  // a state outside the table leaves the cell empty
+    EXPECT_EQ(form.Rows().CellText(2, 1), "80");
+    EXPECT_TRUE(names.asked.empty());  // numbers are the starting form: no lookups
+    EXPECT_TRUE(form.Button1->isEnabled());
+    EXPECT_EQ(form.ConnectionTable()->size(), 6u);
+}
+
+TEST_F(Form4Test, EmptyTableGivesAnEmptyList) {
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
+    EXPECT_TRUE(messages.texts.isEmpty());
+    EXPECT_EQ(form.Rows().rowCount(), 0);
+}
+
+TEST_F(Form4Test, FailedRefreshKeepsTheRowsAndTheTableTheyCameFrom) {
+    script.SetTcpTable(SampleTable());
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
+    const TcpTable* before = form.ConnectionTable();
+
+    script.SetTcpTable({Row(iphlp::MIB_TCP_STATE_ESTAB, kLocal, 1, kPeer, 2)});
+    script.SetTcpTableResult(iphlp::ERROR_GEN_FAILURE);
+    form.Button1->click();
+
+    EXPECT_EQ(messages.texts, QStringList{"接続情報取得時にエラーが発生しました。"});
+    EXPECT_EQ(form.ConnectionTable(), before);
+    EXPECT_EQ(form.Rows().rowCount(), 6);
+    EXPECT_EQ(form.Rows().CellText(1, 0), "93.184.216.34");
+    EXPECT_TRUE(form.Button1->isEnabled());
+
+    script.SetTcpTableResult(iphlp::NO_ERROR);
+    form.Button1->click();
+    EXPECT_EQ(form.Rows().rowCount(), 1);
+    EXPECT_EQ(form.Rows().CellText(0, 0), "10.0.0.7");
+}
+
+TEST_F(Form4Test, NamesApplyFromTheNextRefreshEachAddressLookedUpOnce) {
+    script.SetTcpTable(SampleTable());
+    names.names = {{kWeb, "example.org"}, {kLocal, "vesmo.local"}};
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
+
+    form.RadioButton2->click();
+    EXPECT_EQ(form.Rows().CellText(1, 0), "93.184.216.34");  // nothing until the refresh
+    EXPECT_TRUE(names.asked.empty());
+
+    form.Button1->click();
+    ASSERT_TRUE(WaitUntilFilled(form));
+    EXPECT_EQ(form.Rows().CellText(1, 0), "example.org");
+    EXPECT_EQ(form.Rows().CellText(1, 2), "vesmo.local");
+    EXPECT_EQ(form.Rows().CellText(2, 0), "10.0.0.7");  // no name: dotted
+    EXPECT_EQ(form.Rows().CellText(0, 0), "0.0.0.0");
+    const std::map<iphlp::DWORD, int> once = {{0, 1}, {kLocal, 1}, {kWeb, 1}, {kPeer, 1}};
+    EXPECT_EQ(names.asked, once);
+    EXPECT_TRUE(form.Button1->isEnabled());
+
+    form.Button1->click();  // a new refresh asks again
+    ASSERT_TRUE(WaitUntilFilled(form));
+    EXPECT_EQ(names.asked[kWeb], 2);
+}
+
+TEST_F(Form4Test, HostNamesAreShownAsPlainText) {
+    script.SetTcpTable({Row(iphlp::MIB_TCP_STATE_ESTAB, kLocal, 1, kWeb, 2)});
+    names.names = {{kWeb, "<b>x</b>"}};
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
+    form.RadioButton2->setChecked(true);
+    form.Button1->click();
+    ASSERT_TRUE(WaitUntilFilled(form));
+    EXPECT_EQ(form.Rows().data(form.Rows().index(0, 0)).toString(), "<b>x</b>");
+}
+
+TEST_F(Form4Test, ListIsFilledOnlyWhenEveryAnswerIsIn) {
+    script.SetTcpTable({Row(iphlp::MIB_TCP_STATE_ESTAB, kLocal, 1, kWeb, 2)});
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    auto answered = std::make_shared<std::atomic<int>>(0);
+    ReverseResolver resolver = [gate,
+                                answered](iphlp::DWORD address) -> std::optional<std::string> {
+        if (address == kPeer) gate.wait();
+        ++*answered;
+        return "host" + std::to_string(address & 255);
+    };
+    TForm4 form(ScriptedLoader(), messages.Fn(), resolver);
+    const TcpTable* before = form.ConnectionTable();
+
+    script.SetTcpTable({Row(iphlp::MIB_TCP_STATE_ESTAB, kLocal, 1, kWeb, 2),
+                        Row(iphlp::MIB_TCP_STATE_ESTAB, kLocal, 3, kPeer, 4)});
+    form.RadioButton2->setChecked(true);
+    form.Button1->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered->load() == 2; }, 5000));  // all but kPeer
+    QTest::qWait(50);
+    EXPECT_TRUE(form.IsLookingUp());
+    EXPECT_EQ(form.Rows().rowCount(), 1);
+    EXPECT_EQ(form.ConnectionTable(), before);
+    EXPECT_FALSE(form.Button1->isEnabled());
+    EXPECT_FALSE(form.Button3->isEnabled());
+    EXPECT_FALSE(form.ListView1->isEnabled());
+    EXPECT_TRUE(form.Button2->isEnabled());  // closing stays possible
+
+    release.set_value();
+    ASSERT_TRUE(WaitUntilFilled(form));
+    EXPECT_EQ(form.Rows().rowCount(), 2);
+    EXPECT_EQ(form.Rows().CellText(1, 0), "host10");
+    EXPECT_TRUE(form.Button1->isEnabled());
+    EXPECT_TRUE(form.ListView1->isEnabled());
+}
+
+TEST_F(Form4Test, LookupsRunInParallel) {
+    std::vector<iphlp::MIB_TCPROW> rows;
+    for (unsigned i = 1; i <= 50; ++i)
+        rows.push_back(Row(iphlp::MIB_TCP_STATE_ESTAB, kLocal, 1000 + i, Bytes(10, 1, 0, i), 80));
+    script.SetTcpTable(rows);
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    ReverseResolver slow = [calls](iphlp::DWORD) -> std::optional<std::string> {
+        ++*calls;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return std::nullopt;
+    };
+    TForm4 form(ScriptedLoader(), messages.Fn(), slow);
+    form.RadioButton2->setChecked(true);
+
+    QElapsedTimer timer;
+    timer.start();
+    form.Button1->click();
+    ASSERT_TRUE(WaitUntilFilled(form, 20000));
+    const qint64 elapsed = timer.elapsed();
+    EXPECT_EQ(calls->load(), 51);  // 50 remote addresses and the one local address
+    // One after the other they would take 51 x 200 ms; at once, about one answer's time.
+    EXPECT_LT(elapsed, 3000);
+    EXPECT_EQ(form.Rows().rowCount(), 50);
+}
+
+TEST_F(Form4Test, ClosingWhileLookupsRunIsSafe) {
+    script.SetTcpTable({Row(iphlp::MIB_TCP_STATE_ESTAB, kLocal, 1, kWeb, 2),
+                        Row(iphlp::MIB_TCP_STATE_ESTAB, kLocal, 3, kPeer, 4)});
+    auto started = std::make_shared<std::atomic<int>>(0);
+    auto finished = std::make_shared<std::atomic<int>>(0);
+    ReverseResolver slow = [started, finished](iphlp::DWORD) -> std::optional<std::string> {
+        ++*started;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ++*finished;
+        return "late.example";
+    };
+    auto form = std::make_unique<TForm4>(ScriptedLoader(), messages.Fn(), slow);
+    form->show();
+    form->RadioButton2->setChecked(true);
+    form->Button1->click();
+    ASSERT_TRUE(form->IsLookingUp());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started->load() > 0; }, 5000));
+    form->Button2->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->IsLookingUp());
+    form.reset();
+    EXPECT_LT(finished->load(), started->load());  // answers were still outstanding
+    // The workers finish after the dialog is gone; any late delivery would run in this wait.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished->load() == started->load(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+class Form4ScriptTest : public Form4Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        saved_ = QDir::currentPath();
+        QDir::setCurrent(folder_.path());
+    }
+    void TearDown() override { QDir::setCurrent(saved_); }
+
+    // A script that writes its argument count and arguments, one a line, to <name>.args.
+    void WriteScript(const QString& name) {
+        QFile file(folder_.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.args.tmp\"\nmv \"$0.args.tmp\" "
+            "\"$0.args\"\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString Arguments(const QString& name) {
+        const QString path = folder_.filePath(name + ".args");
+        if (!QTest::qWaitFor([&] { return QFile::exists(path); }, 5000)) return "(not started)";
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return "(unreadable)";
+        return QString::fromUtf8(file.readAll());
+    }
+
+    QTemporaryDir folder_;
+    QString saved_;
+};
+
+TEST_F(Form4ScriptTest, TestAndRouteStartTheirScriptWithTheDottedRemoteAddress) {
+    WriteScript("ping.bat");
+    WriteScript("tracert.bat");
+    script.SetTcpTable(SampleTable());
+    names.names = {{kWeb, "example.org"}};
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
+    form.RadioButton2->setChecked(true);
+    form.Button1->click();
+    ASSERT_TRUE(WaitUntilFilled(form));
+    ASSERT_EQ(form.Rows().CellText(1, 0), "example.org");
+
+    SelectRow(form, 1);
+    form.Button3->click();
+    EXPECT_EQ(Arguments("ping.bat"), "1\n93.184.216.34\n");
+    SelectRow(form, 2);
+    form.Button4->click();
+    EXPECT_EQ(Arguments("tracert.bat"), "1\n10.0.0.7\n");
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST_F(Form4ScriptTest, ListeningRowShowsTheWaitingMessageAndStartsNothing) {
+    WriteScript("ping.bat");
+    script.SetTcpTable(SampleTable());
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
+
+    form.Button3->click();  // no row selected: nothing at all
+    EXPECT_TRUE(messages.texts.isEmpty());
+
+    SelectRow(form, 0);
+    form.Button3->click();
+    form.Button4->click();
+    const QString waiting = QStringLiteral("接続待ち状態です。\n（接続先はありません）");
+    EXPECT_EQ(messages.texts, (QStringList{waiting, waiting}));
+    QTest::qWait(200);
+    EXPECT_FALSE(QFile::exists(folder_.filePath("ping.bat.args")));
+}
+
+TEST_F(Form4ScriptTest, MissingOrUnrunnableScriptIsNotReported) {
+    QFile plain(folder_.filePath("tracert.bat"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("not a program\n");
+    plain.close();
+    plain.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    script.SetTcpTable(SampleTable());
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
+    SelectRow(form, 1);
+    form.Button3->click();
+    form.Button4->click();
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST_F(Form4Test, DesignAndAnchorsFollowTheWindowSize) {
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
+    EXPECT_EQ(form.windowTitle(), "接続状況");
+    EXPECT_EQ(form.parentWidget(), nullptr);
+    EXPECT_TRUE(form.RadioButton1->isChecked());
+    EXPECT_FALSE(form.RadioButton2->isChecked());
+    EXPECT_EQ(form.Button3->text(), "テスト(&P)");
+    EXPECT_EQ(form.Button4->text(), "経路表示(&T)");
+    EXPECT_EQ(form.Button1->text(), "最新情報に更新(&R)");
+    EXPECT_EQ(form.Rows().headerData(0, Qt::Horizontal).toString(), "Remote IP");
+    EXPECT_EQ(form.Rows().headerData(3, Qt::Horizontal).toString(), "Port");
+    EXPECT_EQ(form.Rows().headerData(4, Qt::Horizontal).toString(), "Status");
+    EXPECT_EQ(form.ListView1->horizontalHeader()->sectionSize(0), 120);
+    EXPECT_EQ(form.ListView1->horizontalHeader()->sectionSize(1), 50);
+    EXPECT_EQ(form.ListView1->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(form.ListView1->selectionBehavior(), QAbstractItemView::SelectRows);
+
+    form.show();
+    EXPECT_EQ(form.ListView1->geometry(), QRect(0, 0, 482, 273));
+    EXPECT_EQ(form.Button2->geometry(), QRect(392, 312, 75, 25));
+    EXPECT_EQ(form.RadioButton2->geometry(), QRect(104, 324, 129, 17));
+    form.resize(600, 400);
+    QTest::qWait(10);
+    EXPECT_EQ(form.ListView1->geometry(), QRect(0, 0, 600, 329));
+    EXPECT_EQ(form.Button2->geometry(), QRect(510, 368, 75, 25));
+    EXPECT_EQ(form.Button3->geometry(), QRect(420, 336, 75, 25));
+    EXPECT_EQ(form.RadioButton1->geometry(), QRect(222, 363, 129, 17));
+}
+
+}  // namespace
+}  // namespace dialogs

@@ -1,0 +1,53 @@
+// Network namespaces for kernel tests: made with iproute2, entered by a helper thread, always
+// deleted by their owner.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vesmo::test {
+
+struct CommandResult {
+    int status = -1;     // exit status, or -1 when it could not run or was killed
+    std::string output;  // standard output
+};
+
+// Runs a program directly (no shell) and waits for it; its standard error is passed through.
+CommandResult RunCommand(const std::vector<std::string>& argv);
+
+// Runs the command and reports a failure (with the command line) when it does not exit with 0.
+bool RunOrReport(const std::vector<std::string>& argv);
+
+class NetworkNamespace {
+  public:
+    // Makes "vesmo-test-<pid>-<random>-<tag>"; nothing when it cannot be made, with the reason.
+    static std::optional<NetworkNamespace> Create(const std::string& tag, std::string* why_not);
+    ~NetworkNamespace();
+    NetworkNamespace(NetworkNamespace&& other) noexcept;
+    NetworkNamespace& operator=(NetworkNamespace&&) = delete;
+    NetworkNamespace(const NetworkNamespace&) = delete;
+    NetworkNamespace& operator=(const NetworkNamespace&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    // Runs `ip -n NAME args...`.
+    bool Ip(const std::vector<std::string>& args) const;
+    CommandResult IpOutput(const std::vector<std::string>& args) const;
+    // Runs a program inside the namespace (`ip netns exec`).
+    bool Exec(const std::vector<std::string>& argv) const;
+
+    // Calls fn on a thread that has entered the namespace, and waits for it. Sockets made
+    // there stay in the namespace after the thread ends. False when the thread could not enter.
+    bool RunInside(const std::function<void()>& fn) const;
+
+  private:
+    explicit NetworkNamespace(std::string name) : name_(std::move(name)) {}
+    std::string name_;
+};
+
+// Why kernel tests cannot run here, or nothing when they can.
+std::optional<std::string> WhyNoNamespaces();
+
+}  // namespace vesmo::test
