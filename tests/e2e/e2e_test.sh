@@ -191,8 +191,8 @@ else
   fi
 fi
 if ! window_viewable "$main"; then
-  # Bring the window back for what follows, whatever the tray did.
-  xdotool windowmap "$main" 2>/dev/null
+  # Bring the window back for what follows, whatever the tray did (the window manager deiconifies it).
+  xdotool windowactivate "$main" 2>/dev/null
   wait_until 5 find_main
 fi
 
@@ -201,7 +201,7 @@ dialog_open() { [[ -n $(windows_of "$vesmo_pid" "^$1\$") ]]; }
 dialog_closed() { ! dialog_open "$1"; }
 index=0
 for title in ネットワーク情報 アダプタ情報 接続状況; do
-  menu_command $(repeat $MENU_INFO Down) Right $(repeat $index Down) Return
+  menu_command $(repeat $MENU_INFO Down) Right $(repeat $index Down) Return || fail "menu opens on a right click" "no popup menu"
   index=$((index + 1))
   if wait_until 10 dialog_open "$title"; then
     pass "dialog ${title} opens"
