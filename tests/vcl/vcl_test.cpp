@@ -31,6 +31,14 @@ TEST(TMenuItem, RadioGroupKeepsOneCheckPerGroup) {
     EXPECT_EQ(root.Find("c"), other);
 }
 
+TEST(TMenuItem, DashCaptionIsAPlainSeparator) {
+    TMenuItem root("root");
+    TMenuItem* line = root.Add("dum1", "-");
+    EXPECT_TRUE(line->Action()->isSeparator());
+    EXPECT_TRUE(line->Action()->text().isEmpty());
+    EXPECT_EQ(line->Caption(), "-");
+}
+
 TEST(TMenuItem, TriggeringRunsHandlerAndHandlerStateWins) {
     TMenuItem root("root");
     int clicks = 0;

@@ -86,7 +86,8 @@ void TMenuItem::Click() {
 
 void TMenuItem::SyncAction() {
     // Only a checked item shows a mark, as a plain menu does; Qt would draw empty boxes otherwise.
-    action_->setText(caption_);
+    // A separator with a text would be drawn as a titled section.
+    action_->setText(IsSeparator() ? QString() : caption_);
     action_->setCheckable(checked_);
     action_->setChecked(checked_);
     action_->setVisible(visible_);
