@@ -6,7 +6,7 @@
 #                                            VESMO_BENCH_STARTS: start-ups timed per program, default 7)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)
 seconds=${VESMO_BENCH_SECONDS:-120}
 starts=${VESMO_BENCH_STARTS:-7}
 source "$root/tests/e2e/e2e_lib.sh"
