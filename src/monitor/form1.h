@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QString>
+#include <QSystemTrayIcon>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -221,6 +223,9 @@ public:
     void AppMinimize();
     void AppRestore();
     void menu_monoClick(TMenuItem* sender);
+    void TrayIconNotify(QSystemTrayIcon::ActivationReason reason);
+    // Whether a tray host can take the icon now; without one minimising keeps the window reachable.
+    std::function<bool()> tray_host_available = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
     // ---- Settings (form1_settings.cpp) ----
     void ReadSettings();   // constructor steps 6 to 8

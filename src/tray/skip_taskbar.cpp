@@ -1,0 +1,143 @@
+#include "tray/skip_taskbar.h"
+
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QObject>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace tray {
+
+namespace {
+
+constexpr std::uint32_t kNetWmStateRemove = 0;
+constexpr std::uint32_t kNetWmStateAdd = 1;
+constexpr std::uint32_t kSourceApplication = 1;
+const char* const kFilterName = "vesmo-skip-taskbar";
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using XcbReply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+bool IsMapped(xcb_connection_t* connection, xcb_window_t window) {
+    XcbReply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), nullptr));
+    return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+}
+
+xcb_window_t RootOf(xcb_connection_t* connection, xcb_window_t window) {
+    XcbReply<xcb_get_geometry_reply_t> reply(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    if (reply) return reply->root;
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+// Before mapping the window manager reads the property; keep what is there (Qt merges its own
+// states into it when it maps the window).
+void ChangeStateProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t net_wm_state,
+                         const std::array<xcb_atom_t, 2>& wanted, bool add) {
+    std::vector<xcb_atom_t> states;
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, net_wm_state, XCB_ATOM_ATOM, 0, 1024),
+        nullptr));
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        states.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    for (xcb_atom_t atom : wanted) {
+        const auto at = std::find(states.begin(), states.end(), atom);
+        if (add && at == states.end()) states.push_back(atom);
+        if (!add && at != states.end()) states.erase(at);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, net_wm_state, XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(states.size()), states.data());
+}
+
+void RequestState(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t net_wm_state,
+                  const std::array<xcb_atom_t, 2>& wanted, bool add) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = net_wm_state;
+    event.data.data32[0] = add ? kNetWmStateAdd : kNetWmStateRemove;
+    event.data.data32[1] = wanted[0];
+    event.data.data32[2] = wanted[1];
+    event.data.data32[3] = kSourceApplication;
+    xcb_send_event(connection, 0, RootOf(connection, window),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+}
+
+// Reapplies the state as the widget is shown: Qt sends the show event before it maps the window.
+class SkipTaskbarOnShow final : public QObject {
+  public:
+    explicit SkipTaskbarOnShow(QWidget* widget) : QObject(widget) {
+        setObjectName(QString::fromLatin1(kFilterName));
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            SetSkipTaskbar(static_cast<QWidget*>(watched)->windowHandle());
+        return false;
+    }
+};
+
+QObject* FilterOf(QWidget* widget) {
+    return widget->findChild<QObject*>(QString::fromLatin1(kFilterName),
+                                       Qt::FindDirectChildrenOnly);
+}
+
+void ChangeSkipTaskbar(QWindow* window, bool add) {
+    if (!window) return;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11) return;
+    xcb_connection_t* connection = x11->connection();
+    if (!connection) return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t net_wm_state = InternAtom(connection, "_NET_WM_STATE");
+    const std::array<xcb_atom_t, 2> wanted = {InternAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                              InternAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    if (net_wm_state == XCB_ATOM_NONE || wanted[0] == XCB_ATOM_NONE || wanted[1] == XCB_ATOM_NONE)
+        return;
+    if (IsMapped(connection, id))
+        RequestState(connection, id, net_wm_state, wanted, add);
+    else
+        ChangeStateProperty(connection, id, net_wm_state, wanted, add);
+    xcb_flush(connection);
+}
+
+}  // namespace
+
+void SetSkipTaskbar(QWindow* window) { ChangeSkipTaskbar(window, true); }
+
+void ClearSkipTaskbar(QWindow* window) { ChangeSkipTaskbar(window, false); }
+
+void KeepOffTaskbar(QWidget* widget) {
+    if (!widget) return;
+    if (!FilterOf(widget)) widget->installEventFilter(new SkipTaskbarOnShow(widget));
+    if (widget->windowHandle()) SetSkipTaskbar(widget->windowHandle());
+}
+
+void StopKeepingOffTaskbar(QWidget* widget) {
+    if (widget) delete FilterOf(widget);
+}
+
+}  // namespace tray

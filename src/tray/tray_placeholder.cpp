@@ -1,1 +1,0 @@
-// Tray presence: the 16x16 picture and its hand-over.
