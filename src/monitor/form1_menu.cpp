@@ -74,7 +74,6 @@ void TForm1::BuildComponents() {
 }
 
 void TForm1::BuildPopupMenu() {
-    using std::placeholders::_1;
     auto on = [this](void (TForm1::*handler)(TMenuItem*)) {
         return [this, handler](TMenuItem* sender) { (this->*handler)(sender); };
     };

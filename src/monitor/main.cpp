@@ -1,16 +1,12 @@
 // The program's entry point.
 #include <QApplication>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFont>
 #include <QMessageBox>
-#include <QUrl>
-#include <ctime>
 #include <exception>
 
 #include "monitor/form1.h"
 #include "monitor/startup.h"
 #include "monitor/translations.h"
+#include "platform/vcl/termination.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -23,6 +19,9 @@ int main(int argc, char** argv) {
         monitor::TForm1 form(std::move(env));
         if (form.Terminated()) return 0;
         QObject::connect(&form, &monitor::TForm1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
+        // Ended by the session or a signal: close as the exit command does, settings written.
+        vcl::TerminationSignals termination([&form] { form.close(); });
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &form, [&form] { form.FormClose(); });
         monitor::ShowMainWindow(form);
         return QApplication::exec();
     } catch (const std::exception& e) {
