@@ -160,6 +160,25 @@ menu_command() {
   sleep 0.3
 }
 
+# Starts the virtual display of scripts/virtual_display.sh and makes sure that the window manager and the
+# tray host really came up (each of the three processes still runs and the window manager announced
+# itself); tries a second time before giving up.
+start_display_checked() {
+  local attempt p ok
+  for attempt in 1 2; do
+    if start_virtual_display "$1"; then
+      sleep 0.5  # tint2 takes the tray selection right after its panel appears
+      ok=1
+      for p in "${VD_PIDS[@]}"; do process_running "$p" || ok=0; done
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || ok=0
+      ((ok)) && return 0
+    fi
+    echo "display: attempt $attempt failed: $(tail -n 2 "$1"/openbox.log "$1"/tint2.log 2>/dev/null | tr '\n' ' ')"
+    stop_virtual_display
+  done
+  return 1
+}
+
 screenshot() {  # screenshot FILE.ppm: the whole screen with 8-bit samples
   import -window root -depth 8 "$1"
 }

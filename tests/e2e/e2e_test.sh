@@ -60,8 +60,7 @@ ip netns exec "$NS_A" "$netpace" send 10.199.0.2 9000 "$WIRE_BPS" 600 "$PAYLOAD"
 sender_pid=$!
 
 unset DBUS_SESSION_BUS_ADDRESS  # no StatusNotifierWatcher: Qt draws an XEmbed icon in tint2's tray
-start_virtual_display "$work" || { fail "display" "Xvfb, openbox or tint2 did not come up"; exit 1; }
-sleep 0.5  # tint2 takes the tray selection right after its panel appears
+start_display_checked "$work" || { fail "display" "Xvfb, openbox or tint2 did not come up"; exit 1; }
 
 mkdir -p "$work/run"
 (cd "$work/run" && exec ip netns exec "$NS_A" "$program") >"$work/vesmo.log" 2>&1 &

@@ -54,8 +54,7 @@ if [[ $(id -u) -eq 0 ]] && make_namespaces; then
 fi
 
 unset DBUS_SESSION_BUS_ADDRESS
-start_virtual_display "$work" || { fail "display" "Xvfb, openbox or tint2 did not come up"; exit 1; }
-sleep 0.5
+start_display_checked "$work" || { fail "display" "Xvfb, openbox or tint2 did not come up"; exit 1; }
 
 # Two instances side by side for the same time: one under memcheck for leaks, one native for its
 # resident memory (memcheck's own queue of freed blocks makes the traced process grow regardless).
