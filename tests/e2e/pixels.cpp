@@ -1,8 +1,9 @@
 // Reads pixels of a binary PPM screenshot (import -window root shot.ppm) for the end-to-end checks:
 //   pixels FILE at X Y                      -> RRGGBB of one pixel
-//   pixels FILE run X Y DX DY RRGGBB        -> how many pixels from (X,Y) in steps of (DX,DY) have the colour
-//   pixels FILE count X Y W H RRGGBB        -> how many pixels of the rectangle have the colour
-//   pixels FILE bbox X Y W H RRGGBB         -> "X Y W H" of the colour's bounding box inside the rectangle
+//   pixels FILE run X Y DX DY RRGGBB        -> how many pixels from (X,Y) in steps of (DX,DY) have
+//   the colour pixels FILE count X Y W H RRGGBB        -> how many pixels of the rectangle have the
+//   colour pixels FILE bbox X Y W H RRGGBB         -> "X Y W H" of the colour's bounding box inside
+//   the rectangle
 //                                              (nothing printed and exit 1 when it is absent)
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +21,11 @@ struct Image {
 
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     unsigned Pixel(int x, int y) const {
-        const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-        return (static_cast<unsigned>(rgb[at]) << 16) | (static_cast<unsigned>(rgb[at + 1]) << 8) | rgb[at + 2];
+        const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                static_cast<std::size_t>(x)) *
+                               3;
+        return (static_cast<unsigned>(rgb[at]) << 16) | (static_cast<unsigned>(rgb[at + 1]) << 8) |
+               rgb[at + 2];
     }
 };
 
@@ -53,8 +57,10 @@ bool Load(const char* path, Image& image) {
     const int max_value = HeaderNumber(in);
     if (image.width <= 0 || image.height <= 0 || max_value != 255) return false;
     in.get();  // the single blank before the samples
-    image.rgb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3);
-    in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
+    image.rgb.resize(static_cast<std::size_t>(image.width) *
+                     static_cast<std::size_t>(image.height) * 3);
+    in.read(reinterpret_cast<char*>(image.rgb.data()),
+            static_cast<std::streamsize>(image.rgb.size()));
     return static_cast<std::size_t>(in.gcount()) == image.rgb.size();
 }
 
@@ -63,7 +69,8 @@ unsigned Colour(const char* text) { return static_cast<unsigned>(std::strtoul(te
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: pixels FILE at X Y | run X Y DX DY RRGGBB | count X Y W H RRGGBB | bbox X Y W H RRGGBB\n");
+                 "usage: pixels FILE at X Y | run X Y DX DY RRGGBB | count X Y W H RRGGBB | bbox X "
+                 "Y W H RRGGBB\n");
     return 2;
 }
 
