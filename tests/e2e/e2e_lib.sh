@@ -1,0 +1,216 @@
+# Sourced by the real-display scripts: results, polling, window geometry, screenshots, and the two
+# network namespaces joined by a veth pair that carry known traffic.
+
+E2E_SKIP=77
+E2E_FAILURES=0
+E2E_PASSES=0
+
+skip() {
+  echo "SKIP: $*"
+  exit "$E2E_SKIP"
+}
+
+pass() {
+  E2E_PASSES=$((E2E_PASSES + 1))
+  echo "PASS: $1"
+}
+
+fail() {
+  E2E_FAILURES=$((E2E_FAILURES + 1))
+  echo "FAIL: $1${2:+ ($2)}"
+}
+
+check() {  # check NAME DETAIL COMMAND...: PASS when the command succeeds
+  local name=$1 detail=$2
+  shift 2
+  if "$@"; then pass "$name"; else fail "$name" "$detail"; fi
+}
+
+# Skips unless every named command is there.
+require_commands() {
+  local c
+  for c in "$@"; do command -v "$c" >/dev/null 2>&1 || skip "$c is not installed"; done
+}
+
+wait_until() {  # wait_until SECONDS COMMAND...: polls every 0.1 s
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+# PID 1 may reap late and kill -0 succeeds on a zombie: a process has ended when it is gone or a zombie.
+process_ended() {
+  local state
+  state=$(awk '/^State:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 0
+  [[ -z $state || $state == Z || $state == X ]]
+}
+
+process_running() { ! process_ended "$1"; }
+
+# Ends a process we started, by its id, and waits until it has ended.
+end_process() {
+  local pid=$1
+  [[ -n $pid ]] || return 0
+  process_ended "$pid" && return 0
+  kill "$pid" 2>/dev/null || return 0
+  wait_until 5 process_ended "$pid" || kill -9 "$pid" 2>/dev/null || true
+}
+
+# ---- Windows ----
+
+window_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+window_gone() { ! window_viewable "$1"; }
+
+# "X Y W H" of a window's client area on the screen.
+client_geometry() {
+  xwininfo -id "$1" 2>/dev/null | awk '
+    /Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
+    /^ *Width:/ {w=$2} /^ *Height:/ {h=$2}
+    END {if (w == "") exit 1; print x, y, w, h}'
+}
+
+# "L R T B" of the frame the window manager puts around a window (0 0 0 0 without one).
+frame_extents() {
+  local e
+  e=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ',')
+  echo "${e:-0 0 0 0}"
+}
+
+# "X Y W H" of a window's outer frame.
+outer_geometry() {
+  local x y w h l r t b
+  read -r x y w h < <(client_geometry "$1") || return 1
+  read -r l r t b < <(frame_extents "$1")
+  echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
+}
+
+window_has_state() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q "$2"; }
+
+# Viewable windows of a process whose title matches an extended regular expression.
+windows_of() {  # windows_of PID TITLE_REGEX
+  local w
+  for w in $(xdotool search --all --pid "$1" --name "$2" 2>/dev/null); do
+    window_viewable "$w" && echo "$w"
+  done
+}
+
+override_redirect() { xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'; }
+
+# The main window: titled "Vesmo", of the normal window type, managed by the window manager (the
+# context menu carries the same title but bypasses the window manager).
+main_window_of() {
+  local w
+  for w in $(xdotool search --all --pid "$1" --name '^Vesmo$' 2>/dev/null); do
+    override_redirect "$w" && continue
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_NORMAL && echo "$w" && return 0
+  done
+  return 1
+}
+
+# A viewable window of the process that bypasses the window manager and is taller than a tooltip's
+# one line: an open menu (the window's hint shows as a tooltip, which also bypasses it).
+popup_open_of() {
+  local w _x _y _w h
+  for w in $(xdotool search --all --pid "$1" --name '.*' 2>/dev/null); do
+    window_viewable "$w" && override_redirect "$w" || continue
+    read -r _x _y _w h < <(client_geometry "$w") && ((h >= 60)) && return 0
+  done
+  return 1
+}
+
+# Viewable message boxes and dialogs of a process.
+dialogs_of() {
+  local w
+  for w in $(xdotool search --all --pid "$1" --name '.' 2>/dev/null); do
+    window_viewable "$w" || continue
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG && echo "$w"
+  done
+}
+
+# ---- The program under test: its process in $vesmo_pid, its main window in $main ----
+
+# Top-level items of the context menu for Down presses from no selection (the separator is skipped).
+readonly MENU_RATE=5 MENU_INTERVAL=6 MENU_DISPLAY=8 MENU_INFO=10 MENU_EXIT=12
+readonly DISPLAY_TITLE=7  # タイトルを表示 within 表示
+# Seconds a menu may take to appear (more under valgrind).
+E2E_MENU_WAIT=${E2E_MENU_WAIT:-3}
+
+find_main() { main=$(main_window_of "$vesmo_pid") && window_viewable "$main"; }
+
+repeat() {  # repeat N KEY: the key N times
+  local i
+  for ((i = 0; i < $1; i++)); do printf '%s ' "$2"; done
+}
+
+popup_menu_open() { popup_open_of "$vesmo_pid"; }
+
+popup_menu_closed() { ! popup_menu_open; }
+
+# Right click on the graph, wait for the menu, then type the keys (Down/Right/Return).
+menu_command() {
+  local x y w h
+  read -r x y w h < <(client_geometry "$main") || return 1
+  xdotool mousemove $((x + 10)) $((y + 10)) click 3
+  wait_until "$E2E_MENU_WAIT" popup_menu_open || return 1
+  # shellcheck disable=SC2046
+  xdotool key --delay 80 $(echo "$@")
+  sleep 0.3
+}
+
+# Starts the virtual display of scripts/virtual_display.sh and makes sure that the window manager and the
+# tray host really came up (each of the three processes still runs and the window manager announced
+# itself); tries a second time before giving up.
+start_display_checked() {
+  local attempt p ok
+  for attempt in 1 2; do
+    if start_virtual_display "$1"; then
+      sleep 0.5  # tint2 takes the tray selection right after its panel appears
+      ok=1
+      for p in "${VD_PIDS[@]}"; do process_running "$p" || ok=0; done
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || ok=0
+      ((ok)) && return 0
+    fi
+    echo "display: attempt $attempt failed: $(tail -n 2 "$1"/openbox.log "$1"/tint2.log 2>/dev/null | tr '\n' ' ')"
+    stop_virtual_display
+  done
+  return 1
+}
+
+screenshot() {  # screenshot FILE.ppm: the whole screen with 8-bit samples
+  import -window root -depth 8 "$1"
+}
+
+# ---- Known traffic ----
+
+NS_A=""
+NS_B=""
+
+# Two namespaces joined by a veth pair: A has veth-a 10.199.0.1, B has veth-b 10.199.0.2. IPv6 is off
+# before the link exists and the neighbours are permanent, so the counters carry only our datagrams.
+make_namespaces() {
+  local tag="vesmo-test-$$-$RANDOM" ns
+  NS_A=$tag-a
+  NS_B=$tag-b
+  ip netns add "$NS_A" && ip netns add "$NS_B" || return 1
+  for ns in "$NS_A" "$NS_B"; do
+    ip netns exec "$ns" sysctl -qw net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1 || return 1
+  done
+  ip -n "$NS_A" link add veth-a address 02:56:45:53:00:0a type veth peer name veth-b address 02:56:45:53:00:0b \
+    netns "$NS_B" || return 1
+  ip -n "$NS_A" addr add 10.199.0.1/24 dev veth-a
+  ip -n "$NS_B" addr add 10.199.0.2/24 dev veth-b
+  ip -n "$NS_A" link set veth-a up && ip -n "$NS_B" link set veth-b up || return 1
+  ip -n "$NS_A" neigh replace 10.199.0.2 lladdr 02:56:45:53:00:0b dev veth-a nud permanent &&
+    ip -n "$NS_B" neigh replace 10.199.0.1 lladdr 02:56:45:53:00:0a dev veth-b nud permanent
+}
+
+remove_namespaces() {
+  [[ -n $NS_A ]] && ip netns del "$NS_A" 2>/dev/null
+  [[ -n $NS_B ]] && ip netns del "$NS_B" 2>/dev/null
+  NS_A=""
+  NS_B=""
+  return 0
+}
