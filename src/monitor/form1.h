@@ -259,6 +259,7 @@ private:
     bool closed_ = false;
     bool in_tick_ = false;
     QSize pending_outer_size_;
+    std::optional<QPoint> pending_outer_position_;  // kept until the new frame is known
     std::unique_ptr<SettingsState, SettingsStateDeleter> settings_;
     std::unique_ptr<TrayState, TrayStateDeleter> tray_;
     std::unique_ptr<GraphState, GraphStateDeleter> graph_;

@@ -54,8 +54,18 @@ void TForm1::menu_titleClick(TMenuItem*) {
     // The outer position and size stay; the client area takes over or gives up the caption.
     const QRect outer = OuterBounds();
     ApplyWindowFrame();
-    SetOuterPosition(outer.x(), outer.y());
-    SetOuterSize(outer.width(), outer.height());
+    if (menu_title->Checked()) {
+        // The new frame is known only once the window manager has framed the window again: until
+        // then the client covers the outer rectangle, then it gives the frame its room.
+        setGeometry(outer);
+        pending_outer_position_ = outer.topLeft();
+        SetOuterSize(outer.width(), outer.height());
+    } else {
+        // Without a frame the client area is the outer rectangle.
+        pending_outer_size_ = QSize();
+        pending_outer_position_.reset();
+        setGeometry(outer);
+    }
     show();
 }
 
@@ -104,12 +114,18 @@ QRect TForm1::OuterBounds() const {
 void TForm1::ApplyPendingOuterSize() {
     if (pending_outer_size_.isEmpty()) return;
     const QSize margins = frameGeometry().size() - size();
+    const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+    // A titled window that shows no frame yet has not been framed by the window manager: the
+    // margins come with its next move or resize.
+    const bool frame_known = margins != QSize(0, 0) || !menu_title->Checked() || offscreen;
+    if (pending_outer_position_ && !frame_known) return;
     const QSize client = (pending_outer_size_ - margins).expandedTo(QSize(1, 1));
     if (client != size()) resize(client);
-    // Until the window manager has framed a titled window its frame is unknown: keep trying.
-    const bool frame_known = margins != QSize(0, 0) || !menu_title->Checked() ||
-                             QGuiApplication::platformName() == QLatin1String("offscreen");
-    if (isVisible() && frame_known) pending_outer_size_ = QSize();
+    if (pending_outer_position_ && pos() != *pending_outer_position_) move(*pending_outer_position_);
+    if (isVisible() && frame_known) {
+        pending_outer_size_ = QSize();
+        pending_outer_position_.reset();
+    }
 }
 
 }  // namespace monitor

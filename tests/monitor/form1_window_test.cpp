@@ -17,6 +17,8 @@ protected:
 
 TEST_F(WindowCommands, TitleSwitchKeepsOuterBoundsAndNeverAMaximiseButton) {
     auto form = MakeForm();
+    // Equal width would round the new client width down: this is about the frame alone.
+    form->auto_width->Click();
     form->show();
     QApplication::processEvents();
     const QRect before = form->OuterBounds();
