@@ -15,7 +15,14 @@ void SubstituteDesignFonts() {
     QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"), {QStringLiteral("IPAGothic")});
 }
 
-void PrepareApplication(QApplication&) { SubstituteDesignFonts(); }
+void PrepareApplication(QApplication&) {
+    SubstituteDesignFonts();
+    // Menus, boxes and dialogs speak Japanese: draw them in the window's face too, at the
+    // desktop's size, rather than in a Latin face with a second Japanese face for fallback.
+    QFont ui(QStringLiteral("ＭＳ Ｐゴシック"));
+    ui.setPointSizeF(QApplication::font().pointSizeF());
+    QApplication::setFont(ui);
+}
 
 FormEnvironment EnvironmentFromProcess(const QApplication& app) {
     FormEnvironment env;
