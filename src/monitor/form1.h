@@ -260,6 +260,7 @@ private:
     bool in_tick_ = false;
     QSize pending_outer_size_;
     std::optional<QPoint> pending_outer_position_;  // kept until the new frame is known
+    std::optional<QSize> pending_applied_margins_;  // the frame the pending size was applied for
     std::unique_ptr<SettingsState, SettingsStateDeleter> settings_;
     std::unique_ptr<TrayState, TrayStateDeleter> tray_;
     std::unique_ptr<GraphState, GraphStateDeleter> graph_;

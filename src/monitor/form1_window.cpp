@@ -103,6 +103,7 @@ void TForm1::SetOuterPosition(int left, int top) { move(left, top); }
 
 void TForm1::SetOuterSize(int width, int height) {
     pending_outer_size_ = QSize(width, height);
+    pending_applied_margins_.reset();
     ApplyPendingOuterSize();
 }
 
@@ -119,9 +120,14 @@ void TForm1::ApplyPendingOuterSize() {
     // margins come with its next move or resize.
     const bool frame_known = margins != QSize(0, 0) || !menu_title->Checked() || offscreen;
     if (pending_outer_position_ && !frame_known) return;
-    const QSize client = (pending_outer_size_ - margins).expandedTo(QSize(1, 1));
-    if (client != size()) resize(client);
-    if (pending_outer_position_ && pos() != *pending_outer_position_) move(*pending_outer_position_);
+    // Once per frame size: the layout may then round the client width down (equal width), and
+    // setting the pending size again would undo that, without end.
+    if (pending_applied_margins_ != margins) {
+        pending_applied_margins_ = margins;
+        const QSize client = (pending_outer_size_ - margins).expandedTo(QSize(1, 1));
+        if (client != size()) resize(client);
+        if (pending_outer_position_ && pos() != *pending_outer_position_) move(*pending_outer_position_);
+    }
     if (isVisible() && frame_known) {
         pending_outer_size_ = QSize();
         pending_outer_position_.reset();
