@@ -121,7 +121,46 @@ void BM_RefreshWithNames(benchmark::State& state) {
     }
 }
 
+// The same pair over the Linux module and the sockets of the network namespace the benchmark runs
+// in (bench/run_tcp.sh loads one with 50000 sockets).
+iphlp::ModuleLoader RealLoader() { return iphlp::ModuleLoader({VESMO_BIN_DIR}); }
+
+void BM_RealGetTcpTableAlone(benchmark::State& state) {
+    const iphlp::Module module(RealLoader().LoadLibraryA("iphlpapi.dll"));
+    const auto get = module.Proc<iphlp::GetTcpTableFn>(iphlp::kGetTcpTable);
+    if (get == nullptr) {
+        state.SkipWithError("no Linux module");
+        return;
+    }
+    iphlp::DWORD rows = 0;
+    for (auto _ : state) {
+        dialogs::ResultBuffer buffer;
+        const iphlp::DWORD result = dialogs::CallWithSizeQuery(
+            [get](std::byte* out, iphlp::ULONG* size) {
+                return get(reinterpret_cast<iphlp::MIB_TCPTABLE*>(out), size, 1);
+            },
+            buffer);
+        if (result == iphlp::NO_ERROR) rows = reinterpret_cast<const iphlp::MIB_TCPTABLE*>(buffer.data())->dwNumEntries;
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.counters["rows"] = rows;
+}
+
+void BM_RealOpenConnectionList(benchmark::State& state) {
+    int rows = 0;
+    for (auto _ : state) {
+        auto form = std::make_unique<dialogs::TForm4>(RealLoader(), [](const QString&) {}, InstantName);
+        rows = form->ListView1->model()->rowCount();
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+}
+
 BENCHMARK(BM_GetTcpTableAlone)->Arg(0)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealGetTcpTableAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealOpenConnectionList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenConnectionList)->Arg(0)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndPaintConnectionList)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshWithNames)->Arg(50000)->Unit(benchmark::kMillisecond);

@@ -49,5 +49,10 @@ for total in 10000 50000; do
         --benchmark_repetitions=20 --benchmark_report_aggregates_only=true \
         --benchmark_enable_random_interleaving=true \
         --benchmark_counters_tabular=true "$@"
+    if [ "$total" -eq 50000 ] && [ -x "$BIN/connection_list_bench" ]; then
+        echo "== Opening the connection list over the same $total sockets =="
+        ip netns exec "$NS" "$BIN/connection_list_bench" --benchmark_filter=Real \
+            --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+    fi
     cleanup
 done

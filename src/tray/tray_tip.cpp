@@ -1,33 +1,31 @@
 #include "tray/tray_tip.h"
 
-#include <QStringEncoder>
-
 namespace tray {
 
 namespace {
 
-qsizetype EncodedLength(QStringEncoder& encoder, QStringView character) {
-    if (!encoder.isValid()) return character.toUtf8().size();
-    const QByteArray bytes = encoder.encode(character);
-    return bytes.size();
+// Bytes of one character in code page 932: ASCII and the half-width katakana take one, every
+// other character two (characters outside the code page are counted as two as well, so the cut
+// never lets a text grow past the limit). Counted by rule: a codec would load ICU's converter
+// tables into the program for the sake of one tip.
+qsizetype Cp932Bytes(char32_t c) {
+    if (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F)) return 1;
+    return 2;
 }
 
 }  // namespace
 
 QString TrayTipText(const QString& text, int max_bytes) {
-    QStringEncoder encoder("CP932");
-    if (!encoder.isValid()) encoder = QStringEncoder("windows-31j");
     qsizetype used = 0;
     qsizetype i = 0;
     while (i < text.size()) {
-        const qsizetype width =
-            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
-                ? 2
-                : 1;
-        const qsizetype bytes = EncodedLength(encoder, QStringView(text).mid(i, width));
+        const bool pair =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const char32_t c = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+        const qsizetype bytes = Cp932Bytes(c);
         if (used + bytes > max_bytes) break;
         used += bytes;
-        i += width;
+        i += pair ? 2 : 1;
     }
     return text.left(i);
 }

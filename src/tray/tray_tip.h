@@ -9,8 +9,7 @@ namespace tray {
 inline constexpr int kTrayTipMaxBytes = 64;
 
 // text itself when its code page 932 form fits max_bytes, else its longest start that fits,
-// cut between two characters (never inside a surrogate pair). Without a CP932 codec the UTF-8
-// length is counted instead, which is never shorter.
+// cut between two characters (never inside a surrogate pair).
 QString TrayTipText(const QString& text, int max_bytes = kTrayTipMaxBytes);
 
 }  // namespace tray
