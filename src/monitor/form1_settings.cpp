@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "monitor/form1.h"
+#include "settings/key_list.h"
 #include "settings/key_table.h"
 #include "settings/settings_path.h"
 #include "settings/stored_values.h"
@@ -271,22 +272,8 @@ settings::SettingsTable<TForm1> TForm1::SettingsKeys() {
         }));
     k.push_back(CheckKey("vesmo", "scale", &Form::menu_indicator));
 
-    table.write_order = {
-        {"vesmo", "disp_graph"}, {"vesmo", "disp_digit"}, {"vesmo", "graph_mode"},
-        {"vesmo", "rate0"},      {"vesmo", "rate1"},      {"vesmo", "rate2"},
-        {"vesmo", "rate3"},      {"vesmo", "interval"},   {"vesmo", "interval2"},
-        {"vesmo", "color0"},     {"vesmo", "color1"},     {"vesmo", "color2"},
-        {"vesmo", "color3"},     {"vesmo", "color4"},     {"vesmo", "color5"},
-        {"vesmo", "line"},       {"vesmo", "grad"},       {"vesmo", "adapter"},
-        {"form", "Top"},         {"form", "Left"},        {"form", "Height"},
-        {"form", "Width"},       {"form", "auto_width"},  {"form", "always_on_top"},
-        {"form", "title"},       {"form", "2line"},       {"form", "order"},
-        {"font", "Charset"},     {"font", "Color"},       {"font", "Name"},
-        {"font", "Size"},        {"font", "bold"},        {"font", "italic"},
-        {"form", "minimized"},   {"form", "mono"},        {"vesmo", "scale"},
-        {"font2", "Charset"},    {"font2", "Name"},       {"font2", "Size"},
-        {"font2", "bold"},       {"font2", "italic"},
-    };
+    // The order of the writes at close is the file format's: one list holds it.
+    table.write_order.assign(settings::kSettingsWriteOrder.begin(), settings::kSettingsWriteOrder.end());
     return table;
 }
 
