@@ -41,32 +41,67 @@ int64_t CeilDiv128(Int128 a, int64_t b) { return -FloorDiv128(-a, b); }
 constexpr int kEllipseReach = 1 << 26;
 
 // [begin, end) of the pixels on row `row` whose centres lie inside the ellipse inscribed in
-// [left, right) x [top, bottom); the caller keeps the row inside the box. Worked in doubled
-// coordinates, where pixel i's centre is 2i + 1 and the box's centre is left + right.
-struct ColumnSpan {
-    int64_t begin = 0;
-    int64_t end = 0;
-};
-ColumnSpan EllipseRow(int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t row) {
-    const int64_t w = right - left;
-    const int64_t h = bottom - top;
-    const int64_t v = 2 * row + 1 - (top + bottom);
-    const int64_t rest = h * h - v * v;
-    if (rest <= 0) return {};
-    // The largest |u| with u^2 h^2 + v^2 w^2 <= w^2 h^2, from a close guess made exact.
-    const Int128 limit = Int128{w} * w * rest;
-    const bool small = w < (1 << 15) && h < (1 << 15);  // every product then fits 64 bits
-    const int64_t small_limit = small ? w * w * rest : 0;
-    const auto fits = [&](int64_t u) {
-        return small ? u * u * h * h <= small_limit : Int128{u} * u * h * h <= limit;
+// [left, right) x [top, bottom). Worked in doubled coordinates, where pixel i's centre is 2i + 1
+// and the box's centre is left + right: a row's half width u is the largest with
+// u^2 h^2 + v^2 w^2 <= w^2 h^2. Rows are asked for in order, and u changes little from one row
+// to the next, so each row starts from the last row's u and steps to its own; a far jump starts
+// from a square root's guess instead. The caller keeps the rows inside the box.
+class EllipseRows {
+  public:
+    EllipseRows(int64_t left, int64_t top, int64_t right, int64_t bottom)
+        : w_(right - left), h_(bottom - top), vertical_centre_(top + bottom),
+          centre_(left + right), small_(w_ < (1 << 15) && h_ < (1 << 15)) {}
+
+    struct Span {
+        int64_t begin = 0;
+        int64_t end = 0;
     };
-    auto u = static_cast<int64_t>(static_cast<double>(w) * std::sqrt(static_cast<double>(rest)) /
-                                  static_cast<double>(h));
-    while (u > 0 && !fits(u)) --u;
-    while (fits(u + 1)) ++u;
-    const int64_t centre = left + right;
-    return {CeilDiv(centre - u - 1, 2), FloorDiv(centre + u - 1, 2) + 1};
-}
+
+    Span Row(int64_t row) {
+        const int64_t v = 2 * row + 1 - vertical_centre_;
+        rest_ = h_ * h_ - v * v;
+        if (rest_ <= 0) {
+            u_ = -1;
+            return {};
+        }
+        if (small_) small_limit_ = w_ * w_ * rest_;
+        else limit_ = Int128{w_} * w_ * rest_;
+        if (u_ < 0 || !StepTo()) u_ = Guess();
+        while (u_ > 0 && !Fits(u_)) --u_;
+        while (Fits(u_ + 1)) ++u_;
+        return {CeilDiv(centre_ - u_ - 1, 2), FloorDiv(centre_ + u_ - 1, 2) + 1};
+    }
+
+  private:
+    bool Fits(int64_t u) const {
+        return small_ ? u * u * h_ * h_ <= small_limit_ : Int128{u} * u * h_ * h_ <= limit_;
+    }
+    // A few steps from the last row's u; false if that does not reach this row's.
+    bool StepTo() {
+        constexpr int kSteps = 4;
+        for (int k = 0; k < kSteps; ++k) {
+            if (u_ > 0 && !Fits(u_)) --u_;
+            else if (Fits(u_ + 1)) ++u_;
+            else return true;
+        }
+        return false;
+    }
+    int64_t Guess() const {
+        return static_cast<int64_t>(static_cast<double>(w_) *
+                                    std::sqrt(static_cast<double>(rest_)) /
+                                    static_cast<double>(h_));
+    }
+
+    int64_t w_;
+    int64_t h_;
+    int64_t vertical_centre_;
+    int64_t centre_;
+    bool small_;  // every product then fits 64 bits
+    int64_t rest_ = 0;
+    int64_t small_limit_ = 0;
+    Int128 limit_ = 0;
+    int64_t u_ = -1;  // the last row's, -1 before the first row inside
+};
 
 QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -184,12 +219,13 @@ void RasterCanvas::EllipseSpans(int left, int top, int right, int bottom, bool o
     const int64_t inner_right = int64_t{right} - pen_width;
     const int64_t inner_bottom = int64_t{bottom} - pen_width;
     const bool has_inner = inner_left < inner_right && inner_top < inner_bottom;
+    EllipseRows outer_rows(left, top, right, bottom);
+    EllipseRows inner_rows(inner_left, inner_top, inner_right, inner_bottom);
     for (int64_t y = std::max(top, 0); y < std::min(bottom, height_); ++y) {
-        ColumnSpan inner{};
-        if (has_inner && y >= inner_top && y < inner_bottom)
-            inner = EllipseRow(inner_left, inner_top, inner_right, inner_bottom, y);
+        EllipseRows::Span inner{};
+        if (has_inner && y >= inner_top && y < inner_bottom) inner = inner_rows.Row(y);
         if (outline) {
-            const ColumnSpan outer = EllipseRow(left, top, right, bottom, y);
+            const EllipseRows::Span outer = outer_rows.Row(y);
             if (inner.begin >= inner.end) {
                 Span(y, outer.begin, outer.end, pen);
             } else {
@@ -216,35 +252,70 @@ void RasterCanvas::Ellipse(int left, int top, int right, int bottom) {
     }
 }
 
+// Each edge crosses the rows from its upper end to its lower end, the first pixel right of the
+// crossing stepping by a whole part and a remainder, so no row divides.
+void RasterCanvas::FillPolygon(std::span<const graph::Point> points, Pixel pixel) {
+    const std::size_t n = points.size();
+    edges_.clear();
+    for (std::size_t k = 0; k < n; ++k) {
+        graph::Point p = points[k];
+        graph::Point q = points[(k + 1) % n];
+        if (p.y == q.y) continue;
+        if (p.y > q.y) std::swap(p, q);
+        // An edge crosses the centre lines of rows [p.y, q.y); only those in the image count.
+        const int64_t first = std::max(p.y, 0);
+        const int64_t end = std::min(q.y, height_);
+        if (first >= end) continue;
+        const int64_t dy = int64_t{q.y} - p.y;
+        const int64_t dx = int64_t{q.x} - p.x;
+        const int64_t divisor = 2 * dy;
+        // The first pixel right of the crossing is ceil(numerator / divisor), where the numerator
+        // is x - 1/2 at the row's centre line over 2 dy.
+        const Int128 numerator =
+            Int128{2} * p.x * dy + Int128{2 * (first - p.y) + 1} * dx - dy;
+        Edge edge;
+        edge.first_row = first;
+        edge.end_row = end;
+        edge.x = CeilDiv128(numerator, divisor);
+        edge.remainder = static_cast<int64_t>(Int128{edge.x} * divisor - numerator);
+        edge.divisor = divisor;
+        edge.step = FloorDiv(2 * dx, divisor);
+        edge.step_remainder = 2 * dx - edge.step * divisor;
+        edges_.push_back(edge);
+    }
+    if (edges_.empty()) return;
+    int64_t top = edges_.front().first_row;
+    int64_t bottom = edges_.front().end_row;
+    for (const Edge& edge : edges_) {
+        top = std::min(top, edge.first_row);
+        bottom = std::max(bottom, edge.end_row);
+    }
+    for (int64_t y = top; y < bottom; ++y) {
+        crossings_.clear();
+        for (Edge& edge : edges_) {
+            if (y < edge.first_row || y >= edge.end_row) continue;
+            crossings_.push_back(edge.x);
+            // Ready for the next row: x - r / divisor grows by step + step_remainder / divisor.
+            edge.x += edge.step;
+            edge.remainder -= edge.step_remainder;
+            if (edge.remainder < 0) {
+                edge.remainder += edge.divisor;
+                ++edge.x;
+            }
+        }
+        // Few crossings a row: an insertion sort beats the general one.
+        for (std::size_t i = 1; i < crossings_.size(); ++i)
+            for (std::size_t j = i; j > 0 && crossings_[j - 1] > crossings_[j]; --j)
+                std::swap(crossings_[j - 1], crossings_[j]);
+        for (std::size_t k = 0; k + 1 < crossings_.size(); k += 2)
+            Span(y, crossings_[k], crossings_[k + 1], pixel);
+    }
+}
+
 void RasterCanvas::Polygon(std::span<const graph::Point> points) {
     if (points.empty()) return;
     const std::size_t n = points.size();
-    if (BrushFills()) {
-        const auto [low, high] = std::minmax_element(
-            points.begin(), points.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
-        const Pixel pixel = ToPixel(brush_color_);
-        for (int64_t y = std::max(low->y, 0); y < std::min(high->y, height_); ++y) {
-            // Where each edge crosses the row's centre line, as the first pixel right of it.
-            crossings_.clear();
-            const int64_t centre2 = 2 * y + 1;  // doubled, so the centre stays whole
-            for (std::size_t k = 0; k < n; ++k) {
-                graph::Point p = points[k];
-                graph::Point q = points[(k + 1) % n];
-                if (p.y == q.y) continue;
-                if (p.y > q.y) std::swap(p, q);
-                if (centre2 < 2 * int64_t{p.y} || centre2 > 2 * int64_t{q.y}) continue;
-                const int64_t dy = int64_t{q.y} - p.y;
-                const int64_t dx = int64_t{q.x} - p.x;
-                // x - 1/2 at the centre line, over 2 dy.
-                const Int128 numerator =
-                    Int128{2} * p.x * dy + Int128{centre2 - 2 * int64_t{p.y}} * dx - dy;
-                crossings_.push_back(CeilDiv128(numerator, 2 * dy));
-            }
-            std::sort(crossings_.begin(), crossings_.end());
-            for (std::size_t k = 0; k + 1 < crossings_.size(); k += 2)
-                Span(y, crossings_[k], crossings_[k + 1], pixel);
-        }
-    }
+    if (BrushFills()) FillPolygon(points, ToPixel(brush_color_));
     if (PenDraws()) {
         const Pixel pixel = ToPixel(pen_color_);
         for (std::size_t k = 0; k < n; ++k) Line(points[k], points[(k + 1) % n], PenWidth(), pixel);

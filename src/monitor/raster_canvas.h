@@ -60,7 +60,19 @@ class RasterCanvas final : public graph::Canvas {
     void Line(graph::Point from, graph::Point to, int width, Pixel pixel);
     void EllipseSpans(int left, int top, int right, int bottom, bool outline, Pixel pen, bool fill,
                       Pixel brush);
+    void FillPolygon(std::span<const graph::Point> points, Pixel pixel);
     QPainter& TextPainter();
+
+    // A polygon edge as it steps down the rows it crosses.
+    struct Edge {
+        std::int64_t first_row = 0;  // the rows it crosses inside the image: [first_row, end_row)
+        std::int64_t end_row = 0;
+        std::int64_t x = 0;          // the first pixel right of the crossing on the current row
+        std::int64_t remainder = 0;  // x less the exact crossing, in 1 / divisor: [0, divisor)
+        std::int64_t divisor = 0;
+        std::int64_t step = 0;  // x's growth a row: step + step_remainder / divisor
+        std::int64_t step_remainder = 0;
+    };
 
     QImage& image_;
     QFont font_;
@@ -69,6 +81,7 @@ class RasterCanvas final : public graph::Canvas {
     int width_ = 0;
     int height_ = 0;
     std::unique_ptr<QPainter> text_painter_;  // opened at the first text, kept for the rest
+    std::vector<Edge> edges_;                 // one polygon's edges, reused
     std::vector<std::int64_t> crossings_;     // one polygon row's edge crossings, reused
     std::vector<graph::Point> flattened_;     // one Bézier run as line points, reused
 
