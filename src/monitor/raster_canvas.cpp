@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cwchar>
 
 #include "monitor/qt_canvas.h"
 
@@ -103,6 +104,18 @@ class EllipseRows {
     int64_t u_ = -1;  // the last row's, -1 before the first row inside
 };
 
+// Long runs go to the C library's wide fill, which picks the machine's widest stores at run
+// time; short ones are not worth its call.
+void FillPixels(std::uint32_t* first, int64_t count, std::uint32_t pixel) {
+    static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+    if (count >= 16) {
+        std::wmemset(reinterpret_cast<wchar_t*>(first), static_cast<wchar_t>(pixel),
+                     static_cast<std::size_t>(count));
+        return;
+    }
+    for (int64_t i = 0; i < count; ++i) first[i] = pixel;
+}
+
 QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -126,20 +139,34 @@ RasterCanvas::RasterCanvas(QImage& image, const QFont& font) : image_(image), fo
     height_ = image_.height();
 }
 
-RasterCanvas::~RasterCanvas() = default;
+RasterCanvas::~RasterCanvas() {
+    if (pending_fill_) FlushPendingFill();
+}
 
 void RasterCanvas::Span(int64_t y, int64_t x0, int64_t x1, Pixel pixel) {
     if (y < 0 || y >= height_) return;
     x0 = std::max<int64_t>(x0, 0);
     x1 = std::min<int64_t>(x1, width_);
     if (x0 >= x1) return;
-    Pixel* row = pixels_ + y * stride_;
-    std::fill(row + x0, row + x1, pixel);
+    if (pending_fill_) FlushPendingFill();
+    FillPixels(pixels_ + y * stride_ + x0, x1 - x0, pixel);
+}
+
+void RasterCanvas::FlushPendingFill() {
+    const Pixel pixel = *pending_fill_;
+    pending_fill_.reset();
+    if (stride_ == width_) {
+        FillPixels(pixels_, stride_ * height_, pixel);
+        return;
+    }
+    for (int64_t y = 0; y < height_; ++y) FillPixels(pixels_ + y * stride_, width_, pixel);
 }
 
 void RasterCanvas::Dab(int64_t x, int64_t y, int width, Pixel pixel) {
     if (width == 1) {
-        if (x >= 0 && x < width_ && y >= 0 && y < height_) pixels_[y * stride_ + x] = pixel;
+        if (x < 0 || x >= width_ || y < 0 || y >= height_) return;
+        if (pending_fill_) FlushPendingFill();
+        pixels_[y * stride_ + x] = pixel;
         return;
     }
     // Centred as a wide pen is: two pixels cover the point and the one up and to the left.
@@ -253,10 +280,15 @@ void RasterCanvas::Ellipse(int left, int top, int right, int bottom) {
 }
 
 // Each edge crosses the rows from its upper end to its lower end, the first pixel right of the
-// crossing stepping by a whole part and a remainder, so no row divides.
+// crossing stepping by a whole part and a remainder, so no row divides. Crossings are clamped to
+// [0, width], which leaves every clipped span as it was; an edge that stays left or right of the
+// image on all its rows is then a constant and needs no stepping. When every edge does, the
+// image shows no edge: each row is full or empty, and a polygon round the whole image (a large
+// star) becomes one pending fill of the image.
 void RasterCanvas::FillPolygon(std::span<const graph::Point> points, Pixel pixel) {
     const std::size_t n = points.size();
     edges_.clear();
+    bool any_inside = false;
     for (std::size_t k = 0; k < n; ++k) {
         graph::Point p = points[k];
         graph::Point q = points[(k + 1) % n];
@@ -271,16 +303,26 @@ void RasterCanvas::FillPolygon(std::span<const graph::Point> points, Pixel pixel
         const int64_t divisor = 2 * dy;
         // The first pixel right of the crossing is ceil(numerator / divisor), where the numerator
         // is x - 1/2 at the row's centre line over 2 dy.
-        const Int128 numerator =
-            Int128{2} * p.x * dy + Int128{2 * (first - p.y) + 1} * dx - dy;
+        const auto numerator_at = [&](int64_t row) {
+            return Int128{2} * p.x * dy + Int128{2 * (row - p.y) + 1} * dx - dy;
+        };
+        const Int128 numerator = numerator_at(first);
         Edge edge;
         edge.first_row = first;
         edge.end_row = end;
         edge.x = CeilDiv128(numerator, divisor);
-        edge.remainder = static_cast<int64_t>(Int128{edge.x} * divisor - numerator);
-        edge.divisor = divisor;
-        edge.step = FloorDiv(2 * dx, divisor);
-        edge.step_remainder = 2 * dx - edge.step * divisor;
+        // x is linear in the row, so its ends bound it.
+        const int64_t last_x = CeilDiv128(numerator_at(end - 1), divisor);
+        if (std::max(edge.x, last_x) <= 0 || std::min(edge.x, last_x) >= width_) {
+            edge.x = edge.x <= 0 ? 0 : width_;
+        } else {
+            edge.remainder = static_cast<int64_t>(Int128{edge.x} * divisor - numerator);
+            edge.divisor = divisor;
+            edge.step = FloorDiv(2 * dx, divisor);
+            edge.step_remainder = 2 * dx - edge.step * divisor;
+            edge.inside = true;
+            any_inside = true;
+        }
         edges_.push_back(edge);
     }
     if (edges_.empty()) return;
@@ -290,11 +332,30 @@ void RasterCanvas::FillPolygon(std::span<const graph::Point> points, Pixel pixel
         top = std::min(top, edge.first_row);
         bottom = std::max(bottom, edge.end_row);
     }
+    if (!any_inside) {
+        // A row is full when an odd number of edges left of the image cross it, else empty.
+        const auto full = [&](int64_t y) {
+            bool odd = false;
+            for (const Edge& edge : edges_)
+                if (edge.x == 0 && y >= edge.first_row && y < edge.end_row) odd = !odd;
+            return odd;
+        };
+        bool all_full = top == 0 && bottom == height_;
+        for (int64_t y = top; all_full && y < bottom; ++y) all_full = full(y);
+        if (all_full) {
+            pending_fill_ = pixel;
+            return;
+        }
+        for (int64_t y = top; y < bottom; ++y)
+            if (full(y)) Span(y, 0, width_, pixel);
+        return;
+    }
     for (int64_t y = top; y < bottom; ++y) {
         crossings_.clear();
         for (Edge& edge : edges_) {
             if (y < edge.first_row || y >= edge.end_row) continue;
-            crossings_.push_back(edge.x);
+            crossings_.push_back(std::clamp<int64_t>(edge.x, 0, width_));
+            if (!edge.inside) continue;
             // Ready for the next row: x - r / divisor grows by step + step_remainder / divisor.
             edge.x += edge.step;
             edge.remainder -= edge.step_remainder;
@@ -304,9 +365,12 @@ void RasterCanvas::FillPolygon(std::span<const graph::Point> points, Pixel pixel
             }
         }
         // Few crossings a row: an insertion sort beats the general one.
-        for (std::size_t i = 1; i < crossings_.size(); ++i)
-            for (std::size_t j = i; j > 0 && crossings_[j - 1] > crossings_[j]; --j)
-                std::swap(crossings_[j - 1], crossings_[j]);
+        for (std::size_t i = 1; i < crossings_.size(); ++i) {
+            const int64_t x = crossings_[i];
+            std::size_t j = i;
+            for (; j > 0 && crossings_[j - 1] > x; --j) crossings_[j] = crossings_[j - 1];
+            crossings_[j] = x;
+        }
         for (std::size_t k = 0; k + 1 < crossings_.size(); k += 2)
             Span(y, crossings_[k], crossings_[k + 1], pixel);
     }
@@ -373,6 +437,7 @@ void RasterCanvas::TextOut(int x, int y, std::string_view text) {
              row < std::min<int64_t>(int64_t{y} + metrics.height(), height_); ++row)
             Span(row, x, right, pixel);
     }
+    if (pending_fill_) FlushPendingFill();
     QPainter& painter = TextPainter();
     painter.setPen(ToQColor(font_color_));
     painter.drawText(QPoint(x, y + metrics.ascent()), string);

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "monitor/graph/canvas.h"
@@ -23,7 +24,8 @@ namespace monitor {
 class RasterCanvas final : public graph::Canvas {
   public:
     // The image must outlive the canvas; one not in Format_RGB32 is converted first. The font
-    // is the text's font.
+    // is the text's font. The image holds the whole drawing once the canvas is gone: a fill of
+    // the whole image may wait until something else draws.
     RasterCanvas(QImage& image, const QFont& font);
     ~RasterCanvas() override;
     RasterCanvas(const RasterCanvas&) = delete;
@@ -72,7 +74,10 @@ class RasterCanvas final : public graph::Canvas {
         std::int64_t divisor = 0;
         std::int64_t step = 0;  // x's growth a row: step + step_remainder / divisor
         std::int64_t step_remainder = 0;
+        bool inside = false;  // false: left (x 0) or right (x width) of the image on every row
     };
+    // Writes the fill of the whole image that later drawing has not yet overdrawn.
+    void FlushPendingFill();
 
     QImage& image_;
     QFont font_;
@@ -92,6 +97,9 @@ class RasterCanvas final : public graph::Canvas {
     graph::Color pen_color_ = graph::kBlack;
     graph::Color font_color_ = graph::kBlack;
     graph::Point current_;
+    // A fill of the whole image is kept back until something else draws: an image covered again
+    // and again (large stars) is then written once.
+    std::optional<Pixel> pending_fill_;
 };
 
 }  // namespace monitor
