@@ -131,7 +131,8 @@ int BezierPieces(const graph::Point* p) {
 
 }  // namespace
 
-RasterCanvas::RasterCanvas(QImage& image, const QFont& font) : image_(image), font_(font) {
+RasterCanvas::RasterCanvas(QImage& image, const QFont& font, TextMaskCache* text_masks)
+    : image_(image), font_(font), text_masks_(text_masks) {
     if (image_.format() != QImage::Format_RGB32) image_.convertTo(QImage::Format_RGB32);
     pixels_ = reinterpret_cast<Pixel*>(image_.bits());
     stride_ = image_.bytesPerLine() / static_cast<int64_t>(sizeof(Pixel));
@@ -426,25 +427,44 @@ QPainter& RasterCanvas::TextPainter() {
 
 void RasterCanvas::TextOut(int x, int y, std::string_view text) {
     const QString string = ToQString(text);
-    const QFontMetrics metrics(font_, &image_);
-    // Far outside the image nothing shows, and the baseline below must not overflow.
-    if (x >= width_ || y >= height_ || int64_t{y} + metrics.height() <= 0) return;
-    if (int64_t{x} + metrics.horizontalAdvance(string) <= 0) return;
-    if (BrushFills()) {
-        const Pixel pixel = ToPixel(brush_color_);
-        const int64_t right = int64_t{x} + metrics.horizontalAdvance(string);
-        for (int64_t row = std::max(y, 0);
-             row < std::min<int64_t>(int64_t{y} + metrics.height(), height_); ++row)
-            Span(row, x, right, pixel);
+    if (text_masks_ != nullptr) {
+        const TextMaskCache::Mask& mask =
+            text_masks_->Find(string, font_, ToPixel(font_color_), image_);
+        if (mask.blendable) {
+            if (!TextShows(x, y, mask.advance, mask.font_height)) return;
+            if (BrushFills()) TextBackground(x, y, mask.advance, mask.font_height);
+            if (pending_fill_) FlushPendingFill();
+            BlendTextMask(mask, x, y, pixels_, stride_, width_, height_);
+            return;
+        }
     }
+    const QFontMetrics metrics(font_, &image_);
+    const int advance = metrics.horizontalAdvance(string);
+    if (!TextShows(x, y, advance, metrics.height())) return;
+    if (BrushFills()) TextBackground(x, y, advance, metrics.height());
     if (pending_fill_) FlushPendingFill();
     QPainter& painter = TextPainter();
     painter.setPen(ToQColor(font_color_));
     painter.drawText(QPoint(x, y + metrics.ascent()), string);
 }
 
+// Far outside the image nothing shows, and the baseline must not overflow.
+bool RasterCanvas::TextShows(int x, int y, int advance, int font_height) const {
+    return x < width_ && y < height_ && int64_t{y} + font_height > 0 &&
+           int64_t{x} + advance > 0;
+}
+
+void RasterCanvas::TextBackground(int x, int y, int advance, int font_height) {
+    const Pixel pixel = ToPixel(brush_color_);
+    const int64_t right = int64_t{x} + advance;
+    for (int64_t row = std::max(y, 0); row < std::min<int64_t>(int64_t{y} + font_height, height_);
+         ++row)
+        Span(row, x, right, pixel);
+}
+
 int RasterCanvas::TextHeight(std::string_view text) {
     static_cast<void>(text);  // one height for every text of a font
+    if (text_masks_ != nullptr) return text_masks_->FontHeight(font_, image_);
     return QFontMetrics(font_, &image_).height();
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "monitor/graph/canvas.h"
+#include "monitor/text_mask_cache.h"
 
 namespace monitor {
 
@@ -25,8 +26,9 @@ class RasterCanvas final : public graph::Canvas {
   public:
     // The image must outlive the canvas; one not in Format_RGB32 is converted first. The font
     // is the text's font. The image holds the whole drawing once the canvas is gone: a fill of
-    // the whole image may wait until something else draws.
-    RasterCanvas(QImage& image, const QFont& font);
+    // the whole image may wait until something else draws. Texts are blended from the masks of
+    // `text_masks` when given (kept from frame to frame by the caller), else drawn by QPainter.
+    RasterCanvas(QImage& image, const QFont& font, TextMaskCache* text_masks = nullptr);
     ~RasterCanvas() override;
     RasterCanvas(const RasterCanvas&) = delete;
     RasterCanvas& operator=(const RasterCanvas&) = delete;
@@ -64,6 +66,8 @@ class RasterCanvas final : public graph::Canvas {
                       Pixel brush);
     void FillPolygon(std::span<const graph::Point> points, Pixel pixel);
     QPainter& TextPainter();
+    bool TextShows(int x, int y, int advance, int font_height) const;
+    void TextBackground(int x, int y, int advance, int font_height);
 
     // A polygon edge as it steps down the rows it crosses.
     struct Edge {
@@ -81,6 +85,7 @@ class RasterCanvas final : public graph::Canvas {
 
     QImage& image_;
     QFont font_;
+    TextMaskCache* text_masks_ = nullptr;
     Pixel* pixels_ = nullptr;
     std::int64_t stride_ = 0;  // in pixels
     int width_ = 0;
