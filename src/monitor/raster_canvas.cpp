@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cwchar>
+#include <utility>
 
 #include "monitor/qt_canvas.h"
 
@@ -249,11 +250,41 @@ void RasterCanvas::EllipseSpans(int left, int top, int right, int bottom, bool o
     const bool has_inner = inner_left < inner_right && inner_top < inner_bottom;
     EllipseRows outer_rows(left, top, right, bottom);
     EllipseRows inner_rows(inner_left, inner_top, inner_right, inner_bottom);
+    const auto spans_of = [&](int64_t y) {
+        std::pair<EllipseRows::Span, EllipseRows::Span> spans{};  // outer, inner
+        if (has_inner && y >= inner_top && y < inner_bottom) spans.second = inner_rows.Row(y);
+        if (outline) spans.first = outer_rows.Row(y);
+        return spans;
+    };
+    if (left >= 0 && top >= 0 && right <= width_ && bottom <= height_) {
+        // Wholly inside: no clipping, and a row and its mirror below the centre are alike.
+        if (pending_fill_) FlushPendingFill();
+        const auto fill_row = [&](int64_t y, const EllipseRows::Span& outer,
+                                  const EllipseRows::Span& inner) {
+            Pixel* row = pixels_ + y * stride_;
+            const auto run = [row](int64_t begin, int64_t end, Pixel pixel) {
+                if (begin < end) FillPixels(row + begin, end - begin, pixel);
+            };
+            if (outline) {
+                if (inner.begin >= inner.end) {
+                    run(outer.begin, outer.end, pen);
+                } else {
+                    run(outer.begin, inner.begin, pen);
+                    run(inner.end, outer.end, pen);
+                }
+            }
+            if (fill) run(inner.begin, inner.end, brush);
+        };
+        for (int64_t y = top, mirror = int64_t{bottom} - 1; y <= mirror; ++y, --mirror) {
+            const auto [outer, inner] = spans_of(y);
+            fill_row(y, outer, inner);
+            if (mirror != y) fill_row(mirror, outer, inner);
+        }
+        return;
+    }
     for (int64_t y = std::max(top, 0); y < std::min(bottom, height_); ++y) {
-        EllipseRows::Span inner{};
-        if (has_inner && y >= inner_top && y < inner_bottom) inner = inner_rows.Row(y);
+        const auto [outer, inner] = spans_of(y);
         if (outline) {
-            const EllipseRows::Span outer = outer_rows.Row(y);
             if (inner.begin >= inner.end) {
                 Span(y, outer.begin, outer.end, pen);
             } else {
