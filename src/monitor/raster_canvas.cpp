@@ -121,6 +121,12 @@ QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// std::floor without the library call, for values inside the int range.
+int FloorToInt(double value) {
+    const auto truncated = static_cast<int>(value);
+    return static_cast<double>(truncated) > value ? truncated - 1 : truncated;
+}
+
 // Enough straight pieces that each spans about a pixel of the curve's control polygon.
 int BezierPieces(const graph::Point* p) {
     double length = 0;
@@ -172,11 +178,16 @@ void RasterCanvas::Dab(int64_t x, int64_t y, int width, Pixel pixel) {
         return;
     }
     // Centred as a wide pen is: two pixels cover the point and the one up and to the left.
-    const int64_t x0 = x - width / 2;
-    const int64_t y0 = y - width / 2;
-    for (int64_t row = std::max<int64_t>(y0, 0); row < std::min<int64_t>(y0 + width, height_);
-         ++row)
-        Span(row, x0, x0 + width, pixel);
+    const int64_t x0 = std::max<int64_t>(x - width / 2, 0);
+    const int64_t x1 = std::min<int64_t>(x - width / 2 + width, width_);
+    const int64_t y0 = std::max<int64_t>(y - width / 2, 0);
+    const int64_t y1 = std::min<int64_t>(y - width / 2 + width, height_);
+    if (x0 >= x1 || y0 >= y1) return;
+    if (pending_fill_) FlushPendingFill();
+    for (int64_t row = y0; row < y1; ++row) {
+        Pixel* out = pixels_ + row * stride_;
+        for (int64_t column = x0; column < x1; ++column) out[column] = pixel;
+    }
 }
 
 void RasterCanvas::FillRect(const graph::Rect& rect) {
@@ -196,6 +207,13 @@ void RasterCanvas::LineTo(int x, int y) {
 
 void RasterCanvas::Line(graph::Point from, graph::Point to, int width, Pixel pixel) {
     if (from == to) return;
+    if (std::abs(int64_t{to.x} - from.x) <= 1 && std::abs(int64_t{to.y} - from.y) <= 1) {
+        // One step, as flattened curves are made of: the start point, and for a wide pen the
+        // end point too; the general walk below gives the same.
+        Dab(from.x, from.y, width, pixel);
+        if (width > 1) Dab(to.x, to.y, width, pixel);
+        return;
+    }
     const bool x_major = std::abs(int64_t{to.x} - from.x) >= std::abs(int64_t{to.y} - from.y);
     const int64_t a0 = x_major ? from.x : from.y;  // along the major axis
     const int64_t a1 = x_major ? to.x : to.y;
@@ -434,10 +452,9 @@ void RasterCanvas::PolyBezier(std::span<const graph::Point> points) {
             const double s = 1 - t;
             const double a = s * s * s, b = 3 * s * s * t, c = 3 * s * t * t, d = t * t * t;
             // Inside the control points' hull, so as far from the int limits as they are.
-            const graph::Point at{static_cast<int>(std::floor(a * p[0].x + b * p[1].x + c * p[2].x +
-                                                              d * p[3].x + bias)),
-                                  static_cast<int>(std::floor(a * p[0].y + b * p[1].y + c * p[2].y +
-                                                              d * p[3].y + bias))};
+            const graph::Point at{
+                FloorToInt(a * p[0].x + b * p[1].x + c * p[2].x + d * p[3].x + bias),
+                FloorToInt(a * p[0].y + b * p[1].y + c * p[2].y + d * p[3].y + bias)};
             if (at != flattened_.back()) flattened_.push_back(at);
         }
     }
