@@ -51,8 +51,11 @@ constexpr int kEllipseReach = 1 << 26;
 class EllipseRows {
   public:
     EllipseRows(int64_t left, int64_t top, int64_t right, int64_t bottom)
-        : w_(right - left), h_(bottom - top), vertical_centre_(top + bottom),
-          centre_(left + right), small_(w_ < (1 << 15) && h_ < (1 << 15)) {}
+        : w_(right - left),
+          h_(bottom - top),
+          vertical_centre_(top + bottom),
+          centre_(left + right),
+          small_(w_ < (1 << 15) && h_ < (1 << 15)) {}
 
     struct Span {
         int64_t begin = 0;
@@ -66,8 +69,10 @@ class EllipseRows {
             u_ = -1;
             return {};
         }
-        if (small_) small_limit_ = w_ * w_ * rest_;
-        else limit_ = Int128{w_} * w_ * rest_;
+        if (small_)
+            small_limit_ = w_ * w_ * rest_;
+        else
+            limit_ = Int128{w_} * w_ * rest_;
         if (u_ < 0 || !StepTo()) u_ = Guess();
         while (u_ > 0 && !Fits(u_)) --u_;
         while (Fits(u_ + 1)) ++u_;
@@ -82,9 +87,12 @@ class EllipseRows {
     bool StepTo() {
         constexpr int kSteps = 4;
         for (int k = 0; k < kSteps; ++k) {
-            if (u_ > 0 && !Fits(u_)) --u_;
-            else if (Fits(u_ + 1)) ++u_;
-            else return true;
+            if (u_ > 0 && !Fits(u_))
+                --u_;
+            else if (Fits(u_ + 1))
+                ++u_;
+            else
+                return true;
         }
         return false;
     }
@@ -498,8 +506,7 @@ void RasterCanvas::TextOut(int x, int y, std::string_view text) {
 
 // Far outside the image nothing shows, and the baseline must not overflow.
 bool RasterCanvas::TextShows(int x, int y, int advance, int font_height) const {
-    return x < width_ && y < height_ && int64_t{y} + font_height > 0 &&
-           int64_t{x} + advance > 0;
+    return x < width_ && y < height_ && int64_t{y} + font_height > 0 && int64_t{x} + advance > 0;
 }
 
 void RasterCanvas::TextBackground(int x, int y, int advance, int font_height) {

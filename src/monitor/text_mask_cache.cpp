@@ -85,7 +85,8 @@ TextMaskCache::Mask TextMaskCache::Make(const QString& text, const QFont& font,
     QImage white = device(mask.width, mask.height);
     white.fill(0xFF000000u);
     DrawWithPainter(white, text, font, 0xFFFFFFFFu, mask.pad, metrics.ascent());
-    mask.coverage.resize(static_cast<std::size_t>(mask.width) * static_cast<std::size_t>(mask.height));
+    mask.coverage.resize(static_cast<std::size_t>(mask.width) *
+                         static_cast<std::size_t>(mask.height));
     bool grey = true;
     bool inside_pad = true;
     for (int y = 0; y < mask.height; ++y) {
@@ -120,7 +121,8 @@ TextMaskCache::Mask TextMaskCache::Make(const QString& text, const QFont& font,
 int TextMaskCache::FontHeight(const QFont& font, const QImage& like) {
     if (!height_font_ || height_font_->dots_per_meter_y != like.dotsPerMeterY() ||
         !(height_font_->font == font))
-        height_font_ = FontHeightEntry{font, like.dotsPerMeterY(), QFontMetrics(font, &like).height()};
+        height_font_ =
+            FontHeightEntry{font, like.dotsPerMeterY(), QFontMetrics(font, &like).height()};
     return height_font_->height;
 }
 

@@ -27,7 +27,7 @@ class TextMaskCache {
         int pad = 0;             // the mask reaches this far beyond the text's box on every side
         int width = 0;           // of the mask
         int height = 0;
-        int advance = 0;     // the text's box: advance x font height
+        int advance = 0;  // the text's box: advance x font height
         int font_height = 0;
         std::vector<std::uint8_t> coverage;  // width x height, 0 to 255
         std::uint64_t last_use = 0;
