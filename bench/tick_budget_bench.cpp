@@ -121,8 +121,21 @@ void BM_DrawGraphDesignSize(benchmark::State& state) {
     }
 }
 
-// The same frame written straight into the image, as the window now draws it.
+// The same frame written straight into the image, as the window now draws it, with the text
+// masks kept from frame to frame.
 void BM_RasterDrawGraphDesignSize(benchmark::State& state) {
+    const graph::GraphInput input = DesignSizeInput(state);
+    QImage image(input.width, input.height, QImage::Format_RGB32);
+    const QFont font;
+    monitor::TextMaskCache text_masks;
+    for (auto _ : state) {
+        monitor::RasterCanvas canvas(image, font, &text_masks);
+        benchmark::DoNotOptimize(graph::DrawGraph(canvas, input));
+    }
+}
+
+// The same without text masks: every text through QPainter.
+void BM_RasterDrawGraphDesignSizeTextByQPainter(benchmark::State& state) {
     const graph::GraphInput input = DesignSizeInput(state);
     QImage image(input.width, input.height, QImage::Format_RGB32);
     const QFont font;
@@ -161,6 +174,7 @@ BENCHMARK(BM_CounterReading100Adapters)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TickWithoutDrawing100Adapters)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawGraphDesignSize)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}})->ArgNames({"mode", "wide"})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RasterDrawGraphDesignSize)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}})->ArgNames({"mode", "wide"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RasterDrawGraphDesignSizeTextByQPainter)->ArgsProduct({{2, 6}, {1}})->ArgNames({"mode", "wide"})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawFrameImage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrayPictureAndHandOver)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMicrosecond);
 

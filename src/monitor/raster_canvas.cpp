@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cwchar>
+#include <utility>
 
 #include "monitor/qt_canvas.h"
 
@@ -41,35 +43,96 @@ int64_t CeilDiv128(Int128 a, int64_t b) { return -FloorDiv128(-a, b); }
 constexpr int kEllipseReach = 1 << 26;
 
 // [begin, end) of the pixels on row `row` whose centres lie inside the ellipse inscribed in
-// [left, right) x [top, bottom); the caller keeps the row inside the box. Worked in doubled
-// coordinates, where pixel i's centre is 2i + 1 and the box's centre is left + right.
-struct ColumnSpan {
-    int64_t begin = 0;
-    int64_t end = 0;
-};
-ColumnSpan EllipseRow(int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t row) {
-    const int64_t w = right - left;
-    const int64_t h = bottom - top;
-    const int64_t v = 2 * row + 1 - (top + bottom);
-    const int64_t rest = h * h - v * v;
-    if (rest <= 0) return {};
-    // The largest |u| with u^2 h^2 + v^2 w^2 <= w^2 h^2, from a close guess made exact.
-    const Int128 limit = Int128{w} * w * rest;
-    const bool small = w < (1 << 15) && h < (1 << 15);  // every product then fits 64 bits
-    const int64_t small_limit = small ? w * w * rest : 0;
-    const auto fits = [&](int64_t u) {
-        return small ? u * u * h * h <= small_limit : Int128{u} * u * h * h <= limit;
+// [left, right) x [top, bottom). Worked in doubled coordinates, where pixel i's centre is 2i + 1
+// and the box's centre is left + right: a row's half width u is the largest with
+// u^2 h^2 + v^2 w^2 <= w^2 h^2. Rows are asked for in order, and u changes little from one row
+// to the next, so each row starts from the last row's u and steps to its own; a far jump starts
+// from a square root's guess instead. The caller keeps the rows inside the box.
+class EllipseRows {
+  public:
+    EllipseRows(int64_t left, int64_t top, int64_t right, int64_t bottom)
+        : w_(right - left),
+          h_(bottom - top),
+          vertical_centre_(top + bottom),
+          centre_(left + right),
+          small_(w_ < (1 << 15) && h_ < (1 << 15)) {}
+
+    struct Span {
+        int64_t begin = 0;
+        int64_t end = 0;
     };
-    auto u = static_cast<int64_t>(static_cast<double>(w) * std::sqrt(static_cast<double>(rest)) /
-                                  static_cast<double>(h));
-    while (u > 0 && !fits(u)) --u;
-    while (fits(u + 1)) ++u;
-    const int64_t centre = left + right;
-    return {CeilDiv(centre - u - 1, 2), FloorDiv(centre + u - 1, 2) + 1};
+
+    Span Row(int64_t row) {
+        const int64_t v = 2 * row + 1 - vertical_centre_;
+        rest_ = h_ * h_ - v * v;
+        if (rest_ <= 0) {
+            u_ = -1;
+            return {};
+        }
+        if (small_)
+            small_limit_ = w_ * w_ * rest_;
+        else
+            limit_ = Int128{w_} * w_ * rest_;
+        if (u_ < 0 || !StepTo()) u_ = Guess();
+        while (u_ > 0 && !Fits(u_)) --u_;
+        while (Fits(u_ + 1)) ++u_;
+        return {CeilDiv(centre_ - u_ - 1, 2), FloorDiv(centre_ + u_ - 1, 2) + 1};
+    }
+
+  private:
+    bool Fits(int64_t u) const {
+        return small_ ? u * u * h_ * h_ <= small_limit_ : Int128{u} * u * h_ * h_ <= limit_;
+    }
+    // A few steps from the last row's u; false if that does not reach this row's.
+    bool StepTo() {
+        constexpr int kSteps = 4;
+        for (int k = 0; k < kSteps; ++k) {
+            if (u_ > 0 && !Fits(u_))
+                --u_;
+            else if (Fits(u_ + 1))
+                ++u_;
+            else
+                return true;
+        }
+        return false;
+    }
+    int64_t Guess() const {
+        return static_cast<int64_t>(static_cast<double>(w_) *
+                                    std::sqrt(static_cast<double>(rest_)) /
+                                    static_cast<double>(h_));
+    }
+
+    int64_t w_;
+    int64_t h_;
+    int64_t vertical_centre_;
+    int64_t centre_;
+    bool small_;  // every product then fits 64 bits
+    int64_t rest_ = 0;
+    int64_t small_limit_ = 0;
+    Int128 limit_ = 0;
+    int64_t u_ = -1;  // the last row's, -1 before the first row inside
+};
+
+// Long runs go to the C library's wide fill, which picks the machine's widest stores at run
+// time; short ones are not worth its call.
+void FillPixels(std::uint32_t* first, int64_t count, std::uint32_t pixel) {
+    static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+    if (count >= 16) {
+        std::wmemset(reinterpret_cast<wchar_t*>(first), static_cast<wchar_t>(pixel),
+                     static_cast<std::size_t>(count));
+        return;
+    }
+    for (int64_t i = 0; i < count; ++i) first[i] = pixel;
 }
 
 QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// std::floor without the library call, for values inside the int range.
+int FloorToInt(double value) {
+    const auto truncated = static_cast<int>(value);
+    return static_cast<double>(truncated) > value ? truncated - 1 : truncated;
 }
 
 // Enough straight pieces that each spans about a pixel of the curve's control polygon.
@@ -83,7 +146,8 @@ int BezierPieces(const graph::Point* p) {
 
 }  // namespace
 
-RasterCanvas::RasterCanvas(QImage& image, const QFont& font) : image_(image), font_(font) {
+RasterCanvas::RasterCanvas(QImage& image, const QFont& font, TextMaskCache* text_masks)
+    : image_(image), font_(font), text_masks_(text_masks) {
     if (image_.format() != QImage::Format_RGB32) image_.convertTo(QImage::Format_RGB32);
     pixels_ = reinterpret_cast<Pixel*>(image_.bits());
     stride_ = image_.bytesPerLine() / static_cast<int64_t>(sizeof(Pixel));
@@ -91,28 +155,47 @@ RasterCanvas::RasterCanvas(QImage& image, const QFont& font) : image_(image), fo
     height_ = image_.height();
 }
 
-RasterCanvas::~RasterCanvas() = default;
+RasterCanvas::~RasterCanvas() {
+    if (pending_fill_) FlushPendingFill();
+}
 
 void RasterCanvas::Span(int64_t y, int64_t x0, int64_t x1, Pixel pixel) {
     if (y < 0 || y >= height_) return;
     x0 = std::max<int64_t>(x0, 0);
     x1 = std::min<int64_t>(x1, width_);
     if (x0 >= x1) return;
-    Pixel* row = pixels_ + y * stride_;
-    std::fill(row + x0, row + x1, pixel);
+    if (pending_fill_) FlushPendingFill();
+    FillPixels(pixels_ + y * stride_ + x0, x1 - x0, pixel);
+}
+
+void RasterCanvas::FlushPendingFill() {
+    const Pixel pixel = *pending_fill_;
+    pending_fill_.reset();
+    if (stride_ == width_) {
+        FillPixels(pixels_, stride_ * height_, pixel);
+        return;
+    }
+    for (int64_t y = 0; y < height_; ++y) FillPixels(pixels_ + y * stride_, width_, pixel);
 }
 
 void RasterCanvas::Dab(int64_t x, int64_t y, int width, Pixel pixel) {
     if (width == 1) {
-        if (x >= 0 && x < width_ && y >= 0 && y < height_) pixels_[y * stride_ + x] = pixel;
+        if (x < 0 || x >= width_ || y < 0 || y >= height_) return;
+        if (pending_fill_) FlushPendingFill();
+        pixels_[y * stride_ + x] = pixel;
         return;
     }
     // Centred as a wide pen is: two pixels cover the point and the one up and to the left.
-    const int64_t x0 = x - width / 2;
-    const int64_t y0 = y - width / 2;
-    for (int64_t row = std::max<int64_t>(y0, 0); row < std::min<int64_t>(y0 + width, height_);
-         ++row)
-        Span(row, x0, x0 + width, pixel);
+    const int64_t x0 = std::max<int64_t>(x - width / 2, 0);
+    const int64_t x1 = std::min<int64_t>(x - width / 2 + width, width_);
+    const int64_t y0 = std::max<int64_t>(y - width / 2, 0);
+    const int64_t y1 = std::min<int64_t>(y - width / 2 + width, height_);
+    if (x0 >= x1 || y0 >= y1) return;
+    if (pending_fill_) FlushPendingFill();
+    for (int64_t row = y0; row < y1; ++row) {
+        Pixel* out = pixels_ + row * stride_;
+        for (int64_t column = x0; column < x1; ++column) out[column] = pixel;
+    }
 }
 
 void RasterCanvas::FillRect(const graph::Rect& rect) {
@@ -132,6 +215,13 @@ void RasterCanvas::LineTo(int x, int y) {
 
 void RasterCanvas::Line(graph::Point from, graph::Point to, int width, Pixel pixel) {
     if (from == to) return;
+    if (std::abs(int64_t{to.x} - from.x) <= 1 && std::abs(int64_t{to.y} - from.y) <= 1) {
+        // One step, as flattened curves are made of: the start point, and for a wide pen the
+        // end point too; the general walk below gives the same.
+        Dab(from.x, from.y, width, pixel);
+        if (width > 1) Dab(to.x, to.y, width, pixel);
+        return;
+    }
     const bool x_major = std::abs(int64_t{to.x} - from.x) >= std::abs(int64_t{to.y} - from.y);
     const int64_t a0 = x_major ? from.x : from.y;  // along the major axis
     const int64_t a1 = x_major ? to.x : to.y;
@@ -184,12 +274,43 @@ void RasterCanvas::EllipseSpans(int left, int top, int right, int bottom, bool o
     const int64_t inner_right = int64_t{right} - pen_width;
     const int64_t inner_bottom = int64_t{bottom} - pen_width;
     const bool has_inner = inner_left < inner_right && inner_top < inner_bottom;
+    EllipseRows outer_rows(left, top, right, bottom);
+    EllipseRows inner_rows(inner_left, inner_top, inner_right, inner_bottom);
+    const auto spans_of = [&](int64_t y) {
+        std::pair<EllipseRows::Span, EllipseRows::Span> spans{};  // outer, inner
+        if (has_inner && y >= inner_top && y < inner_bottom) spans.second = inner_rows.Row(y);
+        if (outline) spans.first = outer_rows.Row(y);
+        return spans;
+    };
+    if (left >= 0 && top >= 0 && right <= width_ && bottom <= height_) {
+        // Wholly inside: no clipping, and a row and its mirror below the centre are alike.
+        if (pending_fill_) FlushPendingFill();
+        const auto fill_row = [&](int64_t y, const EllipseRows::Span& outer,
+                                  const EllipseRows::Span& inner) {
+            Pixel* row = pixels_ + y * stride_;
+            const auto run = [row](int64_t begin, int64_t end, Pixel pixel) {
+                if (begin < end) FillPixels(row + begin, end - begin, pixel);
+            };
+            if (outline) {
+                if (inner.begin >= inner.end) {
+                    run(outer.begin, outer.end, pen);
+                } else {
+                    run(outer.begin, inner.begin, pen);
+                    run(inner.end, outer.end, pen);
+                }
+            }
+            if (fill) run(inner.begin, inner.end, brush);
+        };
+        for (int64_t y = top, mirror = int64_t{bottom} - 1; y <= mirror; ++y, --mirror) {
+            const auto [outer, inner] = spans_of(y);
+            fill_row(y, outer, inner);
+            if (mirror != y) fill_row(mirror, outer, inner);
+        }
+        return;
+    }
     for (int64_t y = std::max(top, 0); y < std::min(bottom, height_); ++y) {
-        ColumnSpan inner{};
-        if (has_inner && y >= inner_top && y < inner_bottom)
-            inner = EllipseRow(inner_left, inner_top, inner_right, inner_bottom, y);
+        const auto [outer, inner] = spans_of(y);
         if (outline) {
-            const ColumnSpan outer = EllipseRow(left, top, right, bottom, y);
             if (inner.begin >= inner.end) {
                 Span(y, outer.begin, outer.end, pen);
             } else {
@@ -216,35 +337,107 @@ void RasterCanvas::Ellipse(int left, int top, int right, int bottom) {
     }
 }
 
+// Each edge crosses the rows from its upper end to its lower end, the first pixel right of the
+// crossing stepping by a whole part and a remainder, so no row divides. Crossings are clamped to
+// [0, width], which leaves every clipped span as it was; an edge that stays left or right of the
+// image on all its rows is then a constant and needs no stepping. When every edge does, the
+// image shows no edge: each row is full or empty, and a polygon round the whole image (a large
+// star) becomes one pending fill of the image.
+void RasterCanvas::FillPolygon(std::span<const graph::Point> points, Pixel pixel) {
+    const std::size_t n = points.size();
+    edges_.clear();
+    bool any_inside = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        graph::Point p = points[k];
+        graph::Point q = points[(k + 1) % n];
+        if (p.y == q.y) continue;
+        if (p.y > q.y) std::swap(p, q);
+        // An edge crosses the centre lines of rows [p.y, q.y); only those in the image count.
+        const int64_t first = std::max(p.y, 0);
+        const int64_t end = std::min(q.y, height_);
+        if (first >= end) continue;
+        const int64_t dy = int64_t{q.y} - p.y;
+        const int64_t dx = int64_t{q.x} - p.x;
+        const int64_t divisor = 2 * dy;
+        // The first pixel right of the crossing is ceil(numerator / divisor), where the numerator
+        // is x - 1/2 at the row's centre line over 2 dy.
+        const auto numerator_at = [&](int64_t row) {
+            return Int128{2} * p.x * dy + Int128{2 * (row - p.y) + 1} * dx - dy;
+        };
+        const Int128 numerator = numerator_at(first);
+        Edge edge;
+        edge.first_row = first;
+        edge.end_row = end;
+        edge.x = CeilDiv128(numerator, divisor);
+        // x is linear in the row, so its ends bound it.
+        const int64_t last_x = CeilDiv128(numerator_at(end - 1), divisor);
+        if (std::max(edge.x, last_x) <= 0 || std::min(edge.x, last_x) >= width_) {
+            edge.x = edge.x <= 0 ? 0 : width_;
+        } else {
+            edge.remainder = static_cast<int64_t>(Int128{edge.x} * divisor - numerator);
+            edge.divisor = divisor;
+            edge.step = FloorDiv(2 * dx, divisor);
+            edge.step_remainder = 2 * dx - edge.step * divisor;
+            edge.inside = true;
+            any_inside = true;
+        }
+        edges_.push_back(edge);
+    }
+    if (edges_.empty()) return;
+    int64_t top = edges_.front().first_row;
+    int64_t bottom = edges_.front().end_row;
+    for (const Edge& edge : edges_) {
+        top = std::min(top, edge.first_row);
+        bottom = std::max(bottom, edge.end_row);
+    }
+    if (!any_inside) {
+        // A row is full when an odd number of edges left of the image cross it, else empty.
+        const auto full = [&](int64_t y) {
+            bool odd = false;
+            for (const Edge& edge : edges_)
+                if (edge.x == 0 && y >= edge.first_row && y < edge.end_row) odd = !odd;
+            return odd;
+        };
+        bool all_full = top == 0 && bottom == height_;
+        for (int64_t y = top; all_full && y < bottom; ++y) all_full = full(y);
+        if (all_full) {
+            pending_fill_ = pixel;
+            return;
+        }
+        for (int64_t y = top; y < bottom; ++y)
+            if (full(y)) Span(y, 0, width_, pixel);
+        return;
+    }
+    for (int64_t y = top; y < bottom; ++y) {
+        crossings_.clear();
+        for (Edge& edge : edges_) {
+            if (y < edge.first_row || y >= edge.end_row) continue;
+            crossings_.push_back(std::clamp<int64_t>(edge.x, 0, width_));
+            if (!edge.inside) continue;
+            // Ready for the next row: x - r / divisor grows by step + step_remainder / divisor.
+            edge.x += edge.step;
+            edge.remainder -= edge.step_remainder;
+            if (edge.remainder < 0) {
+                edge.remainder += edge.divisor;
+                ++edge.x;
+            }
+        }
+        // Few crossings a row: an insertion sort beats the general one.
+        for (std::size_t i = 1; i < crossings_.size(); ++i) {
+            const int64_t x = crossings_[i];
+            std::size_t j = i;
+            for (; j > 0 && crossings_[j - 1] > x; --j) crossings_[j] = crossings_[j - 1];
+            crossings_[j] = x;
+        }
+        for (std::size_t k = 0; k + 1 < crossings_.size(); k += 2)
+            Span(y, crossings_[k], crossings_[k + 1], pixel);
+    }
+}
+
 void RasterCanvas::Polygon(std::span<const graph::Point> points) {
     if (points.empty()) return;
     const std::size_t n = points.size();
-    if (BrushFills()) {
-        const auto [low, high] = std::minmax_element(
-            points.begin(), points.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
-        const Pixel pixel = ToPixel(brush_color_);
-        for (int64_t y = std::max(low->y, 0); y < std::min(high->y, height_); ++y) {
-            // Where each edge crosses the row's centre line, as the first pixel right of it.
-            crossings_.clear();
-            const int64_t centre2 = 2 * y + 1;  // doubled, so the centre stays whole
-            for (std::size_t k = 0; k < n; ++k) {
-                graph::Point p = points[k];
-                graph::Point q = points[(k + 1) % n];
-                if (p.y == q.y) continue;
-                if (p.y > q.y) std::swap(p, q);
-                if (centre2 < 2 * int64_t{p.y} || centre2 > 2 * int64_t{q.y}) continue;
-                const int64_t dy = int64_t{q.y} - p.y;
-                const int64_t dx = int64_t{q.x} - p.x;
-                // x - 1/2 at the centre line, over 2 dy.
-                const Int128 numerator =
-                    Int128{2} * p.x * dy + Int128{centre2 - 2 * int64_t{p.y}} * dx - dy;
-                crossings_.push_back(CeilDiv128(numerator, 2 * dy));
-            }
-            std::sort(crossings_.begin(), crossings_.end());
-            for (std::size_t k = 0; k + 1 < crossings_.size(); k += 2)
-                Span(y, crossings_[k], crossings_[k + 1], pixel);
-        }
-    }
+    if (BrushFills()) FillPolygon(points, ToPixel(brush_color_));
     if (PenDraws()) {
         const Pixel pixel = ToPixel(pen_color_);
         for (std::size_t k = 0; k < n; ++k) Line(points[k], points[(k + 1) % n], PenWidth(), pixel);
@@ -267,10 +460,9 @@ void RasterCanvas::PolyBezier(std::span<const graph::Point> points) {
             const double s = 1 - t;
             const double a = s * s * s, b = 3 * s * s * t, c = 3 * s * t * t, d = t * t * t;
             // Inside the control points' hull, so as far from the int limits as they are.
-            const graph::Point at{static_cast<int>(std::floor(a * p[0].x + b * p[1].x + c * p[2].x +
-                                                              d * p[3].x + bias)),
-                                  static_cast<int>(std::floor(a * p[0].y + b * p[1].y + c * p[2].y +
-                                                              d * p[3].y + bias))};
+            const graph::Point at{
+                FloorToInt(a * p[0].x + b * p[1].x + c * p[2].x + d * p[3].x + bias),
+                FloorToInt(a * p[0].y + b * p[1].y + c * p[2].y + d * p[3].y + bias)};
             if (at != flattened_.back()) flattened_.push_back(at);
         }
     }
@@ -291,24 +483,43 @@ QPainter& RasterCanvas::TextPainter() {
 
 void RasterCanvas::TextOut(int x, int y, std::string_view text) {
     const QString string = ToQString(text);
-    const QFontMetrics metrics(font_, &image_);
-    // Far outside the image nothing shows, and the baseline below must not overflow.
-    if (x >= width_ || y >= height_ || int64_t{y} + metrics.height() <= 0) return;
-    if (int64_t{x} + metrics.horizontalAdvance(string) <= 0) return;
-    if (BrushFills()) {
-        const Pixel pixel = ToPixel(brush_color_);
-        const int64_t right = int64_t{x} + metrics.horizontalAdvance(string);
-        for (int64_t row = std::max(y, 0);
-             row < std::min<int64_t>(int64_t{y} + metrics.height(), height_); ++row)
-            Span(row, x, right, pixel);
+    if (text_masks_ != nullptr) {
+        const TextMaskCache::Mask& mask =
+            text_masks_->Find(string, font_, ToPixel(font_color_), image_);
+        if (mask.blendable) {
+            if (!TextShows(x, y, mask.advance, mask.font_height)) return;
+            if (BrushFills()) TextBackground(x, y, mask.advance, mask.font_height);
+            if (pending_fill_) FlushPendingFill();
+            BlendTextMask(mask, x, y, pixels_, stride_, width_, height_);
+            return;
+        }
     }
+    const QFontMetrics metrics(font_, &image_);
+    const int advance = metrics.horizontalAdvance(string);
+    if (!TextShows(x, y, advance, metrics.height())) return;
+    if (BrushFills()) TextBackground(x, y, advance, metrics.height());
+    if (pending_fill_) FlushPendingFill();
     QPainter& painter = TextPainter();
     painter.setPen(ToQColor(font_color_));
     painter.drawText(QPoint(x, y + metrics.ascent()), string);
 }
 
+// Far outside the image nothing shows, and the baseline must not overflow.
+bool RasterCanvas::TextShows(int x, int y, int advance, int font_height) const {
+    return x < width_ && y < height_ && int64_t{y} + font_height > 0 && int64_t{x} + advance > 0;
+}
+
+void RasterCanvas::TextBackground(int x, int y, int advance, int font_height) {
+    const Pixel pixel = ToPixel(brush_color_);
+    const int64_t right = int64_t{x} + advance;
+    for (int64_t row = std::max(y, 0); row < std::min<int64_t>(int64_t{y} + font_height, height_);
+         ++row)
+        Span(row, x, right, pixel);
+}
+
 int RasterCanvas::TextHeight(std::string_view text) {
     static_cast<void>(text);  // one height for every text of a font
+    if (text_masks_ != nullptr) return text_masks_->FontHeight(font_, image_);
     return QFontMetrics(font_, &image_).height();
 }
 

@@ -14,17 +14,21 @@
 #include <QPainter>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "monitor/graph/canvas.h"
+#include "monitor/text_mask_cache.h"
 
 namespace monitor {
 
 class RasterCanvas final : public graph::Canvas {
   public:
     // The image must outlive the canvas; one not in Format_RGB32 is converted first. The font
-    // is the text's font.
-    RasterCanvas(QImage& image, const QFont& font);
+    // is the text's font. The image holds the whole drawing once the canvas is gone: a fill of
+    // the whole image may wait until something else draws. Texts are blended from the masks of
+    // `text_masks` when given (kept from frame to frame by the caller), else drawn by QPainter.
+    RasterCanvas(QImage& image, const QFont& font, TextMaskCache* text_masks = nullptr);
     ~RasterCanvas() override;
     RasterCanvas(const RasterCanvas&) = delete;
     RasterCanvas& operator=(const RasterCanvas&) = delete;
@@ -60,15 +64,34 @@ class RasterCanvas final : public graph::Canvas {
     void Line(graph::Point from, graph::Point to, int width, Pixel pixel);
     void EllipseSpans(int left, int top, int right, int bottom, bool outline, Pixel pen, bool fill,
                       Pixel brush);
+    void FillPolygon(std::span<const graph::Point> points, Pixel pixel);
     QPainter& TextPainter();
+    bool TextShows(int x, int y, int advance, int font_height) const;
+    void TextBackground(int x, int y, int advance, int font_height);
+
+    // A polygon edge as it steps down the rows it crosses.
+    struct Edge {
+        std::int64_t first_row = 0;  // the rows it crosses inside the image: [first_row, end_row)
+        std::int64_t end_row = 0;
+        std::int64_t x = 0;          // the first pixel right of the crossing on the current row
+        std::int64_t remainder = 0;  // x less the exact crossing, in 1 / divisor: [0, divisor)
+        std::int64_t divisor = 0;
+        std::int64_t step = 0;  // x's growth a row: step + step_remainder / divisor
+        std::int64_t step_remainder = 0;
+        bool inside = false;  // false: left (x 0) or right (x width) of the image on every row
+    };
+    // Writes the fill of the whole image that later drawing has not yet overdrawn.
+    void FlushPendingFill();
 
     QImage& image_;
     QFont font_;
+    TextMaskCache* text_masks_ = nullptr;
     Pixel* pixels_ = nullptr;
     std::int64_t stride_ = 0;  // in pixels
     int width_ = 0;
     int height_ = 0;
     std::unique_ptr<QPainter> text_painter_;  // opened at the first text, kept for the rest
+    std::vector<Edge> edges_;                 // one polygon's edges, reused
     std::vector<std::int64_t> crossings_;     // one polygon row's edge crossings, reused
     std::vector<graph::Point> flattened_;     // one Bézier run as line points, reused
 
@@ -79,6 +102,9 @@ class RasterCanvas final : public graph::Canvas {
     graph::Color pen_color_ = graph::kBlack;
     graph::Color font_color_ = graph::kBlack;
     graph::Point current_;
+    // A fill of the whole image is kept back until something else draws: an image covered again
+    // and again (large stars) is then written once.
+    std::optional<Pixel> pending_fill_;
 };
 
 }  // namespace monitor

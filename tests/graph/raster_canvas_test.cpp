@@ -444,6 +444,114 @@ TEST(RasterCanvasTest, TextKeepsItsBackgroundUnlessTheBrushIsSolid) {
     EXPECT_EQ(PixelAt(solid, 2 + width, 3), graph::kWhite);
 }
 
+TEST(RasterCanvasTest, PolygonsRoundTheWholeImageShowTheLastAndWhatCameAfter) {
+    // A square far larger than the image, and one with a hole the image sits in.
+    const std::vector<graph::Point> around = {
+        {-kHuge, -kHuge}, {kHuge, -kHuge}, {kHuge, kHuge}, {-kHuge, kHuge}};
+    const std::vector<graph::Point> with_hole = {
+        {-kHuge, -kHuge}, {kHuge, -kHuge}, {kHuge, kHuge}, {-kHuge, kHuge}, {-kHuge, -kHuge},
+        {-5, -5},         {-5, 40},        {40, 40},       {40, -5},        {-5, -5}};
+    struct Case {
+        const char* name;
+        std::vector<std::vector<graph::Point>> polygons;  // red, then green, alternately
+        bool rect_after;                                  // a black 2x2 square at (3, 4) last
+        graph::Color expected_corner;                     // at (0, 0)
+    };
+    const Case cases[] = {
+        {"one, last", {around}, false, kRed},
+        {"two, last", {around, around}, false, kGreen},
+        {"then a square", {around, around, around}, true, kRed},
+        {"round a hole", {around, with_hole}, false, kRed},
+    };
+    for (const Case& c : cases) {
+        const QImage image = Paint(20, 10, [&](graph::Canvas& canvas) {
+            canvas.SetPenStyle(graph::PenStyle::Clear);
+            for (std::size_t k = 0; k < c.polygons.size(); ++k) {
+                canvas.SetBrushColor(k % 2 == 0 ? kRed : kGreen);
+                canvas.Polygon(c.polygons[k]);
+            }
+            if (c.rect_after) {
+                canvas.SetBrushColor(graph::kBlack);
+                canvas.FillRect({3, 4, 5, 6});
+            }
+        });
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const bool in_rect = c.rect_after && x >= 3 && x < 5 && y >= 4 && y < 6;
+                ASSERT_EQ(PixelAt(image, x, y), in_rect ? graph::kBlack : c.expected_corner)
+                    << c.name << " at " << x << ", " << y;
+            }
+    }
+}
+
+// A background of many colours, so that every blend of the text shows.
+QImage Patterned(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(
+                x, y, 0xFF000000u | ((0x1F2B37u * static_cast<unsigned>(x + 31 * y)) & 0xFFFFFFu));
+    return image;
+}
+
+TEST(RasterCanvasTest, MaskedTextGivesQPainterTextsPixelsWhereverItFalls) {
+    QFont font;
+    font.setPixelSize(12);
+    TextMaskCache masks;
+    struct Case {
+        int x, y;
+        graph::BrushStyle brush;
+        graph::Color colour;
+    };
+    const Case cases[] = {
+        {2, 3, graph::BrushStyle::Clear, graph::kBlack},
+        {0, 0, graph::BrushStyle::Clear, kRed},
+        {-7, -4, graph::BrushStyle::Clear, kGreen},
+        {50, 25, graph::BrushStyle::Clear, kRed},
+        {5, 10, graph::BrushStyle::Solid, 0x123456},
+        {2, 3, graph::BrushStyle::Clear, graph::kBlack},
+    };
+    for (const Case& c : cases) {
+        const auto draw = [&](TextMaskCache* cache) {
+            QImage image = Patterned(60, 30);
+            {
+                RasterCanvas canvas(image, font, cache);
+                canvas.SetBrushStyle(c.brush);
+                canvas.SetBrushColor(kGreen);
+                canvas.SetFontColor(c.colour);
+                canvas.TextOut(c.x, c.y, "10.5 Mbps");
+            }
+            return image;
+        };
+        const QImage by_painter = draw(nullptr);
+        EXPECT_NE(by_painter, Patterned(60, 30));  // the text showed
+        EXPECT_EQ(draw(&masks), by_painter) << c.x << ", " << c.y;
+    }
+    EXPECT_EQ(masks.Size(), 4u);  // one mask per text, font and colour
+    // Offscreen, text is grey coverage without gamma: the masks are blended, not redrawn.
+    EXPECT_TRUE(masks.Find("10.5 Mbps", font, 0xFF000000u, Patterned(1, 1)).blendable);
+}
+
+TEST(RasterCanvasTest, TextMaskCacheKeepsOnlyItsCapacityAndStillDrawsEveryText) {
+    QFont font;
+    font.setPixelSize(12);
+    TextMaskCache masks(2);
+    const char* texts[] = {"1 kbps", "2 kbps", "3 kbps", "1 kbps"};
+    for (const char* text : texts) {
+        const auto draw = [&](TextMaskCache* cache) {
+            QImage image = Patterned(50, 20);
+            {
+                RasterCanvas canvas(image, font, cache);
+                canvas.SetBrushStyle(graph::BrushStyle::Clear);
+                canvas.TextOut(1, 1, text);
+            }
+            return image;
+        };
+        EXPECT_EQ(draw(&masks), draw(nullptr)) << text;
+        EXPECT_LE(masks.Size(), 2u);
+    }
+}
+
 // A busy frame: every sample somewhere between 0 and twice its full scale, random places.
 graph::GraphInput BusyInput(int graph_mode, bool wide_pen) {
     graph::GraphInput input = graph::testing_support::DesignInput(graph_mode);
@@ -494,6 +602,7 @@ FrameDifference CompareFrames(const QImage& qt, const QImage& raster, int reach)
 TEST(RasterCanvasTest, WholeFramesMatchTheQPainterCanvasUpToEdges) {
     QFont font;
     font.setPixelSize(12);
+    TextMaskCache masks;
     for (int mode = graph::kModeLine; mode <= graph::kModeStar; ++mode) {
         for (bool wide : {false, true}) {
             const graph::GraphInput input = BusyInput(mode, wide);
@@ -510,12 +619,24 @@ TEST(RasterCanvasTest, WholeFramesMatchTheQPainterCanvasUpToEdges) {
                                               qt_star->pen_width);
             }
             {
-                RasterCanvas canvas(raster, font);
+                RasterCanvas canvas(raster, font, &masks);
                 raster_star = graph::DrawGraph(canvas, input).star_outline;
                 if (raster_star)
                     graph::DrawOutlineSegment(canvas,
                                               {raster_star->points[0], raster_star->points[5]},
                                               raster_star->pen_width);
+            }
+            {
+                // Text masks change no pixel.
+                QImage plain(input.width, input.height, QImage::Format_RGB32);
+                {
+                    RasterCanvas canvas(plain, font);
+                    const auto star = graph::DrawGraph(canvas, input).star_outline;
+                    if (star)
+                        graph::DrawOutlineSegment(canvas, {star->points[0], star->points[5]},
+                                                  star->pen_width);
+                }
+                EXPECT_EQ(plain, raster) << "mode " << mode << " wide " << wide;
             }
             const FrameDifference difference = CompareFrames(qt, raster, wide ? 2 : 1);
             if (qEnvironmentVariableIsSet("VESMO_FRAME_DUMP")) {
