@@ -9,6 +9,7 @@
 #include "monitor/graph/layout.h"
 #include "monitor/graph/star_outline.h"
 #include "monitor/raster_canvas.h"
+#include "monitor/text_mask_cache.h"
 
 namespace monitor {
 
@@ -19,6 +20,8 @@ struct GraphState {
     bool restart_outline = true;
     // The frame is drawn here pixel by pixel and handed to the box's painter in one piece.
     QImage frame;
+    // The scale indicator's texts change only with the full scales: drawn once, then blended.
+    TextMaskCache text_masks;
 };
 void GraphStateDeleter::operator()(GraphState* state) const { delete state; }
 
@@ -95,7 +98,7 @@ void TForm1::PaintBox1Paint(QPainter& painter) {
         frame = QImage(input.width, input.height, QImage::Format_RGB32);
     if (frame.isNull()) return;  // an empty box shows nothing
     {
-        RasterCanvas canvas(frame, painter.font());
+        RasterCanvas canvas(frame, painter.font(), &graph_->text_masks);
         const graph::DrawResult result = graph::DrawGraph(canvas, input);
         if (graph_->restart_outline) {
             graph_->restart_outline = false;
