@@ -47,10 +47,15 @@ wait_for 10 test -s "$DIR/display" || fail "Xvfb did not start"
 export DISPLAY=:$(cat "$DIR/display")
 wait_for 10 xdpyinfo || fail "display $DISPLAY does not answer"
 
-openbox --sm-disable >"$DIR/openbox.log" 2>&1 &
-PIDS+=($!)
-wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    fail "openbox did not start"
+# Under a loaded machine the window manager has been seen to give up at its first start: try again.
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+for attempt in 1 2 3; do
+    openbox --sm-disable >"$DIR/openbox.log" 2>&1 &
+    PIDS+=($!)
+    wait_for 20 wm_up && break
+    echo "openbox attempt $attempt: $(tail -n 3 "$DIR/openbox.log" | tr '\n' ' ')"
+done
+wm_up || fail "openbox did not start"
 
 "$PROBE" show "$DIR" >"$DIR/probe.out" 2>"$DIR/probe.err" &
 PIDS+=($!)
