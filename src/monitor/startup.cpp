@@ -3,20 +3,32 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFont>
+#include <QStringList>
 #include <QUrl>
 #include <ctime>
 
+#include "monitor/ui_face/ui_face.h"
 #include "platform/vcl/message_box.h"
 
 namespace monitor {
 
-void SubstituteDesignFonts() {
-    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), {QStringLiteral("IPAPGothic")});
+namespace {
+const QString kProportionalFace = QStringLiteral("IPAPGothic");
+}
+
+void SubstituteDesignFonts(const std::optional<QString>& cut_face) {
+    QStringList proportional{kProportionalFace};
+    if (cut_face) proportional.prepend(*cut_face);  // the whole face still draws what it lacks
+    QFont::removeSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"));
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), proportional);
+    QFont::removeSubstitutions(QStringLiteral("ＭＳ ゴシック"));
     QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"), {QStringLiteral("IPAGothic")});
 }
 
 void PrepareApplication(QApplication&) {
-    SubstituteDesignFonts();
+    // The program's own texts draw from the design face cut down to their characters: the whole
+    // Japanese face would keep megabytes of its file resident for a few hundred glyphs.
+    SubstituteDesignFonts(ui_face::RegisterCutFace(kProportionalFace));
     // Menus, boxes and dialogs speak Japanese: draw them in the window's face too, at the
     // desktop's size, rather than in a Latin face with a second Japanese face for fallback.
     QFont ui(QStringLiteral("ＭＳ Ｐゴシック"));
