@@ -1,13 +1,16 @@
 #!/bin/sh
-# Fuzzes the settings file reader for a bounded time with a clang build of its own.
-#   scripts/run_fuzz.sh [build folder] [seconds]
-# Inputs that libFuzzer finds go to <build folder>/new_inputs; a crash input is saved there too.
-# Keep the ones worth keeping (after fixing what they show) in tests/settings/fuzz_corpus/.
+# Fuzzes one reader for a bounded time with a clang build of its own.
+#   scripts/run_fuzz.sh [build folder] [seconds] [profile|face]
+#   profile: the settings file reader and writer; face: the face cutter of the program's texts.
+# Inputs that libFuzzer finds go to <build folder>/new_inputs-<target>; a crash input is saved
+# there too. Keep the settings ones worth keeping (after fixing what they show) in
+# tests/settings/fuzz_corpus/. Face inputs are derived from the system's fonts, so none are kept.
 set -eu
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${1:-"$source_dir/build-fuzz"}
 seconds=${2:-20}
+target=${3:-profile}
 
 if ! command -v clang++ >/dev/null 2>&1; then
     echo "clang++ is not installed: nothing to fuzz with" >&2
@@ -20,11 +23,28 @@ if command -v ninja >/dev/null 2>&1; then generator="-G Ninja"; fi
 cmake -S "$source_dir" -B "$build_dir" $generator -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DVESMO_FUZZ=ON -DVESMO_WITH_QT=OFF -DVESMO_BUILD_BENCH=OFF \
     >"$build_dir.configure.log" 2>&1 || { cat "$build_dir.configure.log" >&2; exit 1; }
-cmake --build "$build_dir" --target settings_profile_fuzzer -j 8
 
-fuzzer=$(find "$build_dir" -type f -name settings_profile_fuzzer -perm -u+x | head -n 1)
-new_inputs="$build_dir/new_inputs"
+new_inputs="$build_dir/new_inputs-$target"
 mkdir -p "$new_inputs"
+case $target in
+profile)
+    cmake --build "$build_dir" --target settings_profile_fuzzer -j 8
+    fuzzer=$(find "$build_dir" -type f -name settings_profile_fuzzer -perm -u+x | head -n 1)
+    seeds="$source_dir/tests/settings/fuzz_corpus"
+    ;;
+face)
+    cmake --build "$build_dir" --target face_subset_fuzzer face_fuzz_seeds -j 8
+    fuzzer=$(find "$build_dir" -type f -name face_subset_fuzzer -perm -u+x | head -n 1)
+    seeds="$build_dir/face_seeds"
+    mkdir -p "$seeds"
+    "$(find "$build_dir" -type f -name face_fuzz_seeds -perm -u+x | head -n 1)" "$seeds" \
+        /usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+    ;;
+*)
+    echo "run_fuzz.sh: unknown target $target (profile or face)" >&2
+    exit 2
+    ;;
+esac
 cd "$new_inputs"
 exec "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
-    -artifact_prefix="$new_inputs/" "$new_inputs" "$source_dir/tests/settings/fuzz_corpus"
+    -artifact_prefix="$new_inputs/" "$new_inputs" "$seeds"

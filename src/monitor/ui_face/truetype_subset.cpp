@@ -237,6 +237,8 @@ std::optional<std::vector<std::uint16_t>> ClosedGlyphSet(const Glyphs& glyphs,
 
 Bytes CharacterMapTable(std::vector<std::pair<char32_t, std::uint16_t>> mapping) {
     std::sort(mapping.begin(), mapping.end());
+    // A character asked for twice would open a second, overlapping segment.
+    mapping.erase(std::unique(mapping.begin(), mapping.end()), mapping.end());
     struct Segment {
         std::uint32_t start, end, delta;
     };
