@@ -301,19 +301,26 @@ void RasterCanvas::Line(graph::Point from, graph::Point to, int width, Pixel pix
 void RasterCanvas::UpperHalfSpans(int64_t left, int64_t top, int64_t right, int64_t bottom,
                                   std::vector<RowSpan>& out) {
     // As EllipseRows: in doubled coordinates a row's half width u is the largest with
-    // u^2 h^2 + v^2 w^2 <= w^2 h^2. Down to the middle row u only grows, so the half costs
-    // w + h / 2 steps in all; the box is smaller than the image, and its products fit 64 bits.
+    // f = u^2 h^2 + v^2 w^2 - w^2 h^2 <= 0. Walked from the middle row up, where u only
+    // shrinks, with f kept up to date by additions: w + h / 2 steps for the half. The box is
+    // smaller than the image, so its products fit 64 bits.
     const int64_t w = right - left;
     const int64_t h = bottom - top;
     const int64_t centre = left + right;
     const int64_t h2 = h * h;
     const int64_t w2 = w * w;
-    out.clear();
-    int64_t u = 0;
-    for (int64_t v = 1 - h; v <= 0; v += 2) {
-        const int64_t limit = w2 * (h2 - v * v);
-        while ((u + 1) * (u + 1) * h2 <= limit) ++u;
-        out.push_back({(centre - u) >> 1, ((centre + u - 1) >> 1) + 1});
+    out.resize(static_cast<std::size_t>((h + 1) / 2));
+    int64_t v = h % 2 != 0 ? 0 : -1;  // the middle row's, or the upper of the two middle rows'
+    int64_t u = w;
+    int64_t f = u * u * h2 + v * v * w2 - w2 * h2;
+    for (std::size_t j = out.size(); j-- > 0;) {
+        while (f > 0 && u > 0) {
+            f -= (2 * u - 1) * h2;
+            --u;
+        }
+        out[j] = {(centre - u) >> 1, ((centre + u - 1) >> 1) + 1};
+        f += (4 - 4 * v) * w2;  // to the row above: v - 2
+        v -= 2;
     }
 }
 
@@ -333,6 +340,12 @@ void RasterCanvas::InsideEllipseSpans(int left, int top, int right, int bottom, 
         if (outline) {
             if (inner.begin >= inner.end) {
                 FillRun(row + outer.begin, outer.end - outer.begin, pen);
+            } else if (fill && inner.begin - outer.begin <= 4 && outer.end - inner.end <= 4 &&
+                       outer.end - outer.begin >= 4) {
+                // A narrow outline either side, as on most rows: four pixels at each end of
+                // the row, the brush's run then written over the part of them inside.
+                FillFour(row + outer.begin, pen);
+                FillFour(row + outer.end - 4, pen);
             } else {
                 FillRun(row + outer.begin, inner.begin - outer.begin, pen);
                 FillRun(row + inner.end, outer.end - inner.end, pen);
