@@ -1,6 +1,7 @@
 #include "monitor/curve_points.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 namespace monitor {
@@ -41,13 +42,12 @@ class CurveAxis {
         remainder_ += d1_;
         d1_ += d2_;
         d2_ += d3_;
-        if (remainder_ >= divisor_) {
-            remainder_ -= divisor_;
-            ++quotient_;
-        } else if (remainder_ < 0) {
-            remainder_ += divisor_;
-            --quotient_;
-        }
+        // A pixel either way is the common step, taken without branches: which way it goes
+        // is as good as random.
+        const int64_t up = remainder_ >= divisor_ ? 1 : 0;
+        const int64_t down = remainder_ < 0 ? 1 : 0;
+        quotient_ += up - down;
+        remainder_ -= (up - down) * divisor_;
         if (remainder_ >= divisor_ || remainder_ < 0) {  // a jump of more than a pixel
             const int64_t more = FloorDiv(remainder_, divisor_);
             quotient_ += more;
@@ -72,11 +72,18 @@ void AppendCurvePoints(const graph::Point (&piece)[4], int steps, bool to_neares
     const int64_t n = std::clamp(steps, 1, 256);
     CurveAxis x(piece[0].x, piece[1].x, piece[2].x, piece[3].x, n, to_nearest);
     CurveAxis y(piece[0].y, piece[1].y, piece[2].y, piece[3].y, n, to_nearest);
+    // Room for every point first, so the loop only stores; the repeats are trimmed after.
+    std::size_t size = out.size();
+    out.resize(size + static_cast<std::size_t>(n));
+    graph::Point last = size > 0 ? out[size - 1] : graph::Point{INT_MIN, INT_MIN};
     for (int64_t k = 1; k <= n; ++k) {
         // A convex mix of the four points, so within the int range as they are.
         const graph::Point at{static_cast<int>(x.Step()), static_cast<int>(y.Step())};
-        if (out.empty() || at != out.back()) out.push_back(at);
+        out[size] = at;
+        size += at != last ? 1 : 0;
+        last = at;
     }
+    out.resize(size);
 }
 
 }  // namespace monitor

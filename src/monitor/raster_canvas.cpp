@@ -122,11 +122,53 @@ QString ToQString(std::string_view text) {
 // Enough straight pieces that each spans about a pixel of the curve's control polygon.
 int BezierPieces(const graph::Point* p) {
     double length = 0;
-    for (int k = 0; k < 3; ++k)
-        length += std::hypot(static_cast<double>(p[k + 1].x) - p[k].x,
-                             static_cast<double>(p[k + 1].y) - p[k].y);
+    for (int k = 0; k < 3; ++k) {
+        const double dx = static_cast<double>(p[k + 1].x) - p[k].x;
+        const double dy = static_cast<double>(p[k + 1].y) - p[k].y;
+        length += std::sqrt(dx * dx + dy * dy);
+    }
     return static_cast<int>(std::clamp(length, 1.0, 256.0));
 }
+
+// The image's pixels as the inner loops of lines and curves write them, once any pending fill
+// of the whole image has been written.
+struct PixelGrid {
+    std::uint32_t* pixels;
+    int64_t stride;  // in pixels
+    int64_t width;
+    int64_t height;
+
+    // The pen's footprint at a point of a line: one pixel, or a square of the pen's width,
+    // centred as a wide pen is: two pixels cover the point and the one up and to the left.
+    void DabInside(int64_t x, int64_t y, int pen_width, std::uint32_t pixel) const {
+        std::uint32_t* at = pixels + y * stride + x;
+        if (pen_width == 1) {
+            *at = pixel;
+            return;
+        }
+        at -= (pen_width / 2) * (stride + 1);
+        if (pen_width == 2) {
+            const std::uint64_t pair = std::uint64_t{pixel} << 32 | pixel;
+            std::memcpy(at, &pair, sizeof pair);
+            std::memcpy(at + stride, &pair, sizeof pair);
+            return;
+        }
+        for (int row = 0; row < pen_width; ++row, at += stride) FillRun(at, pen_width, pixel);
+    }
+
+    void DabClipped(int64_t x, int64_t y, int pen_width, std::uint32_t pixel) const {
+        if (pen_width == 1) {
+            if (x >= 0 && x < width && y >= 0 && y < height) pixels[y * stride + x] = pixel;
+            return;
+        }
+        const int64_t x0 = std::max<int64_t>(x - pen_width / 2, 0);
+        const int64_t x1 = std::min<int64_t>(x - pen_width / 2 + pen_width, width);
+        const int64_t y0 = std::max<int64_t>(y - pen_width / 2, 0);
+        const int64_t y1 = std::min<int64_t>(y - pen_width / 2 + pen_width, height);
+        for (int64_t row = y0; row < y1; ++row)
+            for (int64_t column = x0; column < x1; ++column) pixels[row * stride + column] = pixel;
+    }
+};
 
 bool Adjacent(graph::Point a, graph::Point b) {
     return std::abs(int64_t{b.x} - a.x) <= 1 && std::abs(int64_t{b.y} - a.y) <= 1;
@@ -214,47 +256,17 @@ void RasterCanvas::FlushPendingFill() {
     for (int64_t y = 0; y < height_; ++y) FillRun(pixels_ + y * stride_, width_, pixel);
 }
 
-void RasterCanvas::Dab(int64_t x, int64_t y, int width, Pixel pixel) {
-    if (width == 1) {
-        if (x < 0 || x >= width_ || y < 0 || y >= height_) return;
-        if (pending_fill_) FlushPendingFill();
-        pixels_[y * stride_ + x] = pixel;
-        return;
-    }
-    // Centred as a wide pen is: two pixels cover the point and the one up and to the left.
-    const int64_t x0 = std::max<int64_t>(x - width / 2, 0);
-    const int64_t x1 = std::min<int64_t>(x - width / 2 + width, width_);
-    const int64_t y0 = std::max<int64_t>(y - width / 2, 0);
-    const int64_t y1 = std::min<int64_t>(y - width / 2 + width, height_);
-    if (x0 >= x1 || y0 >= y1) return;
-    if (pending_fill_) FlushPendingFill();
-    for (int64_t row = y0; row < y1; ++row) {
-        Pixel* out = pixels_ + row * stride_;
-        for (int64_t column = x0; column < x1; ++column) out[column] = pixel;
-    }
-}
-
-void RasterCanvas::DabInside(int64_t x, int64_t y, int width, Pixel pixel) {
-    Pixel* at = pixels_ + y * stride_ + x;
-    if (width == 1) {
-        *at = pixel;
-        return;
-    }
-    at -= (width / 2) * (stride_ + 1);
-    if (width == 2) {
-        const std::uint64_t pair = std::uint64_t{pixel} << 32 | pixel;
-        std::memcpy(at, &pair, sizeof pair);
-        std::memcpy(at + stride_, &pair, sizeof pair);
-        return;
-    }
-    for (int row = 0; row < width; ++row, at += stride_) FillRun(at, width, pixel);
-}
-
 bool RasterCanvas::FootprintsInside(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
                                     int width) const {
     const int64_t back = width > 1 ? width / 2 : 0;  // how far a square reaches up and left
     return x0 - back >= 0 && y0 - back >= 0 && x1 - back + width <= width_ &&
            y1 - back + width <= height_;
+}
+
+bool RasterCanvas::FootprintsMiss(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int width) const {
+    const int64_t back = width > 1 ? width / 2 : 0;
+    return x1 - back + width <= 0 || y1 - back + width <= 0 || x0 - back >= width_ ||
+           y0 - back >= height_;
 }
 
 void RasterCanvas::FillRect(const graph::Rect& rect) {
@@ -279,23 +291,35 @@ void RasterCanvas::LineTo(int x, int y) {
 
 void RasterCanvas::Line(graph::Point from, graph::Point to, int width, Pixel pixel) {
     if (from == to) return;
+    const int64_t x0 = std::min(from.x, to.x);
+    const int64_t y0 = std::min(from.y, to.y);
+    const int64_t x1 = std::max(from.x, to.x);
+    const int64_t y1 = std::max(from.y, to.y);
+    if (FootprintsMiss(x0, y0, x1, y1, width)) return;
+    if (pending_fill_) FlushPendingFill();
+    const PixelGrid grid{pixels_, stride_, width_, height_};
+    const bool inside = FootprintsInside(x0, y0, x1, y1, width);
     if (Adjacent(from, to)) {
         // One step, as flattened curves are made of: the start point, and for a wide pen the
         // end point too; the general walk below gives the same.
-        Dab(from.x, from.y, width, pixel);
-        if (width > 1) Dab(to.x, to.y, width, pixel);
+        if (inside) {
+            grid.DabInside(from.x, from.y, width, pixel);
+            if (width > 1) grid.DabInside(to.x, to.y, width, pixel);
+        } else {
+            grid.DabClipped(from.x, from.y, width, pixel);
+            if (width > 1) grid.DabClipped(to.x, to.y, width, pixel);
+        }
         return;
     }
-    const bool x_major = std::abs(int64_t{to.x} - from.x) >= std::abs(int64_t{to.y} - from.y);
+    const bool x_major = x1 - x0 >= y1 - y0;
     const int64_t major_extent = x_major ? width_ : height_;
-    if (FootprintsInside(std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
-                         std::max(from.y, to.y), width)) {
-        if (pending_fill_) FlushPendingFill();
+    if (inside) {
         WalkLine(from, to, width, major_extent,
-                 [&](int64_t x, int64_t y) { DabInside(x, y, width, pixel); });
-        return;
+                 [&](int64_t x, int64_t y) { grid.DabInside(x, y, width, pixel); });
+    } else {
+        WalkLine(from, to, width, major_extent,
+                 [&](int64_t x, int64_t y) { grid.DabClipped(x, y, width, pixel); });
     }
-    WalkLine(from, to, width, major_extent, [&](int64_t x, int64_t y) { Dab(x, y, width, pixel); });
 }
 
 void RasterCanvas::UpperHalfSpans(int64_t left, int64_t top, int64_t right, int64_t bottom,
@@ -484,6 +508,7 @@ void RasterCanvas::FillPolygon(std::span<const graph::Point> points, Pixel pixel
             if (full(y)) Span(y, 0, width_, pixel);
         return;
     }
+    if (pending_fill_) FlushPendingFill();
     for (int64_t y = top; y < bottom; ++y) {
         crossings_.clear();
         for (Edge& edge : edges_) {
@@ -505,8 +530,10 @@ void RasterCanvas::FillPolygon(std::span<const graph::Point> points, Pixel pixel
             for (; j > 0 && crossings_[j - 1] > x; --j) crossings_[j] = crossings_[j - 1];
             crossings_[j] = x;
         }
+        // Crossings lie in [0, width] and the row in the image: no clipping left to do.
+        Pixel* row = pixels_ + y * stride_;
         for (std::size_t k = 0; k + 1 < crossings_.size(); k += 2)
-            Span(y, crossings_[k], crossings_[k + 1], pixel);
+            FillRun(row + crossings_[k], crossings_[k + 1] - crossings_[k], pixel);
     }
 }
 
@@ -541,6 +568,14 @@ void RasterCanvas::PolyBezier(std::span<const graph::Point> points) {
     if (points.size() < 4 || (points.size() - 1) % 3 != 0) return;
     if (!PenDraws()) return;
     const int width = PenWidth();
+    // The curve's points, rounded, lie in the control points' box.
+    const auto [x_low, x_high] =
+        std::minmax_element(points.begin(), points.end(),
+                            [](const graph::Point& a, const graph::Point& b) { return a.x < b.x; });
+    const auto [y_low, y_high] =
+        std::minmax_element(points.begin(), points.end(),
+                            [](const graph::Point& a, const graph::Point& b) { return a.y < b.y; });
+    if (FootprintsMiss(x_low->x, y_low->y, x_high->x, y_high->y, width)) return;
     // Points on the curve fall into pixels as the line's own do: rounded down for a thin pen,
     // to the nearest for a wide one.
     flattened_.clear();
@@ -549,19 +584,16 @@ void RasterCanvas::PolyBezier(std::span<const graph::Point> points) {
         const graph::Point piece[4] = {points[i], points[i + 1], points[i + 2], points[i + 3]};
         AppendCurvePoints(piece, BezierPieces(piece), width > 1, flattened_);
     }
+    if (pending_fill_) FlushPendingFill();
     const Pixel pixel = ToPixel(pen_color_);
-    const auto [x_low, x_high] =
-        std::minmax_element(flattened_.begin(), flattened_.end(),
-                            [](const graph::Point& a, const graph::Point& b) { return a.x < b.x; });
-    const auto [y_low, y_high] =
-        std::minmax_element(flattened_.begin(), flattened_.end(),
-                            [](const graph::Point& a, const graph::Point& b) { return a.y < b.y; });
+    const PixelGrid grid{pixels_, stride_, width_, height_};
     if (FootprintsInside(x_low->x, y_low->y, x_high->x, y_high->y, width)) {
-        if (pending_fill_ && flattened_.size() > 1) FlushPendingFill();
-        DrawCurvePoints(width, pixel, [&](graph::Point p) { DabInside(p.x, p.y, width, pixel); });
-        return;
+        DrawCurvePoints(width, pixel,
+                        [&](graph::Point p) { grid.DabInside(p.x, p.y, width, pixel); });
+    } else {
+        DrawCurvePoints(width, pixel,
+                        [&](graph::Point p) { grid.DabClipped(p.x, p.y, width, pixel); });
     }
-    DrawCurvePoints(width, pixel, [&](graph::Point p) { Dab(p.x, p.y, width, pixel); });
 }
 
 QPainter& RasterCanvas::TextPainter() {

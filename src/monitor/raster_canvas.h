@@ -65,13 +65,12 @@ class RasterCanvas final : public graph::Canvas {
 
     // [x0, x1) on row y, clipped; the 64-bit ends let callers pass far-away coordinates.
     void Span(std::int64_t y, std::int64_t x0, std::int64_t x1, Pixel pixel);
-    // The pen's footprint at a point of a line: one pixel, or a square of the pen's width;
-    // clipped, or, for DabInside, known to lie inside the image.
-    void Dab(std::int64_t x, std::int64_t y, int width, Pixel pixel);
-    void DabInside(std::int64_t x, std::int64_t y, int width, Pixel pixel);
-    // Whether the pen's footprints at every point of the box [x0, x1] x [y0, y1] lie inside.
+    // Whether the pen's footprints at every point of the box [x0, x1] x [y0, y1] lie inside
+    // the image; whether none of them reaches it.
     bool FootprintsInside(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
                           int width) const;
+    bool FootprintsMiss(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                        int width) const;
     void Line(graph::Point from, graph::Point to, int width, Pixel pixel);
     template <typename Plot>
     void DrawCurvePoints(int width, Pixel pixel, const Plot& plot);
