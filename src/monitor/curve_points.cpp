@@ -44,10 +44,10 @@ class CurveAxis {
         d2_ += d3_;
         // A pixel either way is the common step, taken without branches: which way it goes
         // is as good as random.
-        const int64_t up = remainder_ >= divisor_ ? 1 : 0;
-        const int64_t down = remainder_ < 0 ? 1 : 0;
-        quotient_ += up - down;
-        remainder_ -= (up - down) * divisor_;
+        const bool up = remainder_ >= divisor_;
+        const bool down = remainder_ < 0;
+        quotient_ += (up ? 1 : 0) - (down ? 1 : 0);
+        remainder_ += (down ? divisor_ : 0) - (up ? divisor_ : 0);
         if (remainder_ >= divisor_ || remainder_ < 0) {  // a jump of more than a pixel
             const int64_t more = FloorDiv(remainder_, divisor_);
             quotient_ += more;

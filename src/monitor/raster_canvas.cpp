@@ -554,13 +554,29 @@ template <typename Plot>
 void RasterCanvas::DrawCurvePoints(int width, Pixel pixel, const Plot& plot) {
     if (flattened_.size() < 2) return;
     if (width > 1) plot(flattened_[0]);
+    const bool wide = width > 1;
     for (std::size_t k = 1; k < flattened_.size(); ++k) {
         const graph::Point from = flattened_[k - 1];
         const graph::Point to = flattened_[k];
-        if (Adjacent(from, to))
-            plot(width > 1 ? to : from);
-        else
+        if (Adjacent(from, to)) {
+            plot(wide ? to : from);
+            continue;
+        }
+        const int dx = to.x - from.x;  // the curve's steps are short: no overflow
+        const int dy = to.y - from.y;
+        if (std::max(std::abs(dx), std::abs(dy)) != 2) {
             Line(from, to, width, pixel);
+            continue;
+        }
+        // Two steps along the major axis: the line's middle pixel lies half way across,
+        // rounded down for a thin pen and to the nearest for a wide one.
+        const int half = wide ? 1 : 0;
+        const graph::Point middle =
+            std::abs(dx) >= std::abs(dy)
+                ? graph::Point{from.x + dx / 2, (from.y + to.y + half) >> 1}
+                : graph::Point{(from.x + to.x + half) >> 1, from.y + dy / 2};
+        plot(wide ? middle : from);
+        plot(wide ? to : middle);
     }
 }
 
