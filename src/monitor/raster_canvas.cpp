@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cwchar>
+#include <cstring>
 #include <utility>
 
+#include "monitor/curve_points.h"
+#include "monitor/pixel_runs.h"
 #include "monitor/qt_canvas.h"
 
 namespace monitor {
@@ -113,35 +115,111 @@ class EllipseRows {
     int64_t u_ = -1;  // the last row's, -1 before the first row inside
 };
 
-// Long runs go to the C library's wide fill, which picks the machine's widest stores at run
-// time; short ones are not worth its call.
-void FillPixels(std::uint32_t* first, int64_t count, std::uint32_t pixel) {
-    static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
-    if (count >= 16) {
-        std::wmemset(reinterpret_cast<wchar_t*>(first), static_cast<wchar_t>(pixel),
-                     static_cast<std::size_t>(count));
-        return;
-    }
-    for (int64_t i = 0; i < count; ++i) first[i] = pixel;
-}
-
 QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// std::floor without the library call, for values inside the int range.
-int FloorToInt(double value) {
-    const auto truncated = static_cast<int>(value);
-    return static_cast<double>(truncated) > value ? truncated - 1 : truncated;
 }
 
 // Enough straight pieces that each spans about a pixel of the curve's control polygon.
 int BezierPieces(const graph::Point* p) {
     double length = 0;
-    for (int k = 0; k < 3; ++k)
-        length += std::hypot(static_cast<double>(p[k + 1].x) - p[k].x,
-                             static_cast<double>(p[k + 1].y) - p[k].y);
+    for (int k = 0; k < 3; ++k) {
+        const double dx = static_cast<double>(p[k + 1].x) - p[k].x;
+        const double dy = static_cast<double>(p[k + 1].y) - p[k].y;
+        length += std::sqrt(dx * dx + dy * dy);
+    }
     return static_cast<int>(std::clamp(length, 1.0, 256.0));
+}
+
+// The image's pixels as the inner loops of lines and curves write them, once any pending fill
+// of the whole image has been written.
+struct PixelGrid {
+    std::uint32_t* pixels;
+    int64_t stride;  // in pixels
+    int64_t width;
+    int64_t height;
+
+    // The pen's footprint at a point of a line: one pixel, or a square of the pen's width,
+    // centred as a wide pen is: two pixels cover the point and the one up and to the left.
+    void DabInside(int64_t x, int64_t y, int pen_width, std::uint32_t pixel) const {
+        std::uint32_t* at = pixels + y * stride + x;
+        if (pen_width == 1) {
+            *at = pixel;
+            return;
+        }
+        at -= (pen_width / 2) * (stride + 1);
+        if (pen_width == 2) {
+            const std::uint64_t pair = std::uint64_t{pixel} << 32 | pixel;
+            std::memcpy(at, &pair, sizeof pair);
+            std::memcpy(at + stride, &pair, sizeof pair);
+            return;
+        }
+        for (int row = 0; row < pen_width; ++row, at += stride) FillRun(at, pen_width, pixel);
+    }
+
+    void DabClipped(int64_t x, int64_t y, int pen_width, std::uint32_t pixel) const {
+        if (pen_width == 1) {
+            if (x >= 0 && x < width && y >= 0 && y < height) pixels[y * stride + x] = pixel;
+            return;
+        }
+        const int64_t x0 = std::max<int64_t>(x - pen_width / 2, 0);
+        const int64_t x1 = std::min<int64_t>(x - pen_width / 2 + pen_width, width);
+        const int64_t y0 = std::max<int64_t>(y - pen_width / 2, 0);
+        const int64_t y1 = std::min<int64_t>(y - pen_width / 2 + pen_width, height);
+        for (int64_t row = y0; row < y1; ++row)
+            for (int64_t column = x0; column < x1; ++column) pixels[row * stride + column] = pixel;
+    }
+};
+
+bool Adjacent(graph::Point a, graph::Point b) {
+    return std::abs(int64_t{b.x} - a.x) <= 1 && std::abs(int64_t{b.y} - a.y) <= 1;
+}
+
+// Calls plot(x, y) for each pixel of the line from `from` to `to` along its major axis, one
+// pixel per step; the stretch walked is cut to the image's extent along that axis, grown by
+// the pen's width.
+template <typename Plot>
+void WalkLine(graph::Point from, graph::Point to, int width, int64_t major_extent,
+              const Plot& plot) {
+    const bool x_major = std::abs(int64_t{to.x} - from.x) >= std::abs(int64_t{to.y} - from.y);
+    const int64_t a0 = x_major ? from.x : from.y;  // along the major axis
+    const int64_t a1 = x_major ? to.x : to.y;
+    const int64_t b0 = x_major ? from.y : from.x;  // across it
+    const int64_t b1 = x_major ? to.y : to.x;
+    // A one-pixel line leaves out its end point; a wide pen covers both ends.
+    const bool with_end = width > 1;
+    int64_t first = std::min(a0, a1);
+    int64_t last = std::max(a0, a1);
+    if (!with_end) (a1 > a0 ? last : first) += (a1 > a0 ? -1 : 1);
+    // Only the stretch that can reach the image is walked.
+    first = std::max<int64_t>(first, -width);
+    last = std::min<int64_t>(last, major_extent + width);
+    if (first > last) return;
+    // The minor coordinate is the exact line's, measured from its low end so the same pixels
+    // show whichever way the line runs: rounded down for a thin pen, as QPainter's thin lines
+    // fall, and to the nearest for a wide one, whose square is centred on the line.
+    // Worked over twice the length, so that the half for rounding stays whole.
+    const int64_t base = std::min(a0, a1);
+    const int64_t length = 2 * std::abs(a1 - a0);
+    const int64_t base_minor = a1 > a0 ? b0 : b1;
+    const int64_t rise = 2 * ((a1 > a0 ? b1 : b0) - base_minor);
+    const Int128 numerator =
+        Int128{base_minor} * length + Int128{rise} * (first - base) + (with_end ? length / 2 : 0);
+    int64_t minor = FloorDiv128(numerator, length);
+    auto remainder = static_cast<int64_t>(numerator - Int128{minor} * length);
+    for (int64_t a = first; a <= last; ++a) {
+        if (x_major)
+            plot(a, minor);
+        else
+            plot(minor, a);
+        remainder += rise;  // |rise| <= length: at most one step across per step along
+        if (remainder >= length) {
+            remainder -= length;
+            ++minor;
+        } else if (remainder < 0) {
+            remainder += length;
+            --minor;
+        }
+    }
 }
 
 }  // namespace
@@ -165,44 +243,42 @@ void RasterCanvas::Span(int64_t y, int64_t x0, int64_t x1, Pixel pixel) {
     x1 = std::min<int64_t>(x1, width_);
     if (x0 >= x1) return;
     if (pending_fill_) FlushPendingFill();
-    FillPixels(pixels_ + y * stride_ + x0, x1 - x0, pixel);
+    FillRun(pixels_ + y * stride_ + x0, x1 - x0, pixel);
 }
 
 void RasterCanvas::FlushPendingFill() {
     const Pixel pixel = *pending_fill_;
     pending_fill_.reset();
     if (stride_ == width_) {
-        FillPixels(pixels_, stride_ * height_, pixel);
+        FillRun(pixels_, stride_ * height_, pixel);
         return;
     }
-    for (int64_t y = 0; y < height_; ++y) FillPixels(pixels_ + y * stride_, width_, pixel);
+    for (int64_t y = 0; y < height_; ++y) FillRun(pixels_ + y * stride_, width_, pixel);
 }
 
-void RasterCanvas::Dab(int64_t x, int64_t y, int width, Pixel pixel) {
-    if (width == 1) {
-        if (x < 0 || x >= width_ || y < 0 || y >= height_) return;
-        if (pending_fill_) FlushPendingFill();
-        pixels_[y * stride_ + x] = pixel;
-        return;
-    }
-    // Centred as a wide pen is: two pixels cover the point and the one up and to the left.
-    const int64_t x0 = std::max<int64_t>(x - width / 2, 0);
-    const int64_t x1 = std::min<int64_t>(x - width / 2 + width, width_);
-    const int64_t y0 = std::max<int64_t>(y - width / 2, 0);
-    const int64_t y1 = std::min<int64_t>(y - width / 2 + width, height_);
-    if (x0 >= x1 || y0 >= y1) return;
-    if (pending_fill_) FlushPendingFill();
-    for (int64_t row = y0; row < y1; ++row) {
-        Pixel* out = pixels_ + row * stride_;
-        for (int64_t column = x0; column < x1; ++column) out[column] = pixel;
-    }
+bool RasterCanvas::FootprintsInside(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                                    int width) const {
+    const int64_t back = width > 1 ? width / 2 : 0;  // how far a square reaches up and left
+    return x0 - back >= 0 && y0 - back >= 0 && x1 - back + width <= width_ &&
+           y1 - back + width <= height_;
+}
+
+bool RasterCanvas::FootprintsMiss(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int width) const {
+    const int64_t back = width > 1 ? width / 2 : 0;
+    return x1 - back + width <= 0 || y1 - back + width <= 0 || x0 - back >= width_ ||
+           y0 - back >= height_;
 }
 
 void RasterCanvas::FillRect(const graph::Rect& rect) {
     if (!BrushFills()) return;
+    const int64_t x0 = std::max(rect.left, 0);
+    const int64_t x1 = std::min(rect.right, width_);
+    const int64_t y0 = std::max(rect.top, 0);
+    const int64_t y1 = std::min(rect.bottom, height_);
+    if (x0 >= x1 || y0 >= y1) return;
+    if (pending_fill_) FlushPendingFill();
     const Pixel pixel = ToPixel(brush_color_);
-    for (int64_t y = std::max(rect.top, 0); y < std::min(rect.bottom, height_); ++y)
-        Span(y, rect.left, rect.right, pixel);
+    for (int64_t y = y0; y < y1; ++y) FillRun(pixels_ + y * stride_ + x0, x1 - x0, pixel);
 }
 
 void RasterCanvas::MoveTo(int x, int y) { current_ = {x, y}; }
@@ -215,59 +291,112 @@ void RasterCanvas::LineTo(int x, int y) {
 
 void RasterCanvas::Line(graph::Point from, graph::Point to, int width, Pixel pixel) {
     if (from == to) return;
-    if (std::abs(int64_t{to.x} - from.x) <= 1 && std::abs(int64_t{to.y} - from.y) <= 1) {
+    const int64_t x0 = std::min(from.x, to.x);
+    const int64_t y0 = std::min(from.y, to.y);
+    const int64_t x1 = std::max(from.x, to.x);
+    const int64_t y1 = std::max(from.y, to.y);
+    if (FootprintsMiss(x0, y0, x1, y1, width)) return;
+    if (pending_fill_) FlushPendingFill();
+    const PixelGrid grid{pixels_, stride_, width_, height_};
+    const bool inside = FootprintsInside(x0, y0, x1, y1, width);
+    if (Adjacent(from, to)) {
         // One step, as flattened curves are made of: the start point, and for a wide pen the
         // end point too; the general walk below gives the same.
-        Dab(from.x, from.y, width, pixel);
-        if (width > 1) Dab(to.x, to.y, width, pixel);
+        if (inside) {
+            grid.DabInside(from.x, from.y, width, pixel);
+            if (width > 1) grid.DabInside(to.x, to.y, width, pixel);
+        } else {
+            grid.DabClipped(from.x, from.y, width, pixel);
+            if (width > 1) grid.DabClipped(to.x, to.y, width, pixel);
+        }
         return;
     }
-    const bool x_major = std::abs(int64_t{to.x} - from.x) >= std::abs(int64_t{to.y} - from.y);
-    const int64_t a0 = x_major ? from.x : from.y;  // along the major axis
-    const int64_t a1 = x_major ? to.x : to.y;
-    const int64_t b0 = x_major ? from.y : from.x;  // across it
-    const int64_t b1 = x_major ? to.y : to.x;
-    // A one-pixel line leaves out its end point; a wide pen covers both ends.
-    const bool with_end = width > 1;
-    int64_t first = std::min(a0, a1);
-    int64_t last = std::max(a0, a1);
-    if (!with_end) (a1 > a0 ? last : first) += (a1 > a0 ? -1 : 1);
-    // Only the stretch that can reach the image is walked.
-    const int64_t extent = x_major ? width_ : height_;
-    first = std::max<int64_t>(first, -width);
-    last = std::min<int64_t>(last, extent + width);
-    if (first > last) return;
-    // The minor coordinate is the exact line's, measured from its low end so the same pixels
-    // show whichever way the line runs: rounded down for a thin pen, as QPainter's thin lines
-    // fall, and to the nearest for a wide one, whose square is centred on the line.
-    // Worked over twice the length, so that the half for rounding stays whole.
-    const int64_t base = std::min(a0, a1);
-    const int64_t length = 2 * std::abs(a1 - a0);
-    const int64_t base_minor = a1 > a0 ? b0 : b1;
-    const int64_t rise = 2 * ((a1 > a0 ? b1 : b0) - base_minor);
-    const Int128 numerator =
-        Int128{base_minor} * length + Int128{rise} * (first - base) + (with_end ? length / 2 : 0);
-    int64_t minor = FloorDiv128(numerator, length);
-    auto remainder = static_cast<int64_t>(numerator - Int128{minor} * length);
-    for (int64_t a = first; a <= last; ++a) {
-        if (x_major)
-            Dab(a, minor, width, pixel);
-        else
-            Dab(minor, a, width, pixel);
-        remainder += rise;  // |rise| <= length: at most one step across per step along
-        if (remainder >= length) {
-            remainder -= length;
-            ++minor;
-        } else if (remainder < 0) {
-            remainder += length;
-            --minor;
+    const bool x_major = x1 - x0 >= y1 - y0;
+    const int64_t major_extent = x_major ? width_ : height_;
+    if (inside) {
+        WalkLine(from, to, width, major_extent,
+                 [&](int64_t x, int64_t y) { grid.DabInside(x, y, width, pixel); });
+    } else {
+        WalkLine(from, to, width, major_extent,
+                 [&](int64_t x, int64_t y) { grid.DabClipped(x, y, width, pixel); });
+    }
+}
+
+void RasterCanvas::UpperHalfSpans(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                                  std::vector<RowSpan>& out) {
+    // As EllipseRows: in doubled coordinates a row's half width u is the largest with
+    // f = u^2 h^2 + v^2 w^2 - w^2 h^2 <= 0. Walked from the middle row up, where u only
+    // shrinks, with f kept up to date by additions: w + h / 2 steps for the half. The box is
+    // smaller than the image, so its products fit 64 bits.
+    const int64_t w = right - left;
+    const int64_t h = bottom - top;
+    const int64_t centre = left + right;
+    const int64_t h2 = h * h;
+    const int64_t w2 = w * w;
+    out.resize(static_cast<std::size_t>((h + 1) / 2));
+    int64_t v = h % 2 != 0 ? 0 : -1;  // the middle row's, or the upper of the two middle rows'
+    int64_t u = w;
+    int64_t f = u * u * h2 + v * v * w2 - w2 * h2;
+    for (std::size_t j = out.size(); j-- > 0;) {
+        while (f > 0 && u > 0) {
+            f -= (2 * u - 1) * h2;
+            --u;
         }
+        out[j] = {(centre - u) >> 1, ((centre + u - 1) >> 1) + 1};
+        f += (4 - 4 * v) * w2;  // to the row above: v - 2
+        v -= 2;
+    }
+}
+
+void RasterCanvas::InsideEllipseSpans(int left, int top, int right, int bottom, int pen_width,
+                                      Pixel pen, bool fill, Pixel brush) {
+    if (pending_fill_) FlushPendingFill();
+    // A pen width of 0 is the brush alone, over the whole box.
+    const bool outline = pen_width > 0;
+    const bool has_inner = right - left > 2 * pen_width && bottom - top > 2 * pen_width;
+    if (outline) UpperHalfSpans(left, top, right, bottom, outer_spans_);
+    if (has_inner) {
+        UpperHalfSpans(left + pen_width, top + pen_width, right - pen_width, bottom - pen_width,
+                       inner_spans_);
+    }
+    const auto fill_row = [&](int64_t y, const RowSpan& outer, const RowSpan& inner) {
+        Pixel* row = pixels_ + y * stride_;
+        if (outline) {
+            if (inner.begin >= inner.end) {
+                FillRun(row + outer.begin, outer.end - outer.begin, pen);
+            } else if (fill && inner.begin - outer.begin <= 4 && outer.end - inner.end <= 4 &&
+                       outer.end - outer.begin >= 4) {
+                // A narrow outline either side, as on most rows: four pixels at each end of
+                // the row, the brush's run then written over the part of them inside.
+                FillFour(row + outer.begin, pen);
+                FillFour(row + outer.end - 4, pen);
+            } else {
+                FillRun(row + outer.begin, inner.begin - outer.begin, pen);
+                FillRun(row + inner.end, outer.end - inner.end, pen);
+            }
+        }
+        if (fill) FillRun(row + inner.begin, inner.end - inner.begin, brush);
+    };
+    // A row and its mirror below the middle are alike.
+    for (int64_t j = 0, y = top, mirror = int64_t{bottom} - 1; y <= mirror; ++j, ++y, --mirror) {
+        const RowSpan outer = outline ? outer_spans_[static_cast<std::size_t>(j)] : RowSpan{};
+        const int64_t inner_row = j - pen_width;
+        const RowSpan inner = has_inner && inner_row >= 0
+                                  ? inner_spans_[static_cast<std::size_t>(inner_row)]
+                                  : RowSpan{};
+        fill_row(y, outer, inner);
+        if (mirror != y) fill_row(mirror, outer, inner);
     }
 }
 
 void RasterCanvas::EllipseSpans(int left, int top, int right, int bottom, bool outline, Pixel pen,
                                 bool fill, Pixel brush) {
     const int pen_width = outline ? PenWidth() : 0;
+    if (left >= 0 && top >= 0 && right <= width_ && bottom <= height_ && right - left < (1 << 15) &&
+        bottom - top < (1 << 15)) {
+        InsideEllipseSpans(left, top, right, bottom, pen_width, pen, fill, brush);
+        return;
+    }
     // The brush fills the ellipse of the box shrunk by the pen on every side.
     const int64_t inner_left = int64_t{left} + pen_width;
     const int64_t inner_top = int64_t{top} + pen_width;
@@ -276,40 +405,11 @@ void RasterCanvas::EllipseSpans(int left, int top, int right, int bottom, bool o
     const bool has_inner = inner_left < inner_right && inner_top < inner_bottom;
     EllipseRows outer_rows(left, top, right, bottom);
     EllipseRows inner_rows(inner_left, inner_top, inner_right, inner_bottom);
-    const auto spans_of = [&](int64_t y) {
-        std::pair<EllipseRows::Span, EllipseRows::Span> spans{};  // outer, inner
-        if (has_inner && y >= inner_top && y < inner_bottom) spans.second = inner_rows.Row(y);
-        if (outline) spans.first = outer_rows.Row(y);
-        return spans;
-    };
-    if (left >= 0 && top >= 0 && right <= width_ && bottom <= height_) {
-        // Wholly inside: no clipping, and a row and its mirror below the centre are alike.
-        if (pending_fill_) FlushPendingFill();
-        const auto fill_row = [&](int64_t y, const EllipseRows::Span& outer,
-                                  const EllipseRows::Span& inner) {
-            Pixel* row = pixels_ + y * stride_;
-            const auto run = [row](int64_t begin, int64_t end, Pixel pixel) {
-                if (begin < end) FillPixels(row + begin, end - begin, pixel);
-            };
-            if (outline) {
-                if (inner.begin >= inner.end) {
-                    run(outer.begin, outer.end, pen);
-                } else {
-                    run(outer.begin, inner.begin, pen);
-                    run(inner.end, outer.end, pen);
-                }
-            }
-            if (fill) run(inner.begin, inner.end, brush);
-        };
-        for (int64_t y = top, mirror = int64_t{bottom} - 1; y <= mirror; ++y, --mirror) {
-            const auto [outer, inner] = spans_of(y);
-            fill_row(y, outer, inner);
-            if (mirror != y) fill_row(mirror, outer, inner);
-        }
-        return;
-    }
     for (int64_t y = std::max(top, 0); y < std::min(bottom, height_); ++y) {
-        const auto [outer, inner] = spans_of(y);
+        EllipseRows::Span outer{};
+        EllipseRows::Span inner{};
+        if (has_inner && y >= inner_top && y < inner_bottom) inner = inner_rows.Row(y);
+        if (outline) outer = outer_rows.Row(y);
         if (outline) {
             if (inner.begin >= inner.end) {
                 Span(y, outer.begin, outer.end, pen);
@@ -408,6 +508,7 @@ void RasterCanvas::FillPolygon(std::span<const graph::Point> points, Pixel pixel
             if (full(y)) Span(y, 0, width_, pixel);
         return;
     }
+    if (pending_fill_) FlushPendingFill();
     for (int64_t y = top; y < bottom; ++y) {
         crossings_.clear();
         for (Edge& edge : edges_) {
@@ -429,8 +530,10 @@ void RasterCanvas::FillPolygon(std::span<const graph::Point> points, Pixel pixel
             for (; j > 0 && crossings_[j - 1] > x; --j) crossings_[j] = crossings_[j - 1];
             crossings_[j] = x;
         }
+        // Crossings lie in [0, width] and the row in the image: no clipping left to do.
+        Pixel* row = pixels_ + y * stride_;
         for (std::size_t k = 0; k + 1 < crossings_.size(); k += 2)
-            Span(y, crossings_[k], crossings_[k + 1], pixel);
+            FillRun(row + crossings_[k], crossings_[k + 1] - crossings_[k], pixel);
     }
 }
 
@@ -444,31 +547,69 @@ void RasterCanvas::Polygon(std::span<const graph::Point> points) {
     }
 }
 
+// The points are joined as lines would join them; a step to a neighbouring pixel is drawn as
+// the line would draw it, by the pen's footprint at its start and, for a wide pen, at its end,
+// which is the next step's start: so each point is covered once.
+template <typename Plot>
+void RasterCanvas::DrawCurvePoints(int width, Pixel pixel, const Plot& plot) {
+    if (flattened_.size() < 2) return;
+    if (width > 1) plot(flattened_[0]);
+    const bool wide = width > 1;
+    for (std::size_t k = 1; k < flattened_.size(); ++k) {
+        const graph::Point from = flattened_[k - 1];
+        const graph::Point to = flattened_[k];
+        if (Adjacent(from, to)) {
+            plot(wide ? to : from);
+            continue;
+        }
+        const int dx = to.x - from.x;  // the curve's steps are short: no overflow
+        const int dy = to.y - from.y;
+        if (std::max(std::abs(dx), std::abs(dy)) != 2) {
+            Line(from, to, width, pixel);
+            continue;
+        }
+        // Two steps along the major axis: the line's middle pixel lies half way across,
+        // rounded down for a thin pen and to the nearest for a wide one.
+        const int half = wide ? 1 : 0;
+        const graph::Point middle =
+            std::abs(dx) >= std::abs(dy)
+                ? graph::Point{from.x + dx / 2, (from.y + to.y + half) >> 1}
+                : graph::Point{(from.x + to.x + half) >> 1, from.y + dy / 2};
+        plot(wide ? middle : from);
+        plot(wide ? to : middle);
+    }
+}
+
 void RasterCanvas::PolyBezier(std::span<const graph::Point> points) {
     if (points.size() < 4 || (points.size() - 1) % 3 != 0) return;
     if (!PenDraws()) return;
+    const int width = PenWidth();
+    // The curve's points, rounded, lie in the control points' box.
+    const auto [x_low, x_high] =
+        std::minmax_element(points.begin(), points.end(),
+                            [](const graph::Point& a, const graph::Point& b) { return a.x < b.x; });
+    const auto [y_low, y_high] =
+        std::minmax_element(points.begin(), points.end(),
+                            [](const graph::Point& a, const graph::Point& b) { return a.y < b.y; });
+    if (FootprintsMiss(x_low->x, y_low->y, x_high->x, y_high->y, width)) return;
     // Points on the curve fall into pixels as the line's own do: rounded down for a thin pen,
     // to the nearest for a wide one.
-    const double bias = PenWidth() > 1 ? 0.5 : 0.0;
     flattened_.clear();
     flattened_.push_back(points[0]);
     for (std::size_t i = 0; i + 3 < points.size(); i += 3) {
-        const graph::Point* p = &points[i];
-        const int pieces = BezierPieces(p);
-        for (int k = 1; k <= pieces; ++k) {
-            const double t = static_cast<double>(k) / pieces;
-            const double s = 1 - t;
-            const double a = s * s * s, b = 3 * s * s * t, c = 3 * s * t * t, d = t * t * t;
-            // Inside the control points' hull, so as far from the int limits as they are.
-            const graph::Point at{
-                FloorToInt(a * p[0].x + b * p[1].x + c * p[2].x + d * p[3].x + bias),
-                FloorToInt(a * p[0].y + b * p[1].y + c * p[2].y + d * p[3].y + bias)};
-            if (at != flattened_.back()) flattened_.push_back(at);
-        }
+        const graph::Point piece[4] = {points[i], points[i + 1], points[i + 2], points[i + 3]};
+        AppendCurvePoints(piece, BezierPieces(piece), width > 1, flattened_);
     }
+    if (pending_fill_) FlushPendingFill();
     const Pixel pixel = ToPixel(pen_color_);
-    for (std::size_t k = 1; k < flattened_.size(); ++k)
-        Line(flattened_[k - 1], flattened_[k], PenWidth(), pixel);
+    const PixelGrid grid{pixels_, stride_, width_, height_};
+    if (FootprintsInside(x_low->x, y_low->y, x_high->x, y_high->y, width)) {
+        DrawCurvePoints(width, pixel,
+                        [&](graph::Point p) { grid.DabInside(p.x, p.y, width, pixel); });
+    } else {
+        DrawCurvePoints(width, pixel,
+                        [&](graph::Point p) { grid.DabClipped(p.x, p.y, width, pixel); });
+    }
 }
 
 QPainter& RasterCanvas::TextPainter() {

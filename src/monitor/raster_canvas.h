@@ -57,11 +57,28 @@ class RasterCanvas final : public graph::Canvas {
     bool BrushFills() const { return brush_style_ == graph::BrushStyle::Solid; }
     int PenWidth() const { return pen_width_ > 1 ? pen_width_ : 1; }
 
+    // [begin, end) on one row.
+    struct RowSpan {
+        std::int64_t begin = 0;
+        std::int64_t end = 0;
+    };
+
     // [x0, x1) on row y, clipped; the 64-bit ends let callers pass far-away coordinates.
     void Span(std::int64_t y, std::int64_t x0, std::int64_t x1, Pixel pixel);
-    // The pen's footprint at a point of a line: one pixel, or a square of the pen's width.
-    void Dab(std::int64_t x, std::int64_t y, int width, Pixel pixel);
+    // Whether the pen's footprints at every point of the box [x0, x1] x [y0, y1] lie inside
+    // the image; whether none of them reaches it.
+    bool FootprintsInside(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                          int width) const;
+    bool FootprintsMiss(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                        int width) const;
     void Line(graph::Point from, graph::Point to, int width, Pixel pixel);
+    template <typename Plot>
+    void DrawCurvePoints(int width, Pixel pixel, const Plot& plot);
+    // The upper half's rows of the ellipse in a box wholly inside the image, top row first.
+    static void UpperHalfSpans(std::int64_t left, std::int64_t top, std::int64_t right,
+                               std::int64_t bottom, std::vector<RowSpan>& out);
+    void InsideEllipseSpans(int left, int top, int right, int bottom, int pen_width, Pixel pen,
+                            bool fill, Pixel brush);
     void EllipseSpans(int left, int top, int right, int bottom, bool outline, Pixel pen, bool fill,
                       Pixel brush);
     void FillPolygon(std::span<const graph::Point> points, Pixel pixel);
@@ -94,6 +111,8 @@ class RasterCanvas final : public graph::Canvas {
     std::vector<Edge> edges_;                 // one polygon's edges, reused
     std::vector<std::int64_t> crossings_;     // one polygon row's edge crossings, reused
     std::vector<graph::Point> flattened_;     // one Bézier run as line points, reused
+    std::vector<RowSpan> outer_spans_;        // one ellipse's upper half rows, reused
+    std::vector<RowSpan> inner_spans_;
 
     graph::BrushStyle brush_style_ = graph::BrushStyle::Solid;
     graph::Color brush_color_ = graph::kWhite;

@@ -16,8 +16,8 @@ std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a) {
     return x | t;
 }
 
+// Exact at both ends: coverage 255 gives the colour, 0 the destination.
 std::uint32_t Blend(std::uint32_t destination, std::uint32_t colour, std::uint32_t coverage) {
-    if (coverage == 255) return colour;
     const std::uint32_t source = ByteMul(colour, coverage);
     return source + ByteMul(destination, 255 - (source >> 24));
 }
@@ -28,6 +28,34 @@ void DrawWithPainter(QImage& image, const QString& text, const QFont& font, std:
     painter.setFont(font);
     painter.setPen(QColor::fromRgb(colour));
     painter.drawText(QPoint(pad, pad + ascent), text);
+}
+
+// Keeps only the box of the pixels the text touches: the rest of the drawn mask is zero, and
+// blending a frame then walks only the ink.
+void CropToInk(TextMaskCache::Mask& mask) {
+    int left = mask.width, top = mask.height, right = 0, bottom = 0;
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            if (mask.coverage[static_cast<std::size_t>(y * mask.width + x)] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+    if (left >= right) {
+        mask.coverage.clear();
+        mask.width = mask.height = 0;
+        return;
+    }
+    std::vector<std::uint8_t> ink(static_cast<std::size_t>((right - left) * (bottom - top)));
+    for (int y = top; y < bottom; ++y)
+        std::copy_n(mask.coverage.begin() + y * mask.width + left, right - left,
+                    ink.begin() + (y - top) * (right - left));
+    mask.coverage = std::move(ink);
+    mask.ink_left = left - mask.pad;
+    mask.ink_top = top - mask.pad;
+    mask.width = right - left;
+    mask.height = bottom - top;
 }
 
 }  // namespace
@@ -101,6 +129,7 @@ TextMaskCache::Mask TextMaskCache::Make(const QString& text, const QFont& font,
         }
     }
     if (!grey || !inside_pad) return mask;
+    CropToInk(mask);
 
     // Kept only if blending by hand gives QPainter's own pixels on a background of many colours.
     QImage painted = device(mask.width, mask.height);
@@ -128,8 +157,8 @@ int TextMaskCache::FontHeight(const QFont& font, const QImage& like) {
 
 void BlendTextMask(const TextMaskCache::Mask& mask, int x, int y, std::uint32_t* pixels,
                    std::int64_t stride, int width, int height) {
-    const std::int64_t left = std::int64_t{x} - mask.pad;
-    const std::int64_t top = std::int64_t{y} - mask.pad;
+    const std::int64_t left = std::int64_t{x} + mask.ink_left;
+    const std::int64_t top = std::int64_t{y} + mask.ink_top;
     const std::int64_t x0 = std::max<std::int64_t>(left, 0);
     const std::int64_t x1 = std::min<std::int64_t>(left + mask.width, width);
     const std::int64_t y0 = std::max<std::int64_t>(top, 0);
@@ -139,8 +168,10 @@ void BlendTextMask(const TextMaskCache::Mask& mask, int x, int y, std::uint32_t*
         const std::uint8_t* coverage =
             mask.coverage.data() + (row - top) * mask.width + (x0 - left);
         std::uint32_t* out = pixels + row * stride;
+        // No test for empty coverage: the blend leaves those pixels as they were, and a loop
+        // without branches is quicker over glyphs.
         for (std::int64_t column = x0; column < x1; ++column, ++coverage)
-            if (*coverage != 0) out[column] = Blend(out[column], colour, *coverage);
+            out[column] = Blend(out[column], colour, *coverage);
     }
 }
 

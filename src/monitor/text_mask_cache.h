@@ -24,12 +24,15 @@ class TextMaskCache {
         int dots_per_meter_x = 0;
         int dots_per_meter_y = 0;
         bool blendable = false;  // false: draw this text with QPainter
-        int pad = 0;             // the mask reaches this far beyond the text's box on every side
-        int width = 0;           // of the mask
+        int pad = 0;             // the mask was drawn this far beyond the text's box on every side
+        // The coverage kept: the box of the pixels the text touches, from the text's top-left.
+        int ink_left = 0;
+        int ink_top = 0;
+        int width = 0;
         int height = 0;
         int advance = 0;  // the text's box: advance x font height
         int font_height = 0;
-        std::vector<std::uint8_t> coverage;  // width x height, 0 to 255
+        std::vector<std::uint8_t> coverage;  // width x height, 0 to 255, of the ink's box
         std::uint64_t last_use = 0;
     };
 

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "graph_test_support.h"
+#include "monitor/curve_points.h"
 #include "monitor/graph/draw_graph.h"
 #include "monitor/qt_canvas.h"
 
@@ -339,6 +340,163 @@ TEST(RasterCanvasTest, ShapesPartlyOrWhollyOutsideAreClipped) {
             shape.draw(c, kMargin);
         });
         EXPECT_EQ(small, large.copy(kMargin, kMargin, 40, 30)) << shape.name;
+    }
+}
+
+// Shapes wholly inside the image are drawn without clipping checks, those partly outside with
+// them: the same shape must give the same pixels either way, for every pen width and style.
+TEST(RasterCanvasTest, ShapesInsideAndAcrossTheEdgesGiveTheSamePixels) {
+    constexpr int kWidth = 50;
+    constexpr int kHeight = 40;
+    constexpr int kMargin = 120;  // every shape below fits in the large image
+    std::mt19937 random(23);
+    const auto coordinate = [&](int low, int high) {
+        return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
+    };
+    for (int n = 0; n < 2000; ++n) {
+        const int kind = n % 4;
+        const int pen_width = 1 + n / 4 % 3;
+        const bool clear_brush = n / 12 % 4 == 0;
+        const bool clear_pen = n / 48 % 5 == 0;
+        // Near the small image, so that most shapes cross one or more of its edges.
+        std::vector<graph::Point> points;
+        for (int k = 0; k < 4; ++k)
+            points.push_back({coordinate(-40, kWidth + 40), coordinate(-40, kHeight + 40)});
+        const auto draw = [&](graph::Canvas& canvas, int shift) {
+            canvas.SetPenWidth(pen_width);
+            canvas.SetPenColor(kRed);
+            canvas.SetBrushColor(kGreen);
+            if (clear_brush) canvas.SetBrushStyle(graph::BrushStyle::Clear);
+            if (clear_pen) canvas.SetPenStyle(graph::PenStyle::Clear);
+            std::vector<graph::Point> moved = points;
+            for (auto& p : moved) p = {p.x + shift, p.y + shift};
+            switch (kind) {
+                case 0:
+                    canvas.Ellipse(moved[0].x, moved[0].y, moved[1].x, moved[1].y);
+                    break;
+                case 1:
+                    canvas.MoveTo(moved[0].x, moved[0].y);
+                    for (std::size_t k = 1; k < moved.size(); ++k)
+                        canvas.LineTo(moved[k].x, moved[k].y);
+                    break;
+                case 2:
+                    canvas.PolyBezier(moved);
+                    break;
+                default:
+                    canvas.Polygon(moved);
+                    break;
+            }
+        };
+        const QImage small = Paint(kWidth, kHeight, [&](graph::Canvas& c) { draw(c, 0); });
+        const QImage large = Paint(kWidth + 2 * kMargin, kHeight + 2 * kMargin,
+                                   [&](graph::Canvas& c) { draw(c, kMargin); });
+        ASSERT_EQ(small, large.copy(kMargin, kMargin, kWidth, kHeight))
+            << "kind " << kind << " pen " << pen_width << " from " << points[0].x << ','
+            << points[0].y << " to " << points[1].x << ',' << points[1].y;
+    }
+}
+
+// A curve whose control points lie on one row or column, in order, is the straight line between
+// its ends: its points are worked out exactly, so none falls off the line.
+TEST(RasterCanvasTest, StraightCurvesCoverTheirLinesPixels) {
+    for (int pen_width : {1, 2}) {
+        for (int along = 3; along < 90; along += 7) {
+            for (int at = 1; at < 60; at += 3) {
+                for (bool vertical : {false, true}) {
+                    const auto point = [&](int a) {
+                        return vertical ? graph::Point{at, 2 + a} : graph::Point{2 + a, at};
+                    };
+                    // Evenly spaced control points, and bunched towards the start.
+                    for (const auto& inner :
+                         {std::pair{along / 3, 2 * along / 3 + 1}, std::pair{1, along / 4}}) {
+                        const std::vector<graph::Point> curve{point(0), point(inner.first),
+                                                              point(inner.second), point(along)};
+                        const auto pen = [&](graph::Canvas& canvas) {
+                            canvas.SetPenWidth(pen_width);
+                        };
+                        const QImage drawn = Paint(100, 100, [&](graph::Canvas& canvas) {
+                            pen(canvas);
+                            canvas.PolyBezier(curve);
+                        });
+                        const QImage line = Paint(100, 100, [&](graph::Canvas& canvas) {
+                            pen(canvas);
+                            ThinLine(curve.front(), curve.back())(canvas);
+                        });
+                        ASSERT_EQ(Painted(drawn), Painted(line))
+                            << "pen " << pen_width << " along " << along << " at " << at
+                            << (vertical ? " vertical" : " horizontal");
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The curve's points, each worked out on its own by one exact division.
+std::vector<graph::Point> ExactCurvePoints(const graph::Point (&p)[4], int steps, bool to_nearest) {
+    __extension__ using Int128 = __int128;
+    const auto floor_div = [](Int128 a, Int128 b) {
+        const Int128 q = a / b;
+        return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+    };
+    std::vector<graph::Point> points{p[0]};
+    const Int128 n = steps;
+    for (Int128 k = 1; k <= n; ++k) {
+        const Int128 s = n - k;
+        const auto at = [&](int graph::Point::*axis) {
+            const Int128 cubic = s * s * s * (p[0].*axis) + 3 * s * s * k * (p[1].*axis) +
+                                 3 * s * k * k * (p[2].*axis) + k * k * k * (p[3].*axis);
+            return static_cast<int>(to_nearest ? floor_div(2 * cubic + n * n * n, 2 * n * n * n)
+                                               : floor_div(cubic, n * n * n));
+        };
+        const graph::Point point{at(&graph::Point::x), at(&graph::Point::y)};
+        if (point != points.back()) points.push_back(point);
+    }
+    return points;
+}
+
+TEST(RasterCanvasTest, CurvePointsAreTheExactValuesRounded) {
+    std::mt19937 random(31);
+    for (int n = 0; n < 3000; ++n) {
+        // Small pieces as the waveform draws, and pieces reaching the int limits.
+        const int reach = n % 3 == 0 ? INT_MAX : 300;
+        graph::Point piece[4];
+        for (auto& p : piece)
+            p = {static_cast<int>(static_cast<std::int64_t>(random()) % reach),
+                 static_cast<int>(static_cast<std::int64_t>(random()) % reach)};
+        if (n % 3 == 0) piece[1] = {INT_MIN, INT_MAX};
+        const int steps = 1 + n % 256;
+        const bool to_nearest = n % 2 == 0;
+        std::vector<graph::Point> points{piece[0]};
+        AppendCurvePoints(piece, steps, to_nearest, points);
+        ASSERT_EQ(points, ExactCurvePoints(piece, steps, to_nearest)) << "case " << n;
+    }
+}
+
+// However the canvas joins a curve's points, the pixels are those of lines through them. The
+// canvas takes about one step per pixel of the control polygon's length.
+TEST(RasterCanvasTest, CurvesAreTheLinesThroughTheirPoints) {
+    std::mt19937 random(37);
+    for (int n = 0; n < 1500; ++n) {
+        const int pen_width = 1 + n % 2;
+        graph::Point piece[4];
+        for (auto& p : piece)
+            p = {static_cast<int>(random() % 70) - 5, static_cast<int>(random() % 70) - 5};
+        double length = 0;
+        for (int k = 0; k < 3; ++k)
+            length += std::hypot(piece[k + 1].x - piece[k].x, piece[k + 1].y - piece[k].y);
+        const auto points =
+            ExactCurvePoints(piece, std::clamp(static_cast<int>(length), 1, 256), pen_width > 1);
+        const QImage curve = Paint(60, 60, [&](graph::Canvas& canvas) {
+            canvas.SetPenWidth(pen_width);
+            canvas.PolyBezier(piece);
+        });
+        const QImage lines = Paint(60, 60, [&](graph::Canvas& canvas) {
+            canvas.SetPenWidth(pen_width);
+            canvas.MoveTo(points.front().x, points.front().y);
+            for (const auto& p : points) canvas.LineTo(p.x, p.y);
+        });
+        ASSERT_EQ(Painted(curve), Painted(lines)) << "case " << n;
     }
 }
 
