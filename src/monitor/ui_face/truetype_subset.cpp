@@ -121,14 +121,21 @@ class CharacterMap {
   private:
     CharacterMap(View table, int format) : table_(table), format_(format) {}
 
+    // Groups are sorted by their first character, and segments by their last: both are searched
+    // by halving, since a large face has thousands of them.
     std::uint32_t Format12(char32_t c) const {
-        const std::size_t groups = table_.U32(12);
-        for (std::size_t i = 0; i < groups; ++i) {
-            const std::size_t g = 16 + i * 12;
-            const std::uint32_t first = table_.U32(g), last = table_.U32(g + 4);
-            if (c >= first && c <= last) return table_.U32(g + 8) + (c - first);
+        std::size_t low = 0, high = table_.U32(12);
+        while (low < high) {  // the first group whose last character is at least c
+            const std::size_t mid = low + (high - low) / 2;
+            if (table_.U32(16 + mid * 12 + 4) < c)
+                low = mid + 1;
+            else
+                high = mid;
         }
-        return 0;
+        if (low == table_.U32(12)) return 0;
+        const std::size_t g = 16 + low * 12;
+        const std::uint32_t first = table_.U32(g);
+        return c >= first ? table_.U32(g + 8) + (c - first) : 0;
     }
 
     std::uint32_t Format4(char32_t c) const {
@@ -137,19 +144,25 @@ class CharacterMap {
         const std::size_t ends = 14, starts = ends + segments * 2 + 2;
         const std::size_t deltas = starts + segments * 2, range_offsets = deltas + segments * 2;
         if (!table_.Has(range_offsets, segments * 2)) return 0;
-        for (std::size_t i = 0; i < segments; ++i) {
-            if (c > table_.U16(ends + i * 2)) continue;
-            const std::uint16_t start = table_.U16(starts + i * 2);
-            if (c < start) return 0;
-            const std::uint16_t delta = table_.U16(deltas + i * 2);
-            const std::size_t range_offset = table_.U16(range_offsets + i * 2);
-            if (range_offset == 0) return (c + delta) & 0xFFFF;
-            const std::size_t at = range_offsets + i * 2 + range_offset + (c - start) * 2;
-            if (!table_.Has(at, 2)) return 0;
-            const std::uint16_t glyph = table_.U16(at);
-            return glyph == 0 ? 0 : (glyph + delta) & 0xFFFF;
+        std::size_t low = 0, high = segments;
+        while (low < high) {  // the first segment whose last character is at least c
+            const std::size_t mid = low + (high - low) / 2;
+            if (table_.U16(ends + mid * 2) < c)
+                low = mid + 1;
+            else
+                high = mid;
         }
-        return 0;
+        if (low == segments) return 0;
+        const std::size_t i = low;
+        const std::uint16_t start = table_.U16(starts + i * 2);
+        if (c < start) return 0;
+        const std::uint16_t delta = table_.U16(deltas + i * 2);
+        const std::size_t range_offset = table_.U16(range_offsets + i * 2);
+        if (range_offset == 0) return (c + delta) & 0xFFFF;
+        const std::size_t at = range_offsets + i * 2 + range_offset + (c - start) * 2;
+        if (!table_.Has(at, 2)) return 0;
+        const std::uint16_t glyph = table_.U16(at);
+        return glyph == 0 ? 0 : (glyph + delta) & 0xFFFF;
     }
 
     Reader table_;
