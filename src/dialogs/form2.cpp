@@ -17,25 +17,12 @@ namespace {
 constexpr QSize kClientSize(302, 353);
 constexpr Qt::Alignment kCentred = Qt::AlignCenter;
 
-template <typename Widget>
-Widget* Place(Widget* widget, const char* name, const QRect& rect, const QFont& font) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(rect);
-    widget->setFont(font);
-    return widget;
-}
-
 }  // namespace
 
 TForm2::TForm2(const iphlp::ModuleLoader& loader, ShowMessageFn show_message)
     : InfoDialog(std::move(show_message)) {
     BuildDesign();
-    iphlpapi_ = iphlp::Module(loader.LoadLibraryA("iphlpapi.dll"));
-    if (!iphlpapi_) {
-        ShowMessage("ＤＬＬロードに失敗しました。");
-        CloseDialog();
-        return;
-    }
+    if (!LoadModule(loader, "ＤＬＬロードに失敗しました。")) return;
     GetNetworkParams_ = iphlpapi_.Proc<iphlp::GetNetworkParamsFn>(iphlp::kGetNetworkParams);
     ReadParameters();
 }

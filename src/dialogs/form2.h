@@ -47,7 +47,6 @@ class TForm2 : public InfoDialog {
     void ReadParameters();
     void ShowParameters(const iphlp::FIXED_INFO& info);
 
-    iphlp::Module iphlpapi_;
     iphlp::GetNetworkParamsFn GetNetworkParams_ = nullptr;
 };
 

@@ -21,14 +21,6 @@ constexpr Qt::Alignment kCentred = Qt::AlignCenter;
 // The captions of both pages stand at the page's left edge, on their value's row.
 constexpr int kCaptionLeft = 2;
 
-template <typename Widget>
-Widget* Place(Widget* widget, const char* name, const QRect& rect, const QFont& font) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(rect);
-    widget->setFont(font);
-    return widget;
-}
-
 // Every entry of an address chain, from the one inside the record.
 template <typename Visit>
 void ForEachEntry(const iphlp::IP_ADDR_STRING& first, Visit&& visit) {
@@ -58,12 +50,7 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 TForm3::TForm3(const iphlp::ModuleLoader& loader, ShowMessageFn show_message)
     : InfoDialog(std::move(show_message)) {
     BuildDesign();
-    iphlpapi_ = iphlp::Module(loader.LoadLibraryA("iphlpapi.dll"));
-    if (!iphlpapi_) {
-        ShowMessage("ＤＬＬロードに失敗しました。");
-        CloseDialog();
-        return;
-    }
+    if (!LoadModule(loader, "ＤＬＬロードに失敗しました。")) return;
     GetAdaptersInfo_ = iphlpapi_.Proc<iphlp::GetAdaptersInfoFn>(iphlp::kGetAdaptersInfo);
     GetIfEntry_ = iphlpapi_.Proc<iphlp::GetIfEntryFn>(iphlp::kGetIfEntry);
     ReadAdapterList();

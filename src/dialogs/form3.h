@@ -100,7 +100,6 @@ class TForm3 : public InfoDialog {
     void ShowDhcp(const iphlp::IP_ADAPTER_INFO& adapter);
     void ShowWins(const iphlp::IP_ADAPTER_INFO& adapter);
 
-    iphlp::Module iphlpapi_;
     iphlp::GetAdaptersInfoFn GetAdaptersInfo_ = nullptr;
     iphlp::GetIfEntryFn GetIfEntry_ = nullptr;
     // The adapter list as the module returned it; records_ point into it, item i of ComboBox1

@@ -37,13 +37,6 @@ QRect FollowBottomRight(const QRect& design, QSize client) {
                  design.height());
 }
 
-template <typename Widget>
-Widget* Place(Widget* widget, const char* name, const QRect& rect) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(rect);
-    return widget;
-}
-
 }  // namespace
 
 TForm4::TForm4(const iphlp::ModuleLoader& loader, ShowMessageFn show_message,
@@ -51,12 +44,7 @@ TForm4::TForm4(const iphlp::ModuleLoader& loader, ShowMessageFn show_message,
     : InfoDialog(std::move(show_message)),
       resolver_(resolver ? std::move(resolver) : ResolveWithGetNameInfo) {
     BuildDesign();
-    iphlpapi_ = iphlp::Module(loader.LoadLibraryA("iphlpapi.dll"));
-    if (!iphlpapi_) {
-        ShowMessage("DLL Load Error.");
-        CloseDialog();
-        return;
-    }
+    if (!LoadModule(loader, "DLL Load Error.")) return;
     GetTcpTable_ = iphlpapi_.Proc<iphlp::GetTcpTableFn>(iphlp::kGetTcpTable);
     Button1Click();
 }

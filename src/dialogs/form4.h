@@ -61,7 +61,6 @@ class TForm4 : public InfoDialog {
 
     ConnectionListModel model_;
     ReverseResolver resolver_;
-    iphlp::Module iphlpapi_;
     iphlp::GetTcpTableFn GetTcpTable_ = nullptr;
     std::shared_ptr<const TcpTable> connection_table_;
     std::unique_ptr<LookupBatch> lookups_;

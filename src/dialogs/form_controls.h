@@ -13,6 +13,19 @@ namespace dialogs {
 inline constexpr const char* kPGothic = "ＭＳ Ｐゴシック";
 inline constexpr const char* kGothic = "ＭＳ ゴシック";
 
+// Names a control and puts it at its design rectangle (in its design font, when given).
+template <typename Widget>
+Widget* Place(Widget* widget, const char* name, const QRect& rect, const QFont* font = nullptr) {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(rect);
+    if (font != nullptr) widget->setFont(*font);
+    return widget;
+}
+template <typename Widget>
+Widget* Place(Widget* widget, const char* name, const QRect& rect, const QFont& font) {
+    return Place(widget, name, rect, &font);
+}
+
 // A font of the design: its family and its character height in pixels.
 QFont DesignFont(const char* family, int pixel_height);
 

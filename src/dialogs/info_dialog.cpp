@@ -23,6 +23,14 @@ void InfoDialog::CloseDialog() {
 
 void InfoDialog::ShowMessage(const char* text) const { show_message_(QString::fromUtf8(text)); }
 
+bool InfoDialog::LoadModule(const iphlp::ModuleLoader& loader, const char* failure_message) {
+    iphlpapi_ = iphlp::Module(loader.LoadLibraryA("iphlpapi.dll"));
+    if (iphlpapi_) return true;
+    ShowMessage(failure_message);
+    CloseDialog();
+    return false;
+}
+
 void InfoDialog::closeEvent(QCloseEvent* event) {
     RunFormClose();
     QDialog::closeEvent(event);

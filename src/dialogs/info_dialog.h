@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include "dialogs/show_message.h"
+#include "platform/iphlp/module.h"
 
 class QCloseEvent;
 
@@ -27,6 +28,11 @@ class InfoDialog : public QDialog {
     // Closes the dialog, also before it was ever shown.
     void CloseDialog();
     void ShowMessage(const char* text) const;
+    // Binds the IP Helper module into iphlpapi_; when it does not load, shows `failure_message`
+    // and closes the dialog, and gives false.
+    bool LoadModule(const iphlp::ModuleLoader& loader, const char* failure_message);
+
+    iphlp::Module iphlpapi_;
 
     void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
