@@ -234,7 +234,6 @@ RasterCanvas::RasterCanvas(QImage& image, const QFont& font, TextMaskCache* text
 }
 
 RasterCanvas::~RasterCanvas() {
-    DrawQueued();
     if (pending_fill_) FlushPendingFill();
 }
 
@@ -271,7 +270,6 @@ bool RasterCanvas::FootprintsMiss(int64_t x0, int64_t y0, int64_t x1, int64_t y1
 }
 
 void RasterCanvas::FillRect(const graph::Rect& rect) {
-    DrawQueued();
     if (!BrushFills()) return;
     const int64_t x0 = std::max(rect.left, 0);
     const int64_t x1 = std::min(rect.right, width_);
@@ -286,7 +284,6 @@ void RasterCanvas::FillRect(const graph::Rect& rect) {
 void RasterCanvas::MoveTo(int x, int y) { current_ = {x, y}; }
 
 void RasterCanvas::LineTo(int x, int y) {
-    DrawQueued();
     const graph::Point to{x, y};
     if (to != current_ && PenDraws()) Line(current_, to, PenWidth(), ToPixel(pen_color_));
     current_ = to;
@@ -351,56 +348,77 @@ void RasterCanvas::UpperHalfSpans(int64_t left, int64_t top, int64_t right, int6
     }
 }
 
-// Calls row(y, outer, inner) for each of the ellipse's rows inside the image: the outline's
-// extent and the brush's, which lies inside it, empty where the outline is all of the row (or
-// the ellipse has no inner part), both cut to the image's columns. With no outline (a pen
-// width of 0) the brush alone fills the whole box, given as the inner extent.
-template <typename Row>
-void RasterCanvas::EllipseRowsOf(const QueuedEllipse& e, const Row& row) {
-    const int pen_width = e.pen_width;
+void RasterCanvas::InsideEllipseSpans(int left, int top, int right, int bottom, int pen_width,
+                                      Pixel pen, bool fill, Pixel brush) {
+    if (pending_fill_) FlushPendingFill();
+    // A pen width of 0 is the brush alone, over the whole box.
     const bool outline = pen_width > 0;
-    const int64_t left = e.left;
-    const int64_t top = e.top;
-    const int64_t right = e.right;
-    const int64_t bottom = e.bottom;
+    const bool has_inner = right - left > 2 * pen_width && bottom - top > 2 * pen_width;
+    if (outline) UpperHalfSpans(left, top, right, bottom, outer_spans_);
+    if (has_inner) {
+        UpperHalfSpans(left + pen_width, top + pen_width, right - pen_width, bottom - pen_width,
+                       inner_spans_);
+    }
+    const auto fill_row = [&](int64_t y, const RowSpan& outer, const RowSpan& inner) {
+        Pixel* row = pixels_ + y * stride_;
+        if (outline) {
+            if (inner.begin >= inner.end) {
+                FillRun(row + outer.begin, outer.end - outer.begin, pen);
+            } else if (fill && inner.begin - outer.begin <= 4 && outer.end - inner.end <= 4 &&
+                       outer.end - outer.begin >= 4) {
+                // A narrow outline either side, as on most rows: four pixels at each end of
+                // the row, the brush's run then written over the part of them inside.
+                FillFour(row + outer.begin, pen);
+                FillFour(row + outer.end - 4, pen);
+            } else {
+                FillRun(row + outer.begin, inner.begin - outer.begin, pen);
+                FillRun(row + inner.end, outer.end - inner.end, pen);
+            }
+        }
+        if (fill) FillRun(row + inner.begin, inner.end - inner.begin, brush);
+    };
+    // A row and its mirror below the middle are alike.
+    for (int64_t j = 0, y = top, mirror = int64_t{bottom} - 1; y <= mirror; ++j, ++y, --mirror) {
+        const RowSpan outer = outline ? outer_spans_[static_cast<std::size_t>(j)] : RowSpan{};
+        const int64_t inner_row = j - pen_width;
+        const RowSpan inner = has_inner && inner_row >= 0
+                                  ? inner_spans_[static_cast<std::size_t>(inner_row)]
+                                  : RowSpan{};
+        fill_row(y, outer, inner);
+        if (mirror != y) fill_row(mirror, outer, inner);
+    }
+}
+
+void RasterCanvas::EllipseSpans(int left, int top, int right, int bottom, bool outline, Pixel pen,
+                                bool fill, Pixel brush) {
+    const int pen_width = outline ? PenWidth() : 0;
     if (left >= 0 && top >= 0 && right <= width_ && bottom <= height_ && right - left < (1 << 15) &&
         bottom - top < (1 << 15)) {
-        const bool has_inner = right - left > 2 * pen_width && bottom - top > 2 * pen_width;
-        if (outline) UpperHalfSpans(left, top, right, bottom, outer_spans_);
-        if (has_inner) {
-            UpperHalfSpans(left + pen_width, top + pen_width, right - pen_width, bottom - pen_width,
-                           inner_spans_);
-        }
-        // A row and its mirror below the middle are alike.
-        for (int64_t j = 0, y = top, mirror = bottom - 1; y <= mirror; ++j, ++y, --mirror) {
-            const RowSpan outer = outline ? outer_spans_[static_cast<std::size_t>(j)] : RowSpan{};
-            const int64_t inner_row = j - pen_width;
-            const RowSpan inner = has_inner && inner_row >= 0
-                                      ? inner_spans_[static_cast<std::size_t>(inner_row)]
-                                      : RowSpan{};
-            row(y, outer, inner);
-            if (mirror != y) row(mirror, outer, inner);
-        }
+        InsideEllipseSpans(left, top, right, bottom, pen_width, pen, fill, brush);
         return;
     }
     // The brush fills the ellipse of the box shrunk by the pen on every side.
-    const int64_t inner_left = left + pen_width;
-    const int64_t inner_top = top + pen_width;
-    const int64_t inner_right = right - pen_width;
-    const int64_t inner_bottom = bottom - pen_width;
+    const int64_t inner_left = int64_t{left} + pen_width;
+    const int64_t inner_top = int64_t{top} + pen_width;
+    const int64_t inner_right = int64_t{right} - pen_width;
+    const int64_t inner_bottom = int64_t{bottom} - pen_width;
     const bool has_inner = inner_left < inner_right && inner_top < inner_bottom;
     EllipseRows outer_rows(left, top, right, bottom);
     EllipseRows inner_rows(inner_left, inner_top, inner_right, inner_bottom);
-    const auto clip = [&](EllipseRows::Span span) {
-        return RowSpan{std::clamp<int64_t>(span.begin, 0, width_),
-                       std::clamp<int64_t>(span.end, 0, width_)};
-    };
-    for (int64_t y = std::max<int64_t>(top, 0); y < std::min<int64_t>(bottom, height_); ++y) {
-        RowSpan outer{};
-        RowSpan inner{};
-        if (has_inner && y >= inner_top && y < inner_bottom) inner = clip(inner_rows.Row(y));
-        if (outline) outer = clip(outer_rows.Row(y));
-        row(y, outer, inner);
+    for (int64_t y = std::max(top, 0); y < std::min(bottom, height_); ++y) {
+        EllipseRows::Span outer{};
+        EllipseRows::Span inner{};
+        if (has_inner && y >= inner_top && y < inner_bottom) inner = inner_rows.Row(y);
+        if (outline) outer = outer_rows.Row(y);
+        if (outline) {
+            if (inner.begin >= inner.end) {
+                Span(y, outer.begin, outer.end, pen);
+            } else {
+                Span(y, outer.begin, inner.begin, pen);
+                Span(y, inner.end, outer.end, pen);
+            }
+        }
+        if (fill) Span(y, inner.begin, inner.end, brush);
     }
 }
 
@@ -410,131 +428,13 @@ void RasterCanvas::Ellipse(int left, int top, int right, int bottom) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     if (right - left < 1 || bottom - top < 1) return;
-    QueuedEllipse e{
-        left,        top, right, bottom, PenWidth(), ToPixel(pen_color_), ToPixel(brush_color_),
-        BrushFills()};
-    if (!PenDraws()) {
-        if (!BrushFills()) return;
+    if (PenDraws()) {
+        EllipseSpans(left, top, right, bottom, true, ToPixel(pen_color_), BrushFills(),
+                     ToPixel(brush_color_));
+    } else if (BrushFills()) {
         // Without a pen the figure is one pixel smaller to the right and below.
-        e.pen_width = 0;
-        --e.right;
-        --e.bottom;
-        if (e.right - e.left < 1 || e.bottom - e.top < 1) return;
+        EllipseSpans(left, top, right - 1, bottom - 1, false, 0, true, ToPixel(brush_color_));
     }
-    if (e.right <= 0 || e.bottom <= 0 || e.left >= width_ || e.top >= height_) return;
-    if (queued_ellipses_.size() >= kMostQueuedEllipses) DrawQueuedEllipses();
-    queued_ellipses_.push_back(e);
-}
-
-// Each row of an ellipse is written in turn, but without the stretch of it that a single later
-// ellipse's solid row (or several later rows that join into one) will cover again: walking the
-// ellipses from the last to the first gathers, for each image row, that stretch. Rows that join
-// into none are left out of it, so it only ever holds pixels written again later, and writing the
-// rest in the order of the calls leaves every pixel as drawing each ellipse whole would.
-void RasterCanvas::DrawQueuedEllipses() {
-    if (pending_fill_) FlushPendingFill();
-    int64_t first_row = height_;
-    int64_t end_row = 0;
-    int64_t rows = 0;
-    for (const QueuedEllipse& e : queued_ellipses_) {
-        const int64_t top = std::max(e.top, 0);
-        const int64_t bottom = std::min(e.bottom, height_);
-        first_row = std::min(first_row, top);
-        end_row = std::max(end_row, bottom);
-        rows += bottom - top;
-    }
-    // Room for two pieces a row, made once: growing step by step costs more than the rest.
-    const auto most_pieces = static_cast<std::size_t>(2 * rows);
-    if (most_pieces > piece_room_) {
-        pieces_ = std::make_unique_for_overwrite<QueuedPiece[]>(most_pieces);
-        piece_room_ = most_pieces;
-    }
-    QueuedPiece* const pieces = pieces_.get();
-    std::size_t count = 0;
-    // An empty stretch lies past the image's right edge: nothing of a row is then left out.
-    const auto nowhere = static_cast<std::int32_t>(width_);
-    covered_later_.assign(static_cast<std::size_t>(end_row - first_row), {nowhere, nowhere});
-    CoveredStretch* const covered_later = covered_later_.data() - first_row;
-    for (std::size_t k = queued_ellipses_.size(); k-- > 0;) {
-        const QueuedEllipse& e = queued_ellipses_[k];
-        const bool outline = e.pen_width > 0;
-        const auto ellipse = static_cast<std::int32_t>(k);
-        // Without branches that depend on the rows: which way they go is no pattern.
-        EllipseRowsOf(
-            e, [&](int64_t y, const RowSpan& outer,
-                   const RowSpan& inner) __attribute__((always_inline)) {
-                // The brush's run [inner_begin, inner_end) inside the pen's [pen_begin, pen_end);
-                // where there is none, the pen has the whole row.
-                const auto pen_begin =
-                    static_cast<std::int32_t>(outline ? outer.begin : inner.begin);
-                const auto pen_end = static_cast<std::int32_t>(outline ? outer.end : inner.end);
-                const bool has_inner = inner.begin < inner.end;
-                const auto inner_begin =
-                    has_inner ? static_cast<std::int32_t>(inner.begin) : pen_end;
-                const auto inner_end = has_inner ? static_cast<std::int32_t>(inner.end) : pen_end;
-                CoveredStretch& later = covered_later[y];
-                const std::int32_t later_begin = later.begin;
-                const std::int32_t later_end = later.end;
-                // What the stretch leaves of the row: a piece left of it and one right of it.
-                const auto row = static_cast<std::int32_t>(y);
-                // Field by field: a piece built whole and copied is read back wider than it was
-                // written, which stalls.
-                const auto add = [&](std::int32_t from, std::int32_t to) {
-                    QueuedPiece& piece = pieces[count];
-                    piece.y = row;
-                    piece.ellipse = ellipse;
-                    piece.from = from;
-                    piece.to = to;
-                    piece.inner_begin = inner_begin;
-                    piece.inner_end = inner_end;
-                    count += from < to ? 1 : 0;
-                };
-                add(pen_begin, std::min(pen_end, later_begin));
-                add(std::max(pen_begin, later_end), pen_end);
-                // The stretch grows by the row if they meet, else becomes the wider of the two. A
-                // clear brush's hole lets older pixels show: such a row leaves it as it is.
-                const bool solid = e.fill || !has_inner;
-                const bool meet = pen_begin <= later_end && pen_end >= later_begin;
-                const bool replace = later_begin >= later_end ||
-                                     (!meet && pen_end - pen_begin > later_end - later_begin);
-                const std::int32_t grown_begin =
-                    replace ? pen_begin : (meet ? std::min(later_begin, pen_begin) : later_begin);
-                const std::int32_t grown_end =
-                    replace ? pen_end : (meet ? std::max(later_end, pen_end) : later_end);
-                later.begin = solid ? grown_begin : later_begin;
-                later.end = solid ? grown_end : later_end;
-            });
-    }
-    // The pieces were gathered last ellipse first; the pieces of one ellipse do not overlap.
-    for (std::size_t n = count; n-- > 0;) {
-        const QueuedPiece& piece = pieces[n];
-        const QueuedEllipse& e = queued_ellipses_[static_cast<std::size_t>(piece.ellipse)];
-        Pixel* const row = pixels_ + int64_t{piece.y} * stride_;
-        const std::int32_t from = piece.from;
-        const std::int32_t to = piece.to;
-        const std::int32_t inner_begin = piece.inner_begin;
-        const std::int32_t inner_end = piece.inner_end;
-        if (e.fill && inner_begin - from <= 4 && to - inner_end <= 4 && to - from >= 4) {
-            // A narrow outline either side, as on most rows: four pixels at each end, the
-            // brush's run then written over the part of them inside.
-            FillFour(row + from, e.pen);
-            FillFour(row + to - 4, e.pen);
-            const std::int32_t brush_from = std::max(from, inner_begin);
-            const std::int32_t brush_to = std::min(to, inner_end);
-            if (brush_from < brush_to) FillRun(row + brush_from, brush_to - brush_from, e.brush);
-            continue;
-        }
-        const std::int32_t pen_left_end = std::min(to, inner_begin);
-        if (from < pen_left_end) FillRun(row + from, pen_left_end - from, e.pen);
-        if (e.fill) {
-            const std::int32_t brush_from = std::max(from, inner_begin);
-            const std::int32_t brush_to = std::min(to, inner_end);
-            if (brush_from < brush_to) FillRun(row + brush_from, brush_to - brush_from, e.brush);
-        }
-        const std::int32_t pen_right_begin = std::max(from, inner_end);
-        if (pen_right_begin < to) FillRun(row + pen_right_begin, to - pen_right_begin, e.pen);
-    }
-    queued_ellipses_.clear();
 }
 
 // Each edge crosses the rows from its upper end to its lower end, the first pixel right of the
@@ -638,7 +538,6 @@ void RasterCanvas::FillPolygon(std::span<const graph::Point> points, Pixel pixel
 }
 
 void RasterCanvas::Polygon(std::span<const graph::Point> points) {
-    DrawQueued();
     if (points.empty()) return;
     const std::size_t n = points.size();
     if (BrushFills()) FillPolygon(points, ToPixel(brush_color_));
@@ -682,7 +581,6 @@ void RasterCanvas::DrawCurvePoints(int width, Pixel pixel, const Plot& plot) {
 }
 
 void RasterCanvas::PolyBezier(std::span<const graph::Point> points) {
-    DrawQueued();
     if (points.size() < 4 || (points.size() - 1) % 3 != 0) return;
     if (!PenDraws()) return;
     const int width = PenWidth();
@@ -725,7 +623,6 @@ QPainter& RasterCanvas::TextPainter() {
 }
 
 void RasterCanvas::TextOut(int x, int y, std::string_view text) {
-    DrawQueued();
     const QString string = ToQString(text);
     if (text_masks_ != nullptr) {
         const TextMaskCache::Mask& mask =

@@ -2,10 +2,9 @@
 // the same pixel rules as QtCanvas: no anti-aliasing; FillRect fills [left, right) x [top,
 // bottom); a one-pixel LineTo leaves out its end point, a wider pen is a square brush of its
 // width along the line, so both ends and every join are covered; Ellipse keeps its outline
-// inside [left, right) x [top, bottom) for every pen width, and ellipses drawn one after another
-// show as if drawn in turn, though they may be written together later; Polygon fills by the
-// alternate (even-odd) rule at pixel centres, then draws its edges with the pen; text alone goes
-// through QPainter, anchored at its top-left corner, on the brush colour unless the brush is clear.
+// inside [left, right) x [top, bottom) for every pen width; Polygon fills by the alternate
+// (even-odd) rule at pixel centres, then draws its edges with the pen; text alone goes through
+// QPainter, anchored at its top-left corner, on the brush colour unless the brush is clear.
 // Everything is clipped to the image; coordinates far outside it cost no more than the part
 // that shows.
 #pragma once
@@ -27,9 +26,8 @@ class RasterCanvas final : public graph::Canvas {
   public:
     // The image must outlive the canvas; one not in Format_RGB32 is converted first. The font
     // is the text's font. The image holds the whole drawing once the canvas is gone: a fill of
-    // the whole image and ellipses may wait until something else draws. Texts are blended from the
-    // masks of `text_masks` when given (kept from frame to frame by the caller), else drawn by
-    // QPainter.
+    // the whole image may wait until something else draws. Texts are blended from the masks of
+    // `text_masks` when given (kept from frame to frame by the caller), else drawn by QPainter.
     RasterCanvas(QImage& image, const QFont& font, TextMaskCache* text_masks = nullptr);
     ~RasterCanvas() override;
     RasterCanvas(const RasterCanvas&) = delete;
@@ -79,26 +77,10 @@ class RasterCanvas final : public graph::Canvas {
     // The upper half's rows of the ellipse in a box wholly inside the image, top row first.
     static void UpperHalfSpans(std::int64_t left, std::int64_t top, std::int64_t right,
                                std::int64_t bottom, std::vector<RowSpan>& out);
-    // An ellipse kept back until something else draws: the pen's width (0 for none) and colour,
-    // the brush's colour and whether it fills, as they were at the call.
-    struct QueuedEllipse {
-        int left = 0;
-        int top = 0;
-        int right = 0;
-        int bottom = 0;
-        int pen_width = 0;
-        Pixel pen = 0;
-        Pixel brush = 0;
-        bool fill = false;
-    };
-    template <typename Row>
-    void EllipseRowsOf(const QueuedEllipse& e, const Row& row);
-    // Overlapping ellipses (dots, lamps) cover one another many times over; kept back, they
-    // are drawn without what later ones cover again.
-    void DrawQueuedEllipses();
-    void DrawQueued() {
-        if (!queued_ellipses_.empty()) DrawQueuedEllipses();
-    }
+    void InsideEllipseSpans(int left, int top, int right, int bottom, int pen_width, Pixel pen,
+                            bool fill, Pixel brush);
+    void EllipseSpans(int left, int top, int right, int bottom, bool outline, Pixel pen, bool fill,
+                      Pixel brush);
     void FillPolygon(std::span<const graph::Point> points, Pixel pixel);
     QPainter& TextPainter();
     bool TextShows(int x, int y, int advance, int font_height) const;
@@ -131,27 +113,6 @@ class RasterCanvas final : public graph::Canvas {
     std::vector<graph::Point> flattened_;     // one Bézier run as line points, reused
     std::vector<RowSpan> outer_spans_;        // one ellipse's upper half rows, reused
     std::vector<RowSpan> inner_spans_;
-    static constexpr std::size_t kMostQueuedEllipses = 256;
-    std::vector<QueuedEllipse> queued_ellipses_;
-    // [begin, end) of an image row that later ellipses write again.
-    struct CoveredStretch {
-        std::int32_t begin = 0;
-        std::int32_t end = 0;
-    };
-    // A piece of a row of a queued ellipse, cut to the image and to what later ellipses leave
-    // of it: [from, to) of the pen's run, and the brush's run (or the clear brush's hole) of
-    // that row. Left uninitialised when made, as thousands are made a frame.
-    struct QueuedPiece {
-        std::int32_t y;
-        std::int32_t ellipse;  // its index in queued_ellipses_
-        std::int32_t from;
-        std::int32_t to;
-        std::int32_t inner_begin;
-        std::int32_t inner_end;
-    };
-    std::vector<CoveredStretch> covered_later_;  // by image row, reused
-    std::unique_ptr<QueuedPiece[]> pieces_;      // reused
-    std::size_t piece_room_ = 0;
 
     graph::BrushStyle brush_style_ = graph::BrushStyle::Solid;
     graph::Color brush_color_ = graph::kWhite;
