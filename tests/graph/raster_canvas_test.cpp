@@ -396,6 +396,84 @@ TEST(RasterCanvasTest, ShapesInsideAndAcrossTheEdgesGiveTheSamePixels) {
     }
 }
 
+// Ellipses drawn one after another on one canvas must show as each drawn whole in turn, however
+// they overlap, whatever their pens and brushes, and across every edge of the image: the
+// reference draws each on a canvas of its own over the last one's result.
+TEST(RasterCanvasTest, OverlappingEllipsesShowAsIfDrawnOneByOne) {
+    constexpr int kWidth = 60;
+    constexpr int kHeight = 45;
+    std::mt19937 random(41);
+    const auto pick = [&](int low, int high) {
+        return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
+    };
+    struct Shape {
+        graph::Rect box;
+        int pen_width;
+        bool clear_pen;
+        bool clear_brush;
+        graph::Color pen;
+        graph::Color brush;
+    };
+    const auto draw = [](graph::Canvas& canvas, const Shape& shape) {
+        canvas.SetPenWidth(shape.pen_width);
+        canvas.SetPenStyle(shape.clear_pen ? graph::PenStyle::Clear : graph::PenStyle::Solid);
+        canvas.SetBrushStyle(shape.clear_brush ? graph::BrushStyle::Clear
+                                               : graph::BrushStyle::Solid);
+        canvas.SetPenColor(shape.pen);
+        canvas.SetBrushColor(shape.brush);
+        canvas.Ellipse(shape.box.left, shape.box.top, shape.box.right, shape.box.bottom);
+    };
+    for (int batch = 0; batch < 300; ++batch) {
+        std::vector<Shape> shapes;
+        const int count = 1 + batch % 12;
+        for (int k = 0; k < count; ++k) {
+            const int x = pick(-30, kWidth + 5);
+            const int y = pick(-30, kHeight + 5);
+            const int size = pick(0, 70);
+            // Mostly the dots' own solid discs, with every other pen and brush among them.
+            const int kind = pick(0, 9);
+            shapes.push_back({{x, y, x + size + pick(-3, 3), y + size},
+                              pick(1, 4),
+                              kind == 0,
+                              kind == 1 || kind == 2,
+                              0x010203u * static_cast<graph::Color>(pick(1, 80)),
+                              0x030201u * static_cast<graph::Color>(pick(1, 80))});
+        }
+        const QImage together = Paint(kWidth, kHeight, [&](graph::Canvas& canvas) {
+            for (const Shape& shape : shapes) draw(canvas, shape);
+        });
+        QImage in_turn(kWidth, kHeight, QImage::Format_RGB32);
+        in_turn.fill(Qt::white);
+        for (const Shape& shape : shapes) {
+            RasterCanvas canvas(in_turn, QFont());
+            draw(canvas, shape);
+        }
+        ASSERT_EQ(together, in_turn) << "batch " << batch << " of " << count;
+    }
+}
+
+// Ellipses between other drawing keep their place in the order of the calls.
+TEST(RasterCanvasTest, EllipsesAndOtherDrawingKeepTheirOrder) {
+    const QImage image = Paint(30, 20, [](graph::Canvas& canvas) {
+        canvas.SetPenStyle(graph::PenStyle::Clear);
+        canvas.SetBrushColor(kRed);
+        canvas.Ellipse(0, 0, 21, 21);
+        canvas.SetBrushColor(kGreen);
+        canvas.FillRect({5, 5, 15, 15});  // over the first disc
+        canvas.SetBrushColor(graph::kBlack);
+        canvas.Ellipse(8, 8, 13, 13);  // over the square
+        canvas.SetPenStyle(graph::PenStyle::Solid);
+        canvas.SetPenColor(kRed);
+        canvas.MoveTo(0, 10);
+        canvas.LineTo(30, 10);  // across all of them
+    });
+    EXPECT_EQ(PixelAt(image, 3, 5), kRed);
+    EXPECT_EQ(PixelAt(image, 6, 6), kGreen);
+    EXPECT_EQ(PixelAt(image, 10, 9), graph::kBlack);
+    EXPECT_EQ(PixelAt(image, 10, 10), kRed);
+    EXPECT_EQ(PixelAt(image, 25, 10), kRed);
+}
+
 // A curve whose control points lie on one row or column, in order, is the straight line between
 // its ends: its points are worked out exactly, so none falls off the line.
 TEST(RasterCanvasTest, StraightCurvesCoverTheirLinesPixels) {
