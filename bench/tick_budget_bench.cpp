@@ -38,11 +38,14 @@ Counters& TheCounters() {
         Counters counters;
         counters.ns = std::make_unique<benchns::BenchNamespace>(kAdapters);
         if (!counters.ns->ok() || !counters.ns->Enter()) return counters;
-        counters.module = iphlp::Module(iphlp::ModuleLoader({VESMO_BIN_DIR}).LoadLibraryA("iphlpapi.dll"));
+        counters.module =
+            iphlp::Module(iphlp::ModuleLoader({VESMO_BIN_DIR}).LoadLibraryA("iphlpapi.dll"));
         if (!counters.module) return counters;
-        counters.source = {counters.module.Proc<iphlp::GetIfEntryFn>(iphlp::kGetIfEntry),
-                           counters.module.Proc<iphlp::VesmoGetIfCounterTableFn>(iphlp::kVesmoGetIfCounterTable)};
-        auto adapters_info = counters.module.Proc<iphlp::GetAdaptersInfoFn>(iphlp::kGetAdaptersInfo);
+        counters.source = {
+            counters.module.Proc<iphlp::GetIfEntryFn>(iphlp::kGetIfEntry),
+            counters.module.Proc<iphlp::VesmoGetIfCounterTableFn>(iphlp::kVesmoGetIfCounterTable)};
+        auto adapters_info =
+            counters.module.Proc<iphlp::GetAdaptersInfoFn>(iphlp::kGetAdaptersInfo);
         iphlp::ULONG size = 0;
         adapters_info(nullptr, &size);
         std::vector<std::uint64_t> buffer(size / 8 + 1);
@@ -80,8 +83,8 @@ void BM_TickWithoutDrawing100Adapters(benchmark::State& state) {
     baselines.Rebase(reader.Read(c.indexes));
     const sampling::TickOptions options{1000, true, false, true, true};
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            sampling::SampleTick(reader.Read(c.indexes), options, {baselines, history, scatter, random}));
+        benchmark::DoNotOptimize(sampling::SampleTick(reader.Read(c.indexes), options,
+                                                      {baselines, history, scatter, random}));
 }
 
 // A busy history: every sample between 0 and the full scale, random places.
@@ -122,14 +125,36 @@ void BM_DrawGraphDesignSize(benchmark::State& state) {
 }
 
 // The same frame written straight into the image, as the window now draws it, with the text
-// masks kept from frame to frame.
+// masks and ellipse rows kept from frame to frame.
 void BM_RasterDrawGraphDesignSize(benchmark::State& state) {
     const graph::GraphInput input = DesignSizeInput(state);
     QImage image(input.width, input.height, QImage::Format_RGB32);
     const QFont font;
     monitor::TextMaskCache text_masks;
+    monitor::EllipseRowCache ellipse_rows;
     for (auto _ : state) {
-        monitor::RasterCanvas canvas(image, font, &text_masks);
+        monitor::RasterCanvas canvas(image, font, &text_masks, &ellipse_rows);
+        benchmark::DoNotOptimize(graph::DrawGraph(canvas, input));
+    }
+}
+
+// As a run of real ticks: every frame has one new busy sample in each series and new places,
+// so the kept ellipse rows serve only the sizes that moved along.
+void BM_RasterDrawGraphDesignSizeRolling(benchmark::State& state) {
+    graph::GraphInput input = DesignSizeInput(state);
+    QImage image(input.width, input.height, QImage::Format_RGB32);
+    const QFont font;
+    monitor::TextMaskCache text_masks;
+    monitor::EllipseRowCache ellipse_rows;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> rate(0.0, 10000000.0);
+    for (auto _ : state) {
+        input.rates.Advance();
+        const auto slot = static_cast<std::size_t>(input.rates.history_pos);
+        input.rates.sent[slot] = rate(random);
+        input.rates.rcvd[slot] = rate(random);
+        for (auto& ring : input.scatter.rings) ring[slot] = static_cast<int>(random() % 32768);
+        monitor::RasterCanvas canvas(image, font, &text_masks, &ellipse_rows);
         benchmark::DoNotOptimize(graph::DrawGraph(canvas, input));
     }
 }
@@ -165,16 +190,30 @@ void BM_TrayPictureAndHandOver(benchmark::State& state) {
     int tick = 0;
     for (auto _ : state) {
         // A new sample at every tick, so the picture changes and is handed over.
-        input.history.sent[static_cast<std::size_t>(input.history.history_pos)] = 1000.0 * (++tick % 10000);
+        input.history.sent[static_cast<std::size_t>(input.history.history_pos)] =
+            1000.0 * (++tick % 10000);
         icon.ShowPicture(tray::BuildTrayPicture(input));
     }
 }
 
 BENCHMARK(BM_CounterReading100Adapters)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TickWithoutDrawing100Adapters)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DrawGraphDesignSize)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}})->ArgNames({"mode", "wide"})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RasterDrawGraphDesignSize)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}})->ArgNames({"mode", "wide"})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RasterDrawGraphDesignSizeTextByQPainter)->ArgsProduct({{2, 6}, {1}})->ArgNames({"mode", "wide"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawGraphDesignSize)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}})
+    ->ArgNames({"mode", "wide"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RasterDrawGraphDesignSize)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}})
+    ->ArgNames({"mode", "wide"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RasterDrawGraphDesignSizeRolling)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}})
+    ->ArgNames({"mode", "wide"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RasterDrawGraphDesignSizeTextByQPainter)
+    ->ArgsProduct({{2, 6}, {1}})
+    ->ArgNames({"mode", "wide"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawFrameImage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrayPictureAndHandOver)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMicrosecond);
 

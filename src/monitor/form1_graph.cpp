@@ -22,6 +22,8 @@ struct GraphState {
     QImage frame;
     // The scale indicator's texts change only with the full scales: drawn once, then blended.
     TextMaskCache text_masks;
+    // The dot styles' discs keep their sizes from tick to tick: their rows are worked out once.
+    EllipseRowCache ellipse_rows;
 };
 void GraphStateDeleter::operator()(GraphState* state) const { delete state; }
 
@@ -98,7 +100,7 @@ void TForm1::PaintBox1Paint(QPainter& painter) {
         frame = QImage(input.width, input.height, QImage::Format_RGB32);
     if (frame.isNull()) return;  // an empty box shows nothing
     {
-        RasterCanvas canvas(frame, painter.font(), &graph_->text_masks);
+        RasterCanvas canvas(frame, painter.font(), &graph_->text_masks, &graph_->ellipse_rows);
         const graph::DrawResult result = graph::DrawGraph(canvas, input);
         if (graph_->restart_outline) {
             graph_->restart_outline = false;
@@ -139,7 +141,8 @@ void TForm1::FormResize() {
     const graph::WindowLayout& layout = actions.layout;
     Label1->move(layout.label_left, layout.label_top);
     if (actions.repaint_box) {
-        PaintBox1->setGeometry(layout.box.left, layout.box.top, layout.box.width, layout.box.height);
+        PaintBox1->setGeometry(layout.box.left, layout.box.top, layout.box.width,
+                               layout.box.height);
         PaintBox1->update();
     }
     // The new client size raises another resize, whose pass changes nothing more.

@@ -224,8 +224,9 @@ void WalkLine(graph::Point from, graph::Point to, int width, int64_t major_exten
 
 }  // namespace
 
-RasterCanvas::RasterCanvas(QImage& image, const QFont& font, TextMaskCache* text_masks)
-    : image_(image), font_(font), text_masks_(text_masks) {
+RasterCanvas::RasterCanvas(QImage& image, const QFont& font, TextMaskCache* text_masks,
+                           EllipseRowCache* ellipse_rows)
+    : image_(image), font_(font), text_masks_(text_masks), ellipse_rows_(ellipse_rows) {
     if (image_.format() != QImage::Format_RGB32) image_.convertTo(QImage::Format_RGB32);
     pixels_ = reinterpret_cast<Pixel*>(image_.bits());
     stride_ = image_.bytesPerLine() / static_cast<int64_t>(sizeof(Pixel));
@@ -322,43 +323,31 @@ void RasterCanvas::Line(graph::Point from, graph::Point to, int width, Pixel pix
     }
 }
 
-void RasterCanvas::UpperHalfSpans(int64_t left, int64_t top, int64_t right, int64_t bottom,
-                                  std::vector<RowSpan>& out) {
-    // As EllipseRows: in doubled coordinates a row's half width u is the largest with
-    // f = u^2 h^2 + v^2 w^2 - w^2 h^2 <= 0. Walked from the middle row up, where u only
-    // shrinks, with f kept up to date by additions: w + h / 2 steps for the half. The box is
-    // smaller than the image, so its products fit 64 bits.
-    const int64_t w = right - left;
-    const int64_t h = bottom - top;
-    const int64_t centre = left + right;
-    const int64_t h2 = h * h;
-    const int64_t w2 = w * w;
-    out.resize(static_cast<std::size_t>((h + 1) / 2));
-    int64_t v = h % 2 != 0 ? 0 : -1;  // the middle row's, or the upper of the two middle rows'
-    int64_t u = w;
-    int64_t f = u * u * h2 + v * v * w2 - w2 * h2;
-    for (std::size_t j = out.size(); j-- > 0;) {
-        while (f > 0 && u > 0) {
-            f -= (2 * u - 1) * h2;
-            --u;
-        }
-        out[j] = {(centre - u) >> 1, ((centre + u - 1) >> 1) + 1};
-        f += (4 - 4 * v) * w2;  // to the row above: v - 2
-        v -= 2;
-    }
+std::span<const int32_t> RasterCanvas::UpperHalfWidths(int64_t w, int64_t h,
+                                                       std::vector<int32_t>& scratch) {
+    if (ellipse_rows_ != nullptr) return ellipse_rows_->UpperHalfWidths(w, h);
+    ComputeUpperHalfWidths(w, h, scratch);
+    return scratch;
 }
 
-void RasterCanvas::InsideEllipseSpans(int left, int top, int right, int bottom, int pen_width,
-                                      Pixel pen, bool fill, Pixel brush) {
+void RasterCanvas::SmallEllipseSpans(int left, int top, int right, int bottom, int pen_width,
+                                     Pixel pen, bool fill, Pixel brush) {
     if (pending_fill_) FlushPendingFill();
     // A pen width of 0 is the brush alone, over the whole box.
     const bool outline = pen_width > 0;
     const bool has_inner = right - left > 2 * pen_width && bottom - top > 2 * pen_width;
-    if (outline) UpperHalfSpans(left, top, right, bottom, outer_spans_);
-    if (has_inner) {
-        UpperHalfSpans(left + pen_width, top + pen_width, right - pen_width, bottom - pen_width,
-                       inner_spans_);
-    }
+    const std::span<const int32_t> outer_widths =
+        outline ? UpperHalfWidths(right - left, bottom - top, outer_widths_)
+                : std::span<const int32_t>{};
+    const std::span<const int32_t> inner_widths =
+        has_inner ? UpperHalfWidths(right - left - 2 * pen_width, bottom - top - 2 * pen_width,
+                                    inner_widths_)
+                  : std::span<const int32_t>{};
+    // Both boxes share their centre, in doubled coordinates.
+    const int64_t centre = int64_t{left} + right;
+    const auto row_of = [centre](int32_t u) {
+        return RowSpan{(centre - u) >> 1, ((centre + u - 1) >> 1) + 1};
+    };
     const auto fill_row = [&](int64_t y, const RowSpan& outer, const RowSpan& inner) {
         Pixel* row = pixels_ + y * stride_;
         if (outline) {
@@ -377,24 +366,47 @@ void RasterCanvas::InsideEllipseSpans(int left, int top, int right, int bottom, 
         }
         if (fill) FillRun(row + inner.begin, inner.end - inner.begin, brush);
     };
+    // A box across an edge of the image: the same rows, each run cut to the image.
+    const auto clipped_row = [&](int64_t y, const RowSpan& outer, const RowSpan& inner) {
+        if (outline) {
+            if (inner.begin >= inner.end) {
+                Span(y, outer.begin, outer.end, pen);
+            } else {
+                Span(y, outer.begin, inner.begin, pen);
+                Span(y, inner.end, outer.end, pen);
+            }
+        }
+        if (fill) Span(y, inner.begin, inner.end, brush);
+    };
+    const bool across_sides = left < 0 || right > width_;
     // A row and its mirror below the middle are alike.
     for (int64_t j = 0, y = top, mirror = int64_t{bottom} - 1; y <= mirror; ++j, ++y, --mirror) {
-        const RowSpan outer = outline ? outer_spans_[static_cast<std::size_t>(j)] : RowSpan{};
+        const bool y_shows = y >= 0 && y < height_;
+        const bool mirror_shows = mirror != y && mirror >= 0 && mirror < height_;
+        if (!y_shows && !mirror_shows) continue;
+        const RowSpan outer =
+            outline ? row_of(outer_widths[static_cast<std::size_t>(j)]) : RowSpan{};
         const int64_t inner_row = j - pen_width;
         const RowSpan inner = has_inner && inner_row >= 0
-                                  ? inner_spans_[static_cast<std::size_t>(inner_row)]
+                                  ? row_of(inner_widths[static_cast<std::size_t>(inner_row)])
                                   : RowSpan{};
-        fill_row(y, outer, inner);
-        if (mirror != y) fill_row(mirror, outer, inner);
+        if (across_sides) {
+            if (y_shows) clipped_row(y, outer, inner);
+            if (mirror_shows) clipped_row(mirror, outer, inner);
+        } else {
+            if (y_shows) fill_row(y, outer, inner);
+            if (mirror_shows) fill_row(mirror, outer, inner);
+        }
     }
 }
 
 void RasterCanvas::EllipseSpans(int left, int top, int right, int bottom, bool outline, Pixel pen,
                                 bool fill, Pixel brush) {
     const int pen_width = outline ? PenWidth() : 0;
-    if (left >= 0 && top >= 0 && right <= width_ && bottom <= height_ && right - left < (1 << 15) &&
-        bottom - top < (1 << 15)) {
-        InsideEllipseSpans(left, top, right, bottom, pen_width, pen, fill, brush);
+    // A box of any size an image could show is worked row by row from its middle; only boxes
+    // far larger than any image take the general rows below.
+    if (right - left < (1 << 15) && bottom - top < (1 << 15)) {
+        SmallEllipseSpans(left, top, right, bottom, pen_width, pen, fill, brush);
         return;
     }
     // The brush fills the ellipse of the box shrunk by the pen on every side.

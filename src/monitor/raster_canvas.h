@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "monitor/ellipse_rows.h"
 #include "monitor/graph/canvas.h"
 #include "monitor/text_mask_cache.h"
 
@@ -27,8 +28,10 @@ class RasterCanvas final : public graph::Canvas {
     // The image must outlive the canvas; one not in Format_RGB32 is converted first. The font
     // is the text's font. The image holds the whole drawing once the canvas is gone: a fill of
     // the whole image may wait until something else draws. Texts are blended from the masks of
-    // `text_masks` when given (kept from frame to frame by the caller), else drawn by QPainter.
-    RasterCanvas(QImage& image, const QFont& font, TextMaskCache* text_masks = nullptr);
+    // `text_masks` when given (kept from frame to frame by the caller), else drawn by QPainter;
+    // ellipses take their rows from `ellipse_rows` when given (kept the same way).
+    RasterCanvas(QImage& image, const QFont& font, TextMaskCache* text_masks = nullptr,
+                 EllipseRowCache* ellipse_rows = nullptr);
     ~RasterCanvas() override;
     RasterCanvas(const RasterCanvas&) = delete;
     RasterCanvas& operator=(const RasterCanvas&) = delete;
@@ -74,11 +77,14 @@ class RasterCanvas final : public graph::Canvas {
     void Line(graph::Point from, graph::Point to, int width, Pixel pixel);
     template <typename Plot>
     void DrawCurvePoints(int width, Pixel pixel, const Plot& plot);
-    // The upper half's rows of the ellipse in a box wholly inside the image, top row first.
-    static void UpperHalfSpans(std::int64_t left, std::int64_t top, std::int64_t right,
-                               std::int64_t bottom, std::vector<RowSpan>& out);
-    void InsideEllipseSpans(int left, int top, int right, int bottom, int pen_width, Pixel pen,
-                            bool fill, Pixel brush);
+    // The upper half's rows of the ellipse in a w x h box (each under 2^15), from the cache when
+    // there is one, else worked out into `scratch`.
+    std::span<const std::int32_t> UpperHalfWidths(std::int64_t w, std::int64_t h,
+                                                  std::vector<std::int32_t>& scratch);
+    // An ellipse in such a box, wherever it lies: rows outside the image are skipped, and runs
+    // are cut to the image only when the box crosses its sides.
+    void SmallEllipseSpans(int left, int top, int right, int bottom, int pen_width, Pixel pen,
+                           bool fill, Pixel brush);
     void EllipseSpans(int left, int top, int right, int bottom, bool outline, Pixel pen, bool fill,
                       Pixel brush);
     void FillPolygon(std::span<const graph::Point> points, Pixel pixel);
@@ -111,8 +117,9 @@ class RasterCanvas final : public graph::Canvas {
     std::vector<Edge> edges_;                 // one polygon's edges, reused
     std::vector<std::int64_t> crossings_;     // one polygon row's edge crossings, reused
     std::vector<graph::Point> flattened_;     // one Bézier run as line points, reused
-    std::vector<RowSpan> outer_spans_;        // one ellipse's upper half rows, reused
-    std::vector<RowSpan> inner_spans_;
+    EllipseRowCache* ellipse_rows_ = nullptr;
+    std::vector<std::int32_t> outer_widths_;  // one ellipse's upper half rows without a cache
+    std::vector<std::int32_t> inner_widths_;
 
     graph::BrushStyle brush_style_ = graph::BrushStyle::Solid;
     graph::Color brush_color_ = graph::kWhite;

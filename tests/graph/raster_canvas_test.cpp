@@ -452,6 +452,65 @@ TEST(RasterCanvasTest, OverlappingEllipsesShowAsIfDrawnOneByOne) {
     }
 }
 
+// Rows kept from frame to frame draw what rows worked out afresh draw, also once more sizes
+// than the cache has slots have passed through it and pushed one another out.
+TEST(RasterCanvasTest, KeptEllipseRowsDrawWhatFreshRowsDraw) {
+    EllipseRowCache kept;
+    std::mt19937 random(17);
+    const auto pick = [&](int low, int high) {
+        return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
+    };
+    for (int frame = 0; frame < 400; ++frame) {
+        std::vector<graph::Rect> boxes;
+        for (int k = 0; k < 8; ++k) {
+            // Early frames repeat a few sizes (found in the cache); later ones bring many new.
+            const int w = frame < 100 ? pick(1, 6) * 9 : pick(1, 120);
+            const int h = frame < 100 ? w : pick(1, 120);
+            const int x = pick(-40, 70), y = pick(-40, 50);
+            boxes.push_back({x, y, x + w, y + h});
+        }
+        const int pen = pick(1, 3);
+        const auto draw = [&](graph::Canvas& canvas) {
+            canvas.SetPenWidth(pen);
+            for (std::size_t k = 0; k < boxes.size(); ++k) {
+                canvas.SetPenColor(0x101010u * static_cast<graph::Color>(k + 1));
+                canvas.SetBrushColor(0x020406u * static_cast<graph::Color>(k + 1));
+                canvas.Ellipse(boxes[k].left, boxes[k].top, boxes[k].right, boxes[k].bottom);
+            }
+        };
+        QImage with_kept(70, 50, QImage::Format_RGB32);
+        with_kept.fill(Qt::white);
+        {
+            RasterCanvas canvas(with_kept, QFont(), nullptr, &kept);
+            draw(canvas);
+        }
+        ASSERT_EQ(with_kept, Paint(70, 50, draw)) << "frame " << frame;
+    }
+    EXPECT_GT(kept.Size(), 100u);
+    EXPECT_LE(kept.Size(), EllipseRowCache::kSlots);
+}
+
+TEST(RasterCanvasTest, EllipseRowCacheGivesEachSizeItsOwnRows) {
+    // Every size up to 120 x 120, twice over in a shuffled order: sizes share slots and push
+    // one another out, and each answer must still be its own size's rows.
+    std::vector<std::pair<int, int>> sizes;
+    for (int w = 1; w <= 120; ++w)
+        for (int h = 1; h <= 120; ++h) sizes.emplace_back(w, h);
+    std::mt19937 random(5);
+    EllipseRowCache cache;
+    std::vector<std::int32_t> fresh;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::shuffle(sizes.begin(), sizes.end(), random);
+        for (const auto& [w, h] : sizes) {
+            ComputeUpperHalfWidths(w, h, fresh);
+            const auto kept = cache.UpperHalfWidths(w, h);
+            ASSERT_TRUE(std::equal(kept.begin(), kept.end(), fresh.begin(), fresh.end()))
+                << w << " x " << h;
+        }
+    }
+    EXPECT_LE(cache.Size(), EllipseRowCache::kSlots);
+}
+
 // Ellipses between other drawing keep their place in the order of the calls.
 TEST(RasterCanvasTest, EllipsesAndOtherDrawingKeepTheirOrder) {
     const QImage image = Paint(30, 20, [](graph::Canvas& canvas) {
@@ -575,6 +634,45 @@ TEST(RasterCanvasTest, CurvesAreTheLinesThroughTheirPoints) {
             for (const auto& p : points) canvas.LineTo(p.x, p.y);
         });
         ASSERT_EQ(Painted(curve), Painted(lines)) << "case " << n;
+    }
+}
+
+// Whether pixel (x, y)'s centre lies inside the ellipse inscribed in [l, r) x [t, b).
+bool CentreInside(int x, int y, std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
+    __extension__ using Wide = __int128;
+    const Wide w = r - l, h = b - t;
+    const Wide u = 2 * x + 1 - (l + r), v = 2 * y + 1 - (t + b);
+    return w > 0 && h > 0 && u * u * h * h + v * v * w * w <= w * w * h * h;
+}
+
+TEST(RasterCanvasTest, EllipsesOfEverySizeFollowThePixelCentreRule) {
+    // Boxes either side of the size where the rows are worked differently, their curved sides
+    // across the image, with and without a pen: each pixel is the pen's inside the box's ellipse
+    // but outside the ellipse of the box shrunk by the pen, the brush's inside that one.
+    for (const int size : {30000, 40000}) {
+        for (const int pen : {0, 1, 3}) {
+            SCOPED_TRACE(testing::Message() << "size " << size << " pen " << pen);
+            const int l = 5, t = 20 - size / 2, r = 5 + size, b = 20 + size / 2 + 1;
+            const QImage image = Paint(60, 40, [&](graph::Canvas& canvas) {
+                canvas.SetPenStyle(pen > 0 ? graph::PenStyle::Solid : graph::PenStyle::Clear);
+                canvas.SetPenWidth(pen);
+                canvas.SetPenColor(kRed);
+                canvas.SetBrushColor(kGreen);
+                canvas.Ellipse(l, t, r, b);
+            });
+            // Without a pen the figure is a pixel smaller to the right and below.
+            const int p = pen, rr = pen > 0 ? r : r - 1, bb = pen > 0 ? b : b - 1;
+            int mismatches = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const bool outer = CentreInside(x, y, l, t, rr, bb);
+                    const bool inner = CentreInside(x, y, l + p, t + p, rr - p, bb - p);
+                    const graph::Color expected = inner ? kGreen : outer ? kRed : graph::kWhite;
+                    mismatches += PixelAt(image, x, y) != expected;
+                }
+            }
+            EXPECT_EQ(mismatches, 0);
+        }
     }
 }
 
