@@ -366,18 +366,6 @@ void RasterCanvas::SmallEllipseSpans(int left, int top, int right, int bottom, i
         }
         if (fill) FillRun(row + inner.begin, inner.end - inner.begin, brush);
     };
-    // A box across an edge of the image: the same rows, each run cut to the image.
-    const auto clipped_row = [&](int64_t y, const RowSpan& outer, const RowSpan& inner) {
-        if (outline) {
-            if (inner.begin >= inner.end) {
-                Span(y, outer.begin, outer.end, pen);
-            } else {
-                Span(y, outer.begin, inner.begin, pen);
-                Span(y, inner.end, outer.end, pen);
-            }
-        }
-        if (fill) Span(y, inner.begin, inner.end, brush);
-    };
     const bool across_sides = left < 0 || right > width_;
     // A row and its mirror below the middle are alike.
     for (int64_t j = 0, y = top, mirror = int64_t{bottom} - 1; y <= mirror; ++j, ++y, --mirror) {
@@ -390,9 +378,9 @@ void RasterCanvas::SmallEllipseSpans(int left, int top, int right, int bottom, i
         const RowSpan inner = has_inner && inner_row >= 0
                                   ? row_of(inner_widths[static_cast<std::size_t>(inner_row)])
                                   : RowSpan{};
-        if (across_sides) {
-            if (y_shows) clipped_row(y, outer, inner);
-            if (mirror_shows) clipped_row(mirror, outer, inner);
+        if (across_sides) {  // each run cut to the image
+            if (y_shows) ClippedEllipseRow(y, outer, inner, outline, pen, fill, brush);
+            if (mirror_shows) ClippedEllipseRow(mirror, outer, inner, outline, pen, fill, brush);
         } else {
             if (y_shows) fill_row(y, outer, inner);
             if (mirror_shows) fill_row(mirror, outer, inner);
@@ -418,20 +406,29 @@ void RasterCanvas::EllipseSpans(int left, int top, int right, int bottom, bool o
     EllipseRows outer_rows(left, top, right, bottom);
     EllipseRows inner_rows(inner_left, inner_top, inner_right, inner_bottom);
     for (int64_t y = std::max(top, 0); y < std::min(bottom, height_); ++y) {
-        EllipseRows::Span outer{};
-        EllipseRows::Span inner{};
-        if (has_inner && y >= inner_top && y < inner_bottom) inner = inner_rows.Row(y);
-        if (outline) outer = outer_rows.Row(y);
-        if (outline) {
-            if (inner.begin >= inner.end) {
-                Span(y, outer.begin, outer.end, pen);
-            } else {
-                Span(y, outer.begin, inner.begin, pen);
-                Span(y, inner.end, outer.end, pen);
-            }
-        }
-        if (fill) Span(y, inner.begin, inner.end, brush);
+        const auto row_of = [y](EllipseRows& rows) {
+            const EllipseRows::Span span = rows.Row(y);
+            return RowSpan{span.begin, span.end};
+        };
+        RowSpan outer{};
+        RowSpan inner{};
+        if (has_inner && y >= inner_top && y < inner_bottom) inner = row_of(inner_rows);
+        if (outline) outer = row_of(outer_rows);
+        ClippedEllipseRow(y, outer, inner, outline, pen, fill, brush);
     }
+}
+
+void RasterCanvas::ClippedEllipseRow(int64_t y, const RowSpan& outer, const RowSpan& inner,
+                                     bool outline, Pixel pen, bool fill, Pixel brush) {
+    if (outline) {
+        if (inner.begin >= inner.end) {
+            Span(y, outer.begin, outer.end, pen);
+        } else {
+            Span(y, outer.begin, inner.begin, pen);
+            Span(y, inner.end, outer.end, pen);
+        }
+    }
+    if (fill) Span(y, inner.begin, inner.end, brush);
 }
 
 void RasterCanvas::Ellipse(int left, int top, int right, int bottom) {

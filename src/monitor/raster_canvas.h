@@ -68,6 +68,10 @@ class RasterCanvas final : public graph::Canvas {
 
     // [x0, x1) on row y, clipped; the 64-bit ends let callers pass far-away coordinates.
     void Span(std::int64_t y, std::int64_t x0, std::int64_t x1, Pixel pixel);
+    // One row of an ellipse, its outline either side of `inner` and its brush across it, each
+    // run clipped to the image.
+    void ClippedEllipseRow(std::int64_t y, const RowSpan& outer, const RowSpan& inner, bool outline,
+                           Pixel pen, bool fill, Pixel brush);
     // Whether the pen's footprints at every point of the box [x0, x1] x [y0, y1] lie inside
     // the image; whether none of them reaches it.
     bool FootprintsInside(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
