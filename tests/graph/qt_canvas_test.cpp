@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -151,11 +150,3 @@ TEST(QtCanvasTest, SolidBrushTextFillsItsBackground) {
 
 }  // namespace
 }  // namespace monitor
-
-int main(int argc, char** argv) {
-    // Pixels need no display; the list of tests is also asked for without one.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

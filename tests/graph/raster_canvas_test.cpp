@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <climits>
@@ -1001,11 +1000,3 @@ TEST(RasterCanvasTest, WholeFramesMatchTheQPainterCanvasUpToEdges) {
 
 }  // namespace
 }  // namespace monitor
-
-int main(int argc, char** argv) {
-    // Pixels need no display; the list of tests is also asked for without one.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
