@@ -65,16 +65,21 @@ class ServedTable {
 
 std::optional<std::string> InstantName(iphlp::DWORD) { return std::string("host.example"); }
 
+// GetTcpTable with its size query, sorted, as the connection list asks for it.
+iphlp::DWORD ReadSortedTcpTable(iphlp::GetTcpTableFn get, dialogs::ResultBuffer& buffer) {
+    return dialogs::CallWithSizeQuery(
+        [get](std::byte* out, iphlp::ULONG* size) {
+            return get(reinterpret_cast<iphlp::MIB_TCPTABLE*>(out), size, 1);
+        },
+        buffer);
+}
+
 void BM_GetTcpTableAlone(benchmark::State& state) {
     ServedTable served(static_cast<std::size_t>(state.range(0)));
     const auto get = served.module().Proc<iphlp::GetTcpTableFn>(iphlp::kGetTcpTable);
     for (auto _ : state) {
         dialogs::ResultBuffer buffer;
-        const iphlp::DWORD result = dialogs::CallWithSizeQuery(
-            [get](std::byte* out, iphlp::ULONG* size) {
-                return get(reinterpret_cast<iphlp::MIB_TCPTABLE*>(out), size, 1);
-            },
-            buffer);
+        const iphlp::DWORD result = ReadSortedTcpTable(get, buffer);
         benchmark::DoNotOptimize(result);
         benchmark::DoNotOptimize(buffer.data());
     }
@@ -135,12 +140,9 @@ void BM_RealGetTcpTableAlone(benchmark::State& state) {
     iphlp::DWORD rows = 0;
     for (auto _ : state) {
         dialogs::ResultBuffer buffer;
-        const iphlp::DWORD result = dialogs::CallWithSizeQuery(
-            [get](std::byte* out, iphlp::ULONG* size) {
-                return get(reinterpret_cast<iphlp::MIB_TCPTABLE*>(out), size, 1);
-            },
-            buffer);
-        if (result == iphlp::NO_ERROR) rows = reinterpret_cast<const iphlp::MIB_TCPTABLE*>(buffer.data())->dwNumEntries;
+        const iphlp::DWORD result = ReadSortedTcpTable(get, buffer);
+        if (result == iphlp::NO_ERROR)
+            rows = reinterpret_cast<const iphlp::MIB_TCPTABLE*>(buffer.data())->dwNumEntries;
         benchmark::DoNotOptimize(buffer.data());
     }
     state.counters["rows"] = rows;
@@ -149,7 +151,8 @@ void BM_RealGetTcpTableAlone(benchmark::State& state) {
 void BM_RealOpenConnectionList(benchmark::State& state) {
     int rows = 0;
     for (auto _ : state) {
-        auto form = std::make_unique<dialogs::TForm4>(RealLoader(), [](const QString&) {}, InstantName);
+        auto form = std::make_unique<dialogs::TForm4>(
+            RealLoader(), [](const QString&) {}, InstantName);
         rows = form->ListView1->model()->rowCount();
         state.PauseTiming();
         form.reset();
