@@ -10,10 +10,32 @@
 
 namespace monitor {
 
-// Appends the piece's points at t = k / steps for k = 1 .. steps (the start point is the
-// caller's), each one that differs from the last point of `out`. A coordinate is rounded down,
-// or to the nearest with halves up when `to_nearest`. Steps are clamped to 1 .. 256.
-void AppendCurvePoints(const graph::Point (&piece)[4], int steps, bool to_nearest,
-                       std::vector<graph::Point>& out);
+// The largest step count: 2^kMaxCurveStepsLog2.
+inline constexpr int kMaxCurveStepsLog2 = 8;
+
+// The log2 of a step count for the piece whose chords stray at most half a pixel from it.
+int CurveStepsLog2(const graph::Point (&piece)[4]);
+
+// A curve's points as a row of x and a row of y coordinates, each point's at the same index.
+struct CurvePointRows {
+    std::vector<int> xs;
+    std::vector<int> ys;
+
+    std::size_t size() const { return xs.size(); }
+    void clear() {
+        xs.clear();
+        ys.clear();
+    }
+    void push_back(graph::Point point) {
+        xs.push_back(point.x);
+        ys.push_back(point.y);
+    }
+};
+
+// Appends the piece's points at t = k / n for k = 1 .. n, n = 2^steps_log2 (the start point
+// is the caller's), repeats included. A coordinate is rounded down, or to the nearest with
+// halves up when `to_nearest`. steps_log2 is clamped to 0 .. kMaxCurveStepsLog2.
+void AppendCurvePoints(const graph::Point (&piece)[4], int steps_log2, bool to_nearest,
+                       CurvePointRows& out);
 
 }  // namespace monitor

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <utility>
 
-#include "monitor/curve_points.h"
 #include "monitor/pixel_runs.h"
 #include "monitor/qt_canvas.h"
 
@@ -119,17 +118,6 @@ QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Enough straight pieces that each spans about a pixel of the curve's control polygon.
-int BezierPieces(const graph::Point* p) {
-    double length = 0;
-    for (int k = 0; k < 3; ++k) {
-        const double dx = static_cast<double>(p[k + 1].x) - p[k].x;
-        const double dy = static_cast<double>(p[k + 1].y) - p[k].y;
-        length += std::sqrt(dx * dx + dy * dy);
-    }
-    return static_cast<int>(std::clamp(length, 1.0, 256.0));
-}
-
 // The image's pixels as the inner loops of lines and curves write them, once any pending fill
 // of the whole image has been written.
 struct PixelGrid {
@@ -202,10 +190,14 @@ void WalkLine(graph::Point from, graph::Point to, int width, int64_t major_exten
     const int64_t length = 2 * std::abs(a1 - a0);
     const int64_t base_minor = a1 > a0 ? b0 : b1;
     const int64_t rise = 2 * ((a1 > a0 ? b1 : b0) - base_minor);
-    const Int128 numerator =
-        Int128{base_minor} * length + Int128{rise} * (first - base) + (with_end ? length / 2 : 0);
-    int64_t minor = FloorDiv128(numerator, length);
-    auto remainder = static_cast<int64_t>(numerator - Int128{minor} * length);
+    int64_t minor = base_minor;
+    int64_t remainder = with_end ? length / 2 : 0;
+    if (first != base) {  // cut at the image: the walk starts part way along
+        const Int128 offset = Int128{rise} * (first - base) + remainder;
+        const int64_t across = FloorDiv128(offset, length);
+        minor += across;
+        remainder = static_cast<int64_t>(offset - Int128{across} * length);
+    }
     for (int64_t a = first; a <= last; ++a) {
         if (x_major)
             plot(a, minor);
@@ -348,7 +340,9 @@ void RasterCanvas::SmallEllipseSpans(int left, int top, int right, int bottom, i
     const auto row_of = [centre](int32_t u) {
         return RowSpan{(centre - u) >> 1, ((centre + u - 1) >> 1) + 1};
     };
-    const auto fill_row = [&](int64_t y, const RowSpan& outer, const RowSpan& inner) {
+    // Inlined by force: at -O2 the compiler would call it for every row.
+    const auto fill_row = [&](int64_t y, const RowSpan& outer, const RowSpan& inner)
+        __attribute__((always_inline)) {
         Pixel* row = pixels_ + y * stride_;
         if (outline) {
             if (inner.begin >= inner.end) {
@@ -558,34 +552,48 @@ void RasterCanvas::Polygon(std::span<const graph::Point> points) {
 
 // The points are joined as lines would join them; a step to a neighbouring pixel is drawn as
 // the line would draw it, by the pen's footprint at its start and, for a wide pen, at its end,
-// which is the next step's start: so each point is covered once.
+// which is the next step's start: so each point is covered once. Repeated points cover their
+// pixel again, which changes nothing, except at the end: a thin pen leaves the end point out.
 template <typename Plot>
 void RasterCanvas::DrawCurvePoints(int width, Pixel pixel, const Plot& plot) {
-    if (flattened_.size() < 2) return;
-    if (width > 1) plot(flattened_[0]);
+    std::size_t count = flattened_.size();
+    const int* xs = flattened_.xs.data();
+    const int* ys = flattened_.ys.data();
+    while (count >= 2 && xs[count - 2] == xs[count - 1] && ys[count - 2] == ys[count - 1]) --count;
+    if (count < 2) return;
     const bool wide = width > 1;
-    for (std::size_t k = 1; k < flattened_.size(); ++k) {
-        const graph::Point from = flattened_[k - 1];
-        const graph::Point to = flattened_[k];
-        if (Adjacent(from, to)) {
-            plot(wide ? to : from);
-            continue;
+    int from_x = xs[0];
+    int from_y = ys[0];
+    if (wide) plot(from_x, from_y);
+    for (std::size_t k = 1; k < count; ++k) {
+        const int to_x = xs[k];
+        const int to_y = ys[k];
+        const int dx = to_x - from_x;  // the curve's steps are short: no overflow
+        const int dy = to_y - from_y;
+        if (static_cast<unsigned>(dx + 1) <= 2u && static_cast<unsigned>(dy + 1) <= 2u) {
+            if (wide)
+                plot(to_x, to_y);
+            else
+                plot(from_x, from_y);
+        } else if (std::max(std::abs(dx), std::abs(dy)) == 2) {
+            // Two steps along the major axis: the line's middle pixel lies half way across,
+            // rounded down for a thin pen and to the nearest for a wide one.
+            const int half = wide ? 1 : 0;
+            const bool x_major = std::abs(dx) >= std::abs(dy);
+            const int middle_x = x_major ? from_x + dx / 2 : (from_x + to_x + half) >> 1;
+            const int middle_y = x_major ? (from_y + to_y + half) >> 1 : from_y + dy / 2;
+            if (wide) {
+                plot(middle_x, middle_y);
+                plot(to_x, to_y);
+            } else {
+                plot(from_x, from_y);
+                plot(middle_x, middle_y);
+            }
+        } else {
+            Line({from_x, from_y}, {to_x, to_y}, width, pixel);
         }
-        const int dx = to.x - from.x;  // the curve's steps are short: no overflow
-        const int dy = to.y - from.y;
-        if (std::max(std::abs(dx), std::abs(dy)) != 2) {
-            Line(from, to, width, pixel);
-            continue;
-        }
-        // Two steps along the major axis: the line's middle pixel lies half way across,
-        // rounded down for a thin pen and to the nearest for a wide one.
-        const int half = wide ? 1 : 0;
-        const graph::Point middle =
-            std::abs(dx) >= std::abs(dy)
-                ? graph::Point{from.x + dx / 2, (from.y + to.y + half) >> 1}
-                : graph::Point{(from.x + to.x + half) >> 1, from.y + dy / 2};
-        plot(wide ? middle : from);
-        plot(wide ? to : middle);
+        from_x = to_x;
+        from_y = to_y;
     }
 }
 
@@ -607,17 +615,31 @@ void RasterCanvas::PolyBezier(std::span<const graph::Point> points) {
     flattened_.push_back(points[0]);
     for (std::size_t i = 0; i + 3 < points.size(); i += 3) {
         const graph::Point piece[4] = {points[i], points[i + 1], points[i + 2], points[i + 3]};
-        AppendCurvePoints(piece, BezierPieces(piece), width > 1, flattened_);
+        AppendCurvePoints(piece, CurveStepsLog2(piece), width > 1, flattened_);
     }
     if (pending_fill_) FlushPendingFill();
     const Pixel pixel = ToPixel(pen_color_);
-    const PixelGrid grid{pixels_, stride_, width_, height_};
-    if (FootprintsInside(x_low->x, y_low->y, x_high->x, y_high->y, width)) {
-        DrawCurvePoints(width, pixel,
-                        [&](graph::Point p) { grid.DabInside(p.x, p.y, width, pixel); });
+    if (!FootprintsInside(x_low->x, y_low->y, x_high->x, y_high->y, width)) {
+        const PixelGrid grid{pixels_, stride_, width_, height_};
+        DrawCurvePoints(width, pixel, [&](int x, int y) { grid.DabClipped(x, y, width, pixel); });
+        return;
+    }
+    // Inside the image, the common pens get footprints of their own, with no test of the width
+    // at each point.
+    Pixel* const pixels = pixels_;
+    const int64_t stride = stride_;
+    if (width == 1) {
+        DrawCurvePoints(width, pixel, [=](int x, int y) { pixels[y * stride + x] = pixel; });
+    } else if (width == 2) {
+        const std::uint64_t pair = std::uint64_t{pixel} << 32 | pixel;
+        DrawCurvePoints(width, pixel, [=](int x, int y) {
+            Pixel* at = pixels + (y - 1) * stride + (x - 1);
+            std::memcpy(at, &pair, sizeof pair);
+            std::memcpy(at + stride, &pair, sizeof pair);
+        });
     } else {
-        DrawCurvePoints(width, pixel,
-                        [&](graph::Point p) { grid.DabClipped(p.x, p.y, width, pixel); });
+        const PixelGrid grid{pixels_, stride_, width_, height_};
+        DrawCurvePoints(width, pixel, [&](int x, int y) { grid.DabInside(x, y, width, pixel); });
     }
 }
 

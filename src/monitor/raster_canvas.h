@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "monitor/curve_points.h"
 #include "monitor/ellipse_rows.h"
 #include "monitor/graph/canvas.h"
 #include "monitor/text_mask_cache.h"
@@ -120,7 +121,7 @@ class RasterCanvas final : public graph::Canvas {
     std::unique_ptr<QPainter> text_painter_;  // opened at the first text, kept for the rest
     std::vector<Edge> edges_;                 // one polygon's edges, reused
     std::vector<std::int64_t> crossings_;     // one polygon row's edge crossings, reused
-    std::vector<graph::Point> flattened_;     // one Bézier run as line points, reused
+    CurvePointRows flattened_;                // one Bézier run as line points, reused
     EllipseRowCache* ellipse_rows_ = nullptr;
     std::vector<std::int32_t> outer_widths_;  // one ellipse's upper half rows without a cache
     std::vector<std::int32_t> inner_widths_;

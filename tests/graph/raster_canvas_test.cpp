@@ -585,8 +585,7 @@ std::vector<graph::Point> ExactCurvePoints(const graph::Point (&p)[4], int steps
             return static_cast<int>(to_nearest ? floor_div(2 * cubic + n * n * n, 2 * n * n * n)
                                                : floor_div(cubic, n * n * n));
         };
-        const graph::Point point{at(&graph::Point::x), at(&graph::Point::y)};
-        if (point != points.back()) points.push_back(point);
+        points.push_back({at(&graph::Point::x), at(&graph::Point::y)});
     }
     return points;
 }
@@ -601,16 +600,18 @@ TEST(RasterCanvasTest, CurvePointsAreTheExactValuesRounded) {
             p = {static_cast<int>(static_cast<std::int64_t>(random()) % reach),
                  static_cast<int>(static_cast<std::int64_t>(random()) % reach)};
         if (n % 3 == 0) piece[1] = {INT_MIN, INT_MAX};
-        const int steps = 1 + n % 256;
+        const int steps_log2 = n % (kMaxCurveStepsLog2 + 1);
         const bool to_nearest = n % 2 == 0;
-        std::vector<graph::Point> points{piece[0]};
-        AppendCurvePoints(piece, steps, to_nearest, points);
-        ASSERT_EQ(points, ExactCurvePoints(piece, steps, to_nearest)) << "case " << n;
+        CurvePointRows rows;
+        rows.push_back(piece[0]);
+        AppendCurvePoints(piece, steps_log2, to_nearest, rows);
+        std::vector<graph::Point> points;
+        for (std::size_t k = 0; k < rows.size(); ++k) points.push_back({rows.xs[k], rows.ys[k]});
+        ASSERT_EQ(points, ExactCurvePoints(piece, 1 << steps_log2, to_nearest)) << "case " << n;
     }
 }
 
-// However the canvas joins a curve's points, the pixels are those of lines through them. The
-// canvas takes about one step per pixel of the control polygon's length.
+// However the canvas joins a curve's points, the pixels are those of lines through them.
 TEST(RasterCanvasTest, CurvesAreTheLinesThroughTheirPoints) {
     std::mt19937 random(37);
     for (int n = 0; n < 1500; ++n) {
@@ -618,11 +619,7 @@ TEST(RasterCanvasTest, CurvesAreTheLinesThroughTheirPoints) {
         graph::Point piece[4];
         for (auto& p : piece)
             p = {static_cast<int>(random() % 70) - 5, static_cast<int>(random() % 70) - 5};
-        double length = 0;
-        for (int k = 0; k < 3; ++k)
-            length += std::hypot(piece[k + 1].x - piece[k].x, piece[k + 1].y - piece[k].y);
-        const auto points =
-            ExactCurvePoints(piece, std::clamp(static_cast<int>(length), 1, 256), pen_width > 1);
+        const auto points = ExactCurvePoints(piece, 1 << CurveStepsLog2(piece), pen_width > 1);
         const QImage curve = Paint(60, 60, [&](graph::Canvas& canvas) {
             canvas.SetPenWidth(pen_width);
             canvas.PolyBezier(piece);
@@ -633,6 +630,50 @@ TEST(RasterCanvasTest, CurvesAreTheLinesThroughTheirPoints) {
             for (const auto& p : points) canvas.LineTo(p.x, p.y);
         });
         ASSERT_EQ(Painted(curve), Painted(lines)) << "case " << n;
+    }
+}
+
+// Whatever steps the canvas takes, the drawn pixels follow the exact curve: each drawn pixel
+// lies by it, and each stretch of it has a drawn pixel by it, for gentle and sharp pieces.
+TEST(RasterCanvasTest, CurvesFollowTheExactCurve) {
+    std::mt19937 random(41);
+    for (int n = 0; n < 400; ++n) {
+        const int pen_width = 1 + n % 2;
+        const int reach = n % 3 == 0 ? 12 : 58;  // small pieces, and pieces with sharp bends
+        graph::Point piece[4];
+        for (auto& p : piece)
+            p = {1 + static_cast<int>(random() % reach), 1 + static_cast<int>(random() % reach)};
+        const QImage image = Paint(60, 60, [&](graph::Canvas& canvas) {
+            canvas.SetPenWidth(pen_width);
+            canvas.PolyBezier(piece);
+        });
+        std::vector<std::pair<double, double>> curve;
+        for (int k = 0; k <= 4000; ++k) {
+            const double t = k / 4000.0, s = 1 - t;
+            const double a = s * s * s, b = 3 * s * s * t, c = 3 * s * t * t, d = t * t * t;
+            curve.emplace_back(a * piece[0].x + b * piece[1].x + c * piece[2].x + d * piece[3].x,
+                               a * piece[0].y + b * piece[1].y + c * piece[2].y + d * piece[3].y);
+        }
+        // A thin pen's pixel holds the point rounded down, so its centre is half a pixel off;
+        // a wide pen's square reaches a pixel either side.
+        const double near = pen_width == 1 ? 1.3 : 2.2;
+        const Pixels drawn = Painted(image);
+        const auto distance = [](double x, double y, const std::pair<int, int>& p) {
+            return std::hypot(x - (p.first + 0.5), y - (p.second + 0.5));
+        };
+        for (const auto& p : drawn) {
+            double best = 1e9;
+            for (const auto& [x, y] : curve) best = std::min(best, distance(x, y, p));
+            ASSERT_LE(best, near) << "case " << n << " stray pixel " << p.first << ',' << p.second;
+        }
+        for (std::size_t k = 0; k < curve.size(); k += 7) {
+            // A thin pen leaves out the end point's pixel.
+            if (std::hypot(curve[k].first - piece[3].x, curve[k].second - piece[3].y) < 2) continue;
+            double best = 1e9;
+            for (const auto& p : drawn)
+                best = std::min(best, distance(curve[k].first, curve[k].second, p));
+            ASSERT_LE(best, near) << "case " << n << " gap at step " << k;
+        }
     }
 }
 
