@@ -1,6 +1,7 @@
 // The cost of one whole graph drawing per style, at the window's design size and full screen,
-// on the recording canvas (the renderer's own work) and on QPainter over an image (what a
-// paint costs). A plain fill of the same image runs beside them as the floor of a repaint.
+// on the recording canvas (the renderer's own work), on QPainter over an image, and on the image
+// canvas the window draws with (its text masks and ellipse rows kept between frames, as the
+// window keeps them). A plain fill of the same image runs beside them as the floor of a repaint.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include "monitor/graph/draw_graph.h"
 #include "monitor/graph/recording_canvas.h"
 #include "monitor/qt_canvas.h"
+#include "monitor/raster_canvas.h"
 
 namespace {
 
@@ -65,6 +67,19 @@ void DrawOnQtCanvas(benchmark::State& state, int mode, BoxSize size) {
     benchmark::DoNotOptimize(image.constBits());
 }
 
+void DrawOnRasterCanvas(benchmark::State& state, int mode, BoxSize size) {
+    const graph::GraphInput input = BenchInput(mode, size);
+    QImage image(size.width, size.height, QImage::Format_RGB32);
+    const QFont font;
+    monitor::TextMaskCache text_masks;
+    monitor::EllipseRowCache ellipse_rows;
+    for (auto _ : state) {
+        monitor::RasterCanvas canvas(image, font, &text_masks, &ellipse_rows);
+        benchmark::DoNotOptimize(graph::DrawGraph(canvas, input));
+    }
+    benchmark::DoNotOptimize(image.constBits());
+}
+
 void FillImage(benchmark::State& state, BoxSize size) {
     QImage image(size.width, size.height, QImage::Format_RGB32);
     for (auto _ : state) {
@@ -87,6 +102,8 @@ int main(int argc, char** argv) {
                                          DrawOnRecordingCanvas, mode, size);
             benchmark::RegisterBenchmark(("DrawGraph/qt" + suffix).c_str(), DrawOnQtCanvas, mode,
                                          size);
+            benchmark::RegisterBenchmark(("DrawGraph/image" + suffix).c_str(), DrawOnRasterCanvas,
+                                         mode, size);
         }
     }
     benchmark::Initialize(&argc, argv);
