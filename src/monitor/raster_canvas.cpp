@@ -149,6 +149,13 @@ struct PixelGrid {
             if (x >= 0 && x < width && y >= 0 && y < height) pixels[y * stride + x] = pixel;
             return;
         }
+        // Most footprints of a line across an edge lie wholly on one side of it.
+        const int64_t left = x - pen_width / 2;
+        const int64_t top = y - pen_width / 2;
+        if (left >= 0 && top >= 0 && left + pen_width <= width && top + pen_width <= height) {
+            DabInside(x, y, pen_width, pixel);
+            return;
+        }
         const int64_t x0 = std::max<int64_t>(x - pen_width / 2, 0);
         const int64_t x1 = std::min<int64_t>(x - pen_width / 2 + pen_width, width);
         const int64_t y0 = std::max<int64_t>(y - pen_width / 2, 0);
@@ -162,55 +169,104 @@ bool Adjacent(graph::Point a, graph::Point b) {
     return std::abs(int64_t{b.x} - a.x) <= 1 && std::abs(int64_t{b.y} - a.y) <= 1;
 }
 
-// Calls plot(x, y) for each pixel of the line from `from` to `to` along its major axis, one
-// pixel per step; the stretch walked is cut to the image's extent along that axis, grown by
-// the pen's width.
-template <typename Plot>
-void WalkLine(graph::Point from, graph::Point to, int width, int64_t major_extent,
-              const Plot& plot) {
-    const bool x_major = std::abs(int64_t{to.x} - from.x) >= std::abs(int64_t{to.y} - from.y);
-    const int64_t a0 = x_major ? from.x : from.y;  // along the major axis
-    const int64_t a1 = x_major ? to.x : to.y;
-    const int64_t b0 = x_major ? from.y : from.x;  // across it
-    const int64_t b1 = x_major ? to.y : to.x;
-    // A one-pixel line leaves out its end point; a wide pen covers both ends.
-    const bool with_end = width > 1;
-    int64_t first = std::min(a0, a1);
-    int64_t last = std::max(a0, a1);
-    if (!with_end) (a1 > a0 ? last : first) += (a1 > a0 ? -1 : 1);
-    // Only the stretch that can reach the image is walked.
-    first = std::max<int64_t>(first, -width);
-    last = std::min<int64_t>(last, major_extent + width);
-    if (first > last) return;
-    // The minor coordinate is the exact line's, measured from its low end so the same pixels
-    // show whichever way the line runs: rounded down for a thin pen, as QPainter's thin lines
-    // fall, and to the nearest for a wide one, whose square is centred on the line.
-    // Worked over twice the length, so that the half for rounding stays whole.
-    const int64_t base = std::min(a0, a1);
-    const int64_t length = 2 * std::abs(a1 - a0);
-    const int64_t base_minor = a1 > a0 ? b0 : b1;
-    const int64_t rise = 2 * ((a1 > a0 ? b1 : b0) - base_minor);
-    int64_t minor = base_minor;
-    int64_t remainder = with_end ? length / 2 : 0;
-    if (first != base) {  // cut at the image: the walk starts part way along
-        const Int128 offset = Int128{rise} * (first - base) + remainder;
-        const int64_t across = FloorDiv128(offset, length);
-        minor += across;
-        remainder = static_cast<int64_t>(offset - Int128{across} * length);
+// The pixels of the line from `from` to `to`, one per step along its major axis, the stretch
+// walked cut to the image's extent along that axis, grown by the pen's width. The minor
+// coordinate is the exact line's, measured from its low end so the same pixels show whichever
+// way the line runs: rounded down for a thin pen, as QPainter's thin lines fall, and to the
+// nearest for a wide one, whose square is centred on the line. Worked over twice the length,
+// so that the half for rounding stays whole. The steps across are taken without branches,
+// which a slope's pattern would mispredict: the remainder is counted the way the line goes
+// across, so it only ever grows past the length.
+struct LineWalk {
+    bool x_major = true;
+    int64_t first = 0;  // along the major axis, both ends walked
+    int64_t last = -1;
+    int64_t minor = 0;  // across it, at `first`
+    int64_t across_step = 1;
+    int64_t climb = 0;  // |rise| <= length: at most one step across a step along
+    int64_t length = 1;
+    int64_t counted = 0;  // in [0, length)
+
+    LineWalk(graph::Point from, graph::Point to, int width, int64_t major_extent) {
+        x_major = std::abs(int64_t{to.x} - from.x) >= std::abs(int64_t{to.y} - from.y);
+        const int64_t a0 = x_major ? from.x : from.y;  // along the major axis
+        const int64_t a1 = x_major ? to.x : to.y;
+        const int64_t b0 = x_major ? from.y : from.x;  // across it
+        const int64_t b1 = x_major ? to.y : to.x;
+        // A one-pixel line leaves out its end point; a wide pen covers both ends.
+        const bool with_end = width > 1;
+        first = std::min(a0, a1);
+        last = std::max(a0, a1);
+        if (!with_end) (a1 > a0 ? last : first) += (a1 > a0 ? -1 : 1);
+        // Only the stretch that can reach the image is walked.
+        first = std::max<int64_t>(first, -width);
+        last = std::min<int64_t>(last, major_extent + width);
+        if (first > last) return;
+        const int64_t base = std::min(a0, a1);
+        length = 2 * std::abs(a1 - a0);
+        const int64_t base_minor = a1 > a0 ? b0 : b1;
+        const int64_t rise = 2 * ((a1 > a0 ? b1 : b0) - base_minor);
+        minor = base_minor;
+        int64_t remainder = with_end ? length / 2 : 0;
+        if (first != base) {  // cut at the image: the walk starts part way along
+            const Int128 offset = Int128{rise} * (first - base) + remainder;
+            const int64_t across = FloorDiv128(offset, length);
+            minor += across;
+            remainder = static_cast<int64_t>(offset - Int128{across} * length);
+        }
+        across_step = rise >= 0 ? 1 : -1;
+        climb = rise >= 0 ? rise : -rise;
+        counted = rise >= 0 ? remainder : length - 1 - remainder;
     }
-    for (int64_t a = first; a <= last; ++a) {
-        if (x_major)
+
+    // All ones when this step along also steps across, else zero.
+    int64_t Step() {
+        counted += climb;
+        const int64_t over = -static_cast<int64_t>(counted >= length);
+        counted -= length & over;
+        return over;
+    }
+};
+
+// Calls plot(x, y) for each pixel of the walk.
+template <typename Plot>
+void WalkLine(LineWalk walk, const Plot& plot) {
+    int64_t minor = walk.minor;
+    for (int64_t a = walk.first; a <= walk.last; ++a) {
+        if (walk.x_major)
             plot(a, minor);
         else
             plot(minor, a);
-        remainder += rise;  // |rise| <= length: at most one step across per step along
-        if (remainder >= length) {
-            remainder -= length;
-            ++minor;
-        } else if (remainder < 0) {
-            remainder += length;
-            --minor;
-        }
+        minor += walk.across_step & walk.Step();
+    }
+}
+
+// Calls dab(p) for each pixel of a walk whose footprints stay inside the image, p the address
+// `back` pixels before the pixel's own.
+template <typename Dab>
+void WalkLineInside(LineWalk walk, std::uint32_t* pixels, int64_t stride, int64_t back,
+                    const Dab& dab) {
+    const int64_t along = walk.x_major ? 1 : stride;
+    const int64_t across = (walk.x_major ? stride : 1) * walk.across_step;
+    std::uint32_t* at = pixels + ((walk.x_major ? walk.minor * stride + walk.first
+                                                : walk.first * stride + walk.minor) -
+                                  back);
+    const int64_t n = walk.last - walk.first + 1;
+    constexpr int kFraction = 32;
+    if ((n + 1) * walk.length < (int64_t{1} << kFraction)) {
+        // The steps across so far as a fixed-point count, start and slope rounded up: after k
+        // steps it is less than k + 1 units of 2^-32 above the exact count, under the 1 / length
+        // by which that falls short of its next whole step, so its whole part is exact. Each
+        // step is then one addition, with no chain through a comparison.
+        const int64_t slope = CeilDiv(walk.climb << kFraction, walk.length);
+        int64_t count = CeilDiv(walk.counted << kFraction, walk.length);
+        for (int64_t k = 0; k < n; ++k, at += along, count += slope)
+            dab(at + (count >> kFraction) * across);
+        return;
+    }
+    for (int64_t k = 0; k < n; ++k) {  // an image too large for that
+        dab(at);
+        at += along + (across & walk.Step());
     }
 }
 
@@ -305,13 +361,27 @@ void RasterCanvas::Line(graph::Point from, graph::Point to, int width, Pixel pix
         return;
     }
     const bool x_major = x1 - x0 >= y1 - y0;
-    const int64_t major_extent = x_major ? width_ : height_;
-    if (inside) {
-        WalkLine(from, to, width, major_extent,
-                 [&](int64_t x, int64_t y) { grid.DabInside(x, y, width, pixel); });
+    const LineWalk walk(from, to, width, x_major ? width_ : height_);
+    if (!inside) {
+        WalkLine(walk, [&](int64_t x, int64_t y) { grid.DabClipped(x, y, width, pixel); });
+        return;
+    }
+    // A pen's square reaches up and to the left of its point by half its width.
+    const int64_t back = width > 1 ? (width / 2) * (stride_ + 1) : 0;
+    if (width == 1) {
+        WalkLineInside(walk, pixels_, stride_, 0, [=](Pixel* at) { *at = pixel; });
+    } else if (width == 2) {
+        const std::uint64_t pair = std::uint64_t{pixel} << 32 | pixel;
+        const int64_t stride = stride_;
+        WalkLineInside(walk, pixels_, stride_, back, [=](Pixel* at) {
+            std::memcpy(at, &pair, sizeof pair);
+            std::memcpy(at + stride, &pair, sizeof pair);
+        });
     } else {
-        WalkLine(from, to, width, major_extent,
-                 [&](int64_t x, int64_t y) { grid.DabClipped(x, y, width, pixel); });
+        const int64_t stride = stride_;
+        WalkLineInside(walk, pixels_, stride_, back, [=](Pixel* at) {
+            for (int row = 0; row < width; ++row, at += stride) FillRun(at, width, pixel);
+        });
     }
 }
 
@@ -481,7 +551,6 @@ void RasterCanvas::FillPolygon(std::span<const graph::Point> points, Pixel pixel
             edge.divisor = divisor;
             edge.step = FloorDiv(2 * dx, divisor);
             edge.step_remainder = 2 * dx - edge.step * divisor;
-            edge.inside = true;
             any_inside = true;
         }
         edges_.push_back(edge);
@@ -512,31 +581,56 @@ void RasterCanvas::FillPolygon(std::span<const graph::Point> points, Pixel pixel
         return;
     }
     if (pending_fill_) FlushPendingFill();
-    for (int64_t y = top; y < bottom; ++y) {
-        crossings_.clear();
+    // A band of rows at a time: each edge walks down the band with its state in registers and
+    // leaves its crossing in each row's list; then each row's few crossings are sorted and its
+    // spans filled. The band is as tall as keeps the lists small.
+    constexpr std::size_t kBandCrossings = 4096;
+    const std::size_t per_row = edges_.size();
+    const int64_t band_rows =
+        static_cast<int64_t>(std::max<std::size_t>(1, kBandCrossings / per_row));
+    row_crossings_.resize(static_cast<std::size_t>(band_rows) * per_row);
+    row_counts_.resize(static_cast<std::size_t>(band_rows));
+    for (int64_t band = top; band < bottom; band += band_rows) {
+        const int64_t band_end = std::min(bottom, band + band_rows);
+        std::fill(row_counts_.begin(), row_counts_.begin() + (band_end - band), 0);
         for (Edge& edge : edges_) {
-            if (y < edge.first_row || y >= edge.end_row) continue;
-            crossings_.push_back(std::clamp<int64_t>(edge.x, 0, width_));
-            if (!edge.inside) continue;
-            // Ready for the next row: x - r / divisor grows by step + step_remainder / divisor.
-            edge.x += edge.step;
-            edge.remainder -= edge.step_remainder;
-            if (edge.remainder < 0) {
-                edge.remainder += edge.divisor;
-                ++edge.x;
+            const int64_t from = std::max(edge.first_row, band);
+            const int64_t to = std::min(edge.end_row, band_end);
+            if (from >= to) continue;
+            // Ready for each next row: x - r / divisor grows by step + step_remainder / divisor.
+            // Without branches, as the carries come in a slope's pattern; an edge outside the
+            // image has no step and stays as it is.
+            int64_t x = edge.x;
+            int64_t remainder = edge.remainder;
+            for (int64_t y = from; y < to; ++y) {
+                const auto row = static_cast<std::size_t>(y - band);
+                row_crossings_[row * per_row + row_counts_[row]++] =
+                    static_cast<std::int32_t>(std::clamp<int64_t>(x, 0, width_));
+                x += edge.step;
+                remainder -= edge.step_remainder;
+                const int64_t carry = remainder >> 63;  // all ones when it went below 0
+                remainder += edge.divisor & carry;
+                x -= carry;
             }
+            edge.x = x;
+            edge.remainder = remainder;
         }
-        // Few crossings a row: an insertion sort beats the general one.
-        for (std::size_t i = 1; i < crossings_.size(); ++i) {
-            const int64_t x = crossings_[i];
-            std::size_t j = i;
-            for (; j > 0 && crossings_[j - 1] > x; --j) crossings_[j] = crossings_[j - 1];
-            crossings_[j] = x;
+        for (int64_t y = band; y < band_end; ++y) {
+            const auto row = static_cast<std::size_t>(y - band);
+            std::int32_t* crossings = row_crossings_.data() + row * per_row;
+            const std::size_t count = row_counts_[row];
+            // Few crossings a row: an insertion sort beats the general one.
+            for (std::size_t i = 1; i < count; ++i) {
+                const std::int32_t x = crossings[i];
+                std::size_t j = i;
+                for (; j > 0 && crossings[j - 1] > x; --j) crossings[j] = crossings[j - 1];
+                crossings[j] = x;
+            }
+            // Crossings lie in [0, width] and the row in the image: no clipping left to do.
+            Pixel* pixels = pixels_ + y * stride_;
+            for (std::size_t k = 0; k + 1 < count; k += 2)
+                FillRun(pixels + crossings[k], crossings[k + 1] - crossings[k], pixel);
         }
-        // Crossings lie in [0, width] and the row in the image: no clipping left to do.
-        Pixel* row = pixels_ + y * stride_;
-        for (std::size_t k = 0; k + 1 < crossings_.size(); k += 2)
-            FillRun(row + crossings_[k], crossings_[k + 1] - crossings_[k], pixel);
     }
 }
 

@@ -106,7 +106,8 @@ class RasterCanvas final : public graph::Canvas {
         std::int64_t divisor = 0;
         std::int64_t step = 0;  // x's growth a row: step + step_remainder / divisor
         std::int64_t step_remainder = 0;
-        bool inside = false;  // false: left (x 0) or right (x width) of the image on every row
+        // Left (x 0) or right (x width) of the image on every row, an edge keeps its x, with no
+        // step, remainder or divisor.
     };
     // Writes the fill of the whole image that later drawing has not yet overdrawn.
     void FlushPendingFill();
@@ -118,10 +119,11 @@ class RasterCanvas final : public graph::Canvas {
     std::int64_t stride_ = 0;  // in pixels
     int width_ = 0;
     int height_ = 0;
-    std::unique_ptr<QPainter> text_painter_;  // opened at the first text, kept for the rest
-    std::vector<Edge> edges_;                 // one polygon's edges, reused
-    std::vector<std::int64_t> crossings_;     // one polygon row's edge crossings, reused
-    CurvePointRows flattened_;                // one Bézier run as line points, reused
+    std::unique_ptr<QPainter> text_painter_;   // opened at the first text, kept for the rest
+    std::vector<Edge> edges_;                  // one polygon's edges, reused
+    std::vector<std::int32_t> row_crossings_;  // a band of polygon rows' edge crossings, reused
+    std::vector<std::uint32_t> row_counts_;    // how many crossings each row of the band has
+    CurvePointRows flattened_;                 // one Bézier run as line points, reused
     EllipseRowCache* ellipse_rows_ = nullptr;
     std::vector<std::int32_t> outer_widths_;  // one ellipse's upper half rows without a cache
     std::vector<std::int32_t> inner_widths_;

@@ -155,6 +155,48 @@ TEST(RasterCanvasTest, ThinLinesAreOnePixelPerStepAndDirectionFree) {
     }
 }
 
+// Long lines inside the image, against the rule worked out pixel by pixel: along the major
+// axis, the exact line's minor coordinate from its low end, rounded down for a thin pen (whose
+// end point is left out) and to the nearest for a wider one (a square of its width, both ends).
+TEST(RasterCanvasTest, LinesInsideTheImageFollowTheExactRule) {
+    constexpr int kSize = 300;
+    std::mt19937 random(13);
+    const auto floor_div = [](std::int64_t a, std::int64_t b) {
+        return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
+    };
+    for (int n = 0; n < 240; ++n) {
+        const int pen = 1 + n % 3;
+        const auto coordinate = [&] { return 2 + static_cast<int>(random() % (kSize - 4)); };
+        const graph::Point from{coordinate(), coordinate()};
+        const graph::Point to{coordinate(), coordinate()};
+        if (from == to) continue;
+        const bool x_major = std::abs(to.x - from.x) >= std::abs(to.y - from.y);
+        const auto major = [&](graph::Point p) { return x_major ? p.x : p.y; };
+        const auto minor = [&](graph::Point p) { return x_major ? p.y : p.x; };
+        const graph::Point low = major(from) < major(to) ? from : to;
+        const graph::Point high = major(from) < major(to) ? to : from;
+        const std::int64_t length = major(high) - major(low);
+        Pixels expected;
+        for (int a = major(low); a <= major(high); ++a) {
+            if (pen == 1 && a == major(to)) continue;
+            const std::int64_t rise = std::int64_t{minor(high) - minor(low)} * (a - major(low));
+            const std::int64_t b = pen == 1 ? minor(low) + floor_div(rise, length)
+                                            : minor(low) + floor_div(2 * rise + length, 2 * length);
+            const int x = x_major ? a : static_cast<int>(b);
+            const int y = x_major ? static_cast<int>(b) : a;
+            const int back = pen > 1 ? pen / 2 : 0;
+            for (int dy = 0; dy < pen; ++dy)
+                for (int dx = 0; dx < pen; ++dx) expected.insert({x - back + dx, y - back + dy});
+        }
+        const QImage image = Paint(kSize, kSize, [&](graph::Canvas& canvas) {
+            canvas.SetPenWidth(pen);
+            ThinLine(from, to)(canvas);
+        });
+        ASSERT_EQ(Painted(image), expected) << "pen " << pen << " from " << from.x << ',' << from.y
+                                            << " to " << to.x << ',' << to.y;
+    }
+}
+
 TEST(RasterCanvasTest, TwoPixelPenCoversTwoPixelsAcrossAndBothEnds) {
     const QImage flat = Paint(30, 30, [](graph::Canvas& canvas) {
         canvas.SetPenWidth(2);
