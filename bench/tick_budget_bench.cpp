@@ -138,16 +138,26 @@ void BM_RasterDrawGraphDesignSize(benchmark::State& state) {
     }
 }
 
-// As a run of real ticks: every frame has one new busy sample in each series and new places,
-// so the kept ellipse rows serve only the sizes that moved along.
+// As a run of real ticks: every frame has one new sample in each series and new places, so the
+// kept ellipse rows serve only the sizes that moved along.
 void BM_RasterDrawGraphDesignSizeRolling(benchmark::State& state) {
     graph::GraphInput input = DesignSizeInput(state);
+    // Busy: rates up to a 10 Mbps full scale, so stars (drawn against a fixed 10 kbps) are
+    // larger than the box. Quiet: up to a 10 kbps full scale, stars at ordinary sizes.
+    const bool quiet = state.range(2) != 0;
+    const double full_scale = quiet ? 10000.0 : 10000000.0;
+    input.sent_full_scale = full_scale;
+    input.rcvd_full_scale = full_scale;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> rate(0.0, full_scale);
+    for (std::size_t slot = 0; slot < sampling::kHistorySize; ++slot) {
+        input.rates.sent[slot] = rate(random);
+        input.rates.rcvd[slot] = rate(random);
+    }
     QImage image(input.width, input.height, QImage::Format_RGB32);
     const QFont font;
     monitor::TextMaskCache text_masks;
     monitor::EllipseRowCache ellipse_rows;
-    std::mt19937 random(11);
-    std::uniform_real_distribution<double> rate(0.0, 10000000.0);
     for (auto _ : state) {
         input.rates.Advance();
         const auto slot = static_cast<std::size_t>(input.rates.history_pos);
@@ -207,8 +217,8 @@ BENCHMARK(BM_RasterDrawGraphDesignSize)
     ->ArgNames({"mode", "wide"})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RasterDrawGraphDesignSizeRolling)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}})
-    ->ArgNames({"mode", "wide"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}, {0, 1}})
+    ->ArgNames({"mode", "wide", "quiet"})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RasterDrawGraphDesignSizeTextByQPainter)
     ->ArgsProduct({{2, 6}, {1}})
