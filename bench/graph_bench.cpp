@@ -73,8 +73,9 @@ void DrawOnRasterCanvas(benchmark::State& state, int mode, BoxSize size) {
     const QFont font;
     monitor::TextMaskCache text_masks;
     monitor::EllipseRowCache ellipse_rows;
+    monitor::PolygonFigureCache polygon_figures;
     for (auto _ : state) {
-        monitor::RasterCanvas canvas(image, font, &text_masks, &ellipse_rows);
+        monitor::RasterCanvas canvas(image, font, &text_masks, &ellipse_rows, &polygon_figures);
         benchmark::DoNotOptimize(graph::DrawGraph(canvas, input));
     }
     benchmark::DoNotOptimize(image.constBits());

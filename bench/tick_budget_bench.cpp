@@ -132,8 +132,9 @@ void BM_RasterDrawGraphDesignSize(benchmark::State& state) {
     const QFont font;
     monitor::TextMaskCache text_masks;
     monitor::EllipseRowCache ellipse_rows;
+    monitor::PolygonFigureCache polygon_figures;
     for (auto _ : state) {
-        monitor::RasterCanvas canvas(image, font, &text_masks, &ellipse_rows);
+        monitor::RasterCanvas canvas(image, font, &text_masks, &ellipse_rows, &polygon_figures);
         benchmark::DoNotOptimize(graph::DrawGraph(canvas, input));
     }
 }
@@ -158,13 +159,14 @@ void BM_RasterDrawGraphDesignSizeRolling(benchmark::State& state) {
     const QFont font;
     monitor::TextMaskCache text_masks;
     monitor::EllipseRowCache ellipse_rows;
+    monitor::PolygonFigureCache polygon_figures;
     for (auto _ : state) {
         input.rates.Advance();
         const auto slot = static_cast<std::size_t>(input.rates.history_pos);
         input.rates.sent[slot] = rate(random);
         input.rates.rcvd[slot] = rate(random);
         for (auto& ring : input.scatter.rings) ring[slot] = static_cast<int>(random() % 32768);
-        monitor::RasterCanvas canvas(image, font, &text_masks, &ellipse_rows);
+        monitor::RasterCanvas canvas(image, font, &text_masks, &ellipse_rows, &polygon_figures);
         benchmark::DoNotOptimize(graph::DrawGraph(canvas, input));
     }
 }

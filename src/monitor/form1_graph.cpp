@@ -24,6 +24,8 @@ struct GraphState {
     TextMaskCache text_masks;
     // The dot styles' discs keep their sizes from tick to tick: their rows are worked out once.
     EllipseRowCache ellipse_rows;
+    // The star style's stars keep their shapes and places: their pixels are worked out once.
+    PolygonFigureCache polygon_figures;
 };
 void GraphStateDeleter::operator()(GraphState* state) const { delete state; }
 
@@ -100,7 +102,8 @@ void TForm1::PaintBox1Paint(QPainter& painter) {
         frame = QImage(input.width, input.height, QImage::Format_RGB32);
     if (frame.isNull()) return;  // an empty box shows nothing
     {
-        RasterCanvas canvas(frame, painter.font(), &graph_->text_masks, &graph_->ellipse_rows);
+        RasterCanvas canvas(frame, painter.font(), &graph_->text_masks, &graph_->ellipse_rows,
+                            &graph_->polygon_figures);
         const graph::DrawResult result = graph::DrawGraph(canvas, input);
         if (graph_->restart_outline) {
             graph_->restart_outline = false;

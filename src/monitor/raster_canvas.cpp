@@ -165,6 +165,25 @@ struct PixelGrid {
     }
 };
 
+// The smallest box holding the points, both ends in.
+struct PointBox {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+PointBox BoxOf(std::span<const graph::Point> points) {
+    PointBox box{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const graph::Point& p : points) {
+        box.left = std::min(box.left, p.x);
+        box.top = std::min(box.top, p.y);
+        box.right = std::max(box.right, p.x);
+        box.bottom = std::max(box.bottom, p.y);
+    }
+    return box;
+}
+
 bool Adjacent(graph::Point a, graph::Point b) {
     return std::abs(int64_t{b.x} - a.x) <= 1 && std::abs(int64_t{b.y} - a.y) <= 1;
 }
@@ -226,6 +245,41 @@ struct LineWalk {
         counted -= length & over;
         return over;
     }
+
+    int64_t Steps() const { return last - first + 1; }
+
+    // The first step k (from 0) after which the minor coordinate has moved across by at least
+    // q, or one past the last step if it never does.
+    int64_t FirstStepAcross(int64_t q) const {
+        if (q <= 0) return 0;
+        if (climb == 0) return Steps();
+        // (counted + k climb) / length >= q
+        const int64_t k = CeilDiv128(Int128{q} * length - counted, climb);
+        return std::min(k, Steps());
+    }
+
+    // The steps [begin, end) whose minor coordinate lies in [low, high].
+    std::pair<int64_t, int64_t> StepsWithMinorIn(int64_t low, int64_t high) const {
+        if (low > high) return {0, 0};
+        // The minor coordinate is minor + across_step F(k), F(k) the steps across so far,
+        // which never falls: so the steps form one stretch.
+        const int64_t f_low = across_step > 0 ? low - minor : minor - high;
+        const int64_t f_high = across_step > 0 ? high - minor : minor - low;
+        if (f_high < 0) return {0, 0};
+        return {FirstStepAcross(f_low), FirstStepAcross(f_high + 1)};
+    }
+
+    // The walk of steps [begin, end) alone.
+    LineWalk Part(int64_t begin, int64_t end) const {
+        LineWalk part = *this;
+        const Int128 total = Int128{counted} + Int128{climb} * begin;
+        const int64_t across = FloorDiv128(total, length);
+        part.minor = minor + across_step * across;
+        part.counted = static_cast<int64_t>(total - Int128{across} * length);
+        part.first = first + begin;
+        part.last = first + end - 1;
+        return part;
+    }
 };
 
 // Calls plot(x, y) for each pixel of the walk.
@@ -241,40 +295,125 @@ void WalkLine(LineWalk walk, const Plot& plot) {
     }
 }
 
-// Calls dab(p) for each pixel of a walk whose footprints stay inside the image, p the address
-// `back` pixels before the pixel's own.
+// The start of a walk whose footprints stay inside the image, `back` pixels before its first
+// pixel, and its steps along and across.
+struct InsideStart {
+    std::uint32_t* at;
+    int64_t along;
+    int64_t across;
+};
+
+InsideStart StartInside(const LineWalk& walk, std::uint32_t* pixels, int64_t stride, int64_t back) {
+    return {pixels + ((walk.x_major ? walk.minor * stride + walk.first
+                                    : walk.first * stride + walk.minor) -
+                      back),
+            walk.x_major ? 1 : stride, (walk.x_major ? stride : 1) * walk.across_step};
+}
+
+// The walk as a fixed-point count, when that is exact. The steps across so far are counted
+// with start and slope rounded up: after k steps the count is less than k + 1 units of 2^-32
+// above the exact count, under the 1 / length by which that falls short of its next whole
+// step, so its whole part is exact. Each step is then one addition, with no chain through a
+// comparison.
+constexpr int kWalkFraction = 32;
+
+bool PlanInsideWalk(const LineWalk& walk, std::uint32_t* pixels, int64_t stride, int64_t back,
+                    InsideWalk& plan) {
+    const int64_t n = walk.last - walk.first + 1;
+    if ((n + 1) * walk.length >= (int64_t{1} << kWalkFraction)) return false;
+    const InsideStart start = StartInside(walk, pixels, stride, back);
+    plan.start = start.at - pixels;
+    plan.along = start.along;
+    plan.across = start.across;
+    plan.slope = CeilDiv(walk.climb << kWalkFraction, walk.length);
+    plan.count = CeilDiv(walk.counted << kWalkFraction, walk.length);
+    plan.steps = n;
+    return true;
+}
+
+// Calls dab(p) for each pixel of a planned walk, p its footprint's first pixel.
+template <typename Dab>
+void RunInsideWalk(const InsideWalk& plan, std::uint32_t* pixels, const Dab& dab) {
+    std::uint32_t* at = pixels + plan.start;
+    int64_t count = plan.count;
+    for (int64_t k = 0; k < plan.steps; ++k, at += plan.along, count += plan.slope)
+        dab(at + (count >> kWalkFraction) * plan.across);
+}
+
+// The same for a walk too long for that, in an image of more than 2^15 pixels a side.
 template <typename Dab>
 void WalkLineInside(LineWalk walk, std::uint32_t* pixels, int64_t stride, int64_t back,
                     const Dab& dab) {
-    const int64_t along = walk.x_major ? 1 : stride;
-    const int64_t across = (walk.x_major ? stride : 1) * walk.across_step;
-    std::uint32_t* at = pixels + ((walk.x_major ? walk.minor * stride + walk.first
-                                                : walk.first * stride + walk.minor) -
-                                  back);
-    const int64_t n = walk.last - walk.first + 1;
-    constexpr int kFraction = 32;
-    if ((n + 1) * walk.length < (int64_t{1} << kFraction)) {
-        // The steps across so far as a fixed-point count, start and slope rounded up: after k
-        // steps it is less than k + 1 units of 2^-32 above the exact count, under the 1 / length
-        // by which that falls short of its next whole step, so its whole part is exact. Each
-        // step is then one addition, with no chain through a comparison.
-        const int64_t slope = CeilDiv(walk.climb << kFraction, walk.length);
-        int64_t count = CeilDiv(walk.counted << kFraction, walk.length);
-        for (int64_t k = 0; k < n; ++k, at += along, count += slope)
-            dab(at + (count >> kFraction) * across);
+    const InsideStart start = StartInside(walk, pixels, stride, back);
+    std::uint32_t* at = start.at;
+    for (int64_t n = walk.last - walk.first + 1; n > 0; --n) {
+        dab(at);
+        at += start.along + (start.across & walk.Step());
+    }
+}
+
+// Calls draw(dab) with the footprint of a pen of the width inside the image, given its first
+// pixel: the common widths with no loop.
+template <typename Draw>
+void WithInsideDab(int width, std::uint32_t pixel, int64_t stride, const Draw& draw) {
+    if (width == 1) {
+        draw([=](std::uint32_t* at) { *at = pixel; });
+    } else if (width == 2) {
+        const std::uint64_t pair = std::uint64_t{pixel} << 32 | pixel;
+        draw([=](std::uint32_t* at) {
+            std::memcpy(at, &pair, sizeof pair);
+            std::memcpy(at + stride, &pair, sizeof pair);
+        });
+    } else {
+        draw([=](std::uint32_t* at) {
+            for (int row = 0; row < width; ++row, at += stride) FillRun(at, width, pixel);
+        });
+    }
+}
+
+// A line across the image's edges: the steps whose footprints miss it are skipped, those
+// wholly inside are walked as inside the image, and only the few in between are clipped.
+void DrawClippedLine(const LineWalk& walk, int width, std::uint32_t pixel, const PixelGrid& grid) {
+    const int64_t back = width > 1 ? width / 2 : 0;  // how far a footprint reaches up and left
+    const int64_t major_extent = walk.x_major ? grid.width : grid.height;
+    const int64_t minor_extent = walk.x_major ? grid.height : grid.width;
+    // Along the walk it is cut to the image already; across it, steps beyond reach go.
+    const auto [touch_begin, touch_end] =
+        walk.StepsWithMinorIn(back - width + 1, minor_extent + back - 1);
+    auto [inside_begin, inside_end] = walk.StepsWithMinorIn(back, minor_extent - width + back);
+    inside_begin = std::max({inside_begin, back - walk.first, touch_begin});
+    inside_end = std::min({inside_end, major_extent - width + back - walk.first + 1, touch_end});
+    const auto clipped = [&](int64_t begin, int64_t end) {
+        if (begin >= end) return;
+        WalkLine(walk.Part(begin, end),
+                 [&](int64_t x, int64_t y) { grid.DabClipped(x, y, width, pixel); });
+    };
+    if (inside_begin >= inside_end) {
+        clipped(touch_begin, touch_end);
         return;
     }
-    for (int64_t k = 0; k < n; ++k) {  // an image too large for that
-        dab(at);
-        at += along + (across & walk.Step());
-    }
+    clipped(touch_begin, inside_begin);
+    const LineWalk middle = walk.Part(inside_begin, inside_end);
+    const int64_t back_offset = back * (grid.stride + 1);
+    InsideWalk plan;
+    WithInsideDab(width, pixel, grid.stride, [&](const auto& dab) {
+        if (PlanInsideWalk(middle, grid.pixels, grid.stride, back_offset, plan))
+            RunInsideWalk(plan, grid.pixels, dab);
+        else
+            WalkLineInside(middle, grid.pixels, grid.stride, back_offset, dab);
+    });
+    clipped(inside_end, touch_end);
 }
 
 }  // namespace
 
 RasterCanvas::RasterCanvas(QImage& image, const QFont& font, TextMaskCache* text_masks,
-                           EllipseRowCache* ellipse_rows)
-    : image_(image), font_(font), text_masks_(text_masks), ellipse_rows_(ellipse_rows) {
+                           EllipseRowCache* ellipse_rows, PolygonFigureCache* polygon_figures)
+    : image_(image),
+      font_(font),
+      text_masks_(text_masks),
+      ellipse_rows_(ellipse_rows),
+      polygon_figures_(polygon_figures) {
     if (image_.format() != QImage::Format_RGB32) image_.convertTo(QImage::Format_RGB32);
     pixels_ = reinterpret_cast<Pixel*>(image_.bits());
     stride_ = image_.bytesPerLine() / static_cast<int64_t>(sizeof(Pixel));
@@ -338,7 +477,34 @@ void RasterCanvas::LineTo(int x, int y) {
     current_ = to;
 }
 
+bool RasterCanvas::PlanLine(graph::Point from, graph::Point to, int width, InsideWalk& plan) const {
+    if (from == to || Adjacent(from, to)) return false;
+    const int64_t x0 = std::min(from.x, to.x);
+    const int64_t y0 = std::min(from.y, to.y);
+    const int64_t x1 = std::max(from.x, to.x);
+    const int64_t y1 = std::max(from.y, to.y);
+    if (!FootprintsInside(x0, y0, x1, y1, width)) return false;
+    const LineWalk walk(from, to, width, x1 - x0 >= y1 - y0 ? width_ : height_);
+    // A pen's square reaches up and to the left of its point by half its width.
+    const int64_t back = width > 1 ? (width / 2) * (stride_ + 1) : 0;
+    return PlanInsideWalk(walk, pixels_, stride_, back, plan);
+}
+
+void RasterCanvas::DrawPlannedLine(const InsideWalk& plan, int width, Pixel pixel) {
+    if (pending_fill_) FlushPendingFill();
+    WithInsideDab(width, pixel, stride_,
+                  [&](const auto& dab) { RunInsideWalk(plan, pixels_, dab); });
+}
+
 void RasterCanvas::Line(graph::Point from, graph::Point to, int width, Pixel pixel) {
+    InsideWalk plan;
+    if (PlanLine(from, to, width, plan))
+        DrawPlannedLine(plan, width, pixel);
+    else
+        UnplannedLine(from, to, width, pixel);
+}
+
+void RasterCanvas::UnplannedLine(graph::Point from, graph::Point to, int width, Pixel pixel) {
     if (from == to) return;
     const int64_t x0 = std::min(from.x, to.x);
     const int64_t y0 = std::min(from.y, to.y);
@@ -363,26 +529,12 @@ void RasterCanvas::Line(graph::Point from, graph::Point to, int width, Pixel pix
     const bool x_major = x1 - x0 >= y1 - y0;
     const LineWalk walk(from, to, width, x_major ? width_ : height_);
     if (!inside) {
-        WalkLine(walk, [&](int64_t x, int64_t y) { grid.DabClipped(x, y, width, pixel); });
+        DrawClippedLine(walk, width, pixel, grid);
         return;
     }
-    // A pen's square reaches up and to the left of its point by half its width.
     const int64_t back = width > 1 ? (width / 2) * (stride_ + 1) : 0;
-    if (width == 1) {
-        WalkLineInside(walk, pixels_, stride_, 0, [=](Pixel* at) { *at = pixel; });
-    } else if (width == 2) {
-        const std::uint64_t pair = std::uint64_t{pixel} << 32 | pixel;
-        const int64_t stride = stride_;
-        WalkLineInside(walk, pixels_, stride_, back, [=](Pixel* at) {
-            std::memcpy(at, &pair, sizeof pair);
-            std::memcpy(at + stride, &pair, sizeof pair);
-        });
-    } else {
-        const int64_t stride = stride_;
-        WalkLineInside(walk, pixels_, stride_, back, [=](Pixel* at) {
-            for (int row = 0; row < width; ++row, at += stride) FillRun(at, width, pixel);
-        });
-    }
+    WithInsideDab(width, pixel, stride_,
+                  [&](const auto& dab) { WalkLineInside(walk, pixels_, stride_, back, dab); });
 }
 
 std::span<const int32_t> RasterCanvas::UpperHalfWidths(int64_t w, int64_t h,
@@ -516,7 +668,15 @@ void RasterCanvas::Ellipse(int left, int top, int right, int bottom) {
 // image on all its rows is then a constant and needs no stepping. When every edge does, the
 // image shows no edge: each row is full or empty, and a polygon round the whole image (a large
 // star) becomes one pending fill of the image.
-void RasterCanvas::FillPolygon(std::span<const graph::Point> points, Pixel pixel) {
+bool RasterCanvas::FillPolygon(std::span<const graph::Point> points, Pixel pixel,
+                               std::vector<PixelRun>* runs) {
+    // Every run written, also kept in `runs` when asked.
+    const auto fill = [&](int64_t y, int64_t begin, int64_t end) {
+        FillRun(pixels_ + y * stride_ + begin, end - begin, pixel);
+        if (runs != nullptr && end > begin)
+            runs->push_back({static_cast<std::int32_t>(y * stride_ + begin),
+                             static_cast<std::int32_t>(end - begin)});
+    };
     const std::size_t n = points.size();
     edges_.clear();
     bool any_inside = false;
@@ -555,7 +715,7 @@ void RasterCanvas::FillPolygon(std::span<const graph::Point> points, Pixel pixel
         }
         edges_.push_back(edge);
     }
-    if (edges_.empty()) return;
+    if (edges_.empty()) return true;
     int64_t top = edges_.front().first_row;
     int64_t bottom = edges_.front().end_row;
     for (const Edge& edge : edges_) {
@@ -574,11 +734,12 @@ void RasterCanvas::FillPolygon(std::span<const graph::Point> points, Pixel pixel
         for (int64_t y = top; all_full && y < bottom; ++y) all_full = full(y);
         if (all_full) {
             pending_fill_ = pixel;
-            return;
+            return false;
         }
+        if (pending_fill_) FlushPendingFill();
         for (int64_t y = top; y < bottom; ++y)
-            if (full(y)) Span(y, 0, width_, pixel);
-        return;
+            if (full(y)) fill(y, 0, width_);
+        return true;
     }
     if (pending_fill_) FlushPendingFill();
     // A band of rows at a time: each edge walks down the band with its state in registers and
@@ -619,7 +780,12 @@ void RasterCanvas::FillPolygon(std::span<const graph::Point> points, Pixel pixel
             const auto row = static_cast<std::size_t>(y - band);
             std::int32_t* crossings = row_crossings_.data() + row * per_row;
             const std::size_t count = row_counts_[row];
-            // Few crossings a row: an insertion sort beats the general one.
+            // Two crossings, as most rows have, ordered without a branch; for more, an insertion
+            // sort beats the general one.
+            if (count == 2) {
+                fill(y, std::min(crossings[0], crossings[1]), std::max(crossings[0], crossings[1]));
+                continue;
+            }
             for (std::size_t i = 1; i < count; ++i) {
                 const std::int32_t x = crossings[i];
                 std::size_t j = i;
@@ -627,21 +793,68 @@ void RasterCanvas::FillPolygon(std::span<const graph::Point> points, Pixel pixel
                 crossings[j] = x;
             }
             // Crossings lie in [0, width] and the row in the image: no clipping left to do.
-            Pixel* pixels = pixels_ + y * stride_;
-            for (std::size_t k = 0; k + 1 < count; k += 2)
-                FillRun(pixels + crossings[k], crossings[k + 1] - crossings[k], pixel);
+            for (std::size_t k = 0; k + 1 < count; k += 2) fill(y, crossings[k], crossings[k + 1]);
         }
     }
+    return true;
 }
 
 void RasterCanvas::Polygon(std::span<const graph::Point> points) {
     if (points.empty()) return;
+    if (polygon_figures_ != nullptr && BrushFills() && PenDraws() && !AroundTheImage(points)) {
+        FigurePolygon(points);
+        return;
+    }
     const std::size_t n = points.size();
-    if (BrushFills()) FillPolygon(points, ToPixel(brush_color_));
+    if (BrushFills()) FillPolygon(points, ToPixel(brush_color_), nullptr);
     if (PenDraws()) {
         const Pixel pixel = ToPixel(pen_color_);
         for (std::size_t k = 0; k < n; ++k) Line(points[k], points[(k + 1) % n], PenWidth(), pixel);
     }
+}
+
+// A polygon whose points' box holds the whole image may fill it all, which is left pending
+// rather than kept as runs: such polygons (stars far above the full scale) are drawn afresh.
+bool RasterCanvas::AroundTheImage(std::span<const graph::Point> points) const {
+    const PointBox box = BoxOf(points);
+    return box.left <= 0 && box.top <= 0 && box.right >= width_ && box.bottom >= height_;
+}
+
+void RasterCanvas::FigurePolygon(std::span<const graph::Point> points) {
+    const int width = PenWidth();
+    const Pixel brush = ToPixel(brush_color_);
+    const Pixel pen = ToPixel(pen_color_);
+    const PolygonKey key{points, width, width_, height_, stride_};
+    if (const PolygonFigure* figure = polygon_figures_->Find(key)) {
+        if (pending_fill_ && !figure->fill.empty()) FlushPendingFill();
+        for (const PixelRun& run : figure->fill) FillRun(pixels_ + run.offset, run.length, brush);
+        for (const OutlineEdge& edge : figure->outline) {
+            if (edge.walked)
+                DrawPlannedLine(edge.walk, width, pen);
+            else
+                UnplannedLine(edge.from, edge.to, width, pen);
+        }
+        return;
+    }
+    // Drawn now, and kept unless the fill was left for later (the polygon covers the image) or
+    // has more runs than a figure may keep.
+    figure_.fill.clear();
+    figure_.outline.clear();
+    const bool keep = FillPolygon(points, brush, &figure_.fill) &&
+                      figure_.fill.size() <= PolygonFigureCache::kMaxRuns;
+    const std::size_t n = points.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        OutlineEdge edge;
+        edge.from = points[k];
+        edge.to = points[(k + 1) % n];
+        edge.walked = PlanLine(edge.from, edge.to, width, edge.walk);
+        if (edge.walked)
+            DrawPlannedLine(edge.walk, width, pen);
+        else
+            UnplannedLine(edge.from, edge.to, width, pen);
+        figure_.outline.push_back(edge);
+    }
+    if (keep) std::swap(polygon_figures_->Keep(key), figure_);
 }
 
 // The points are joined as lines would join them; a step to a neighbouring pixel is drawn as
@@ -696,13 +909,8 @@ void RasterCanvas::PolyBezier(std::span<const graph::Point> points) {
     if (!PenDraws()) return;
     const int width = PenWidth();
     // The curve's points, rounded, lie in the control points' box.
-    const auto [x_low, x_high] =
-        std::minmax_element(points.begin(), points.end(),
-                            [](const graph::Point& a, const graph::Point& b) { return a.x < b.x; });
-    const auto [y_low, y_high] =
-        std::minmax_element(points.begin(), points.end(),
-                            [](const graph::Point& a, const graph::Point& b) { return a.y < b.y; });
-    if (FootprintsMiss(x_low->x, y_low->y, x_high->x, y_high->y, width)) return;
+    const PointBox box = BoxOf(points);
+    if (FootprintsMiss(box.left, box.top, box.right, box.bottom, width)) return;
     // Points on the curve fall into pixels as the line's own do: rounded down for a thin pen,
     // to the nearest for a wide one.
     flattened_.clear();
@@ -713,7 +921,7 @@ void RasterCanvas::PolyBezier(std::span<const graph::Point> points) {
     }
     if (pending_fill_) FlushPendingFill();
     const Pixel pixel = ToPixel(pen_color_);
-    if (!FootprintsInside(x_low->x, y_low->y, x_high->x, y_high->y, width)) {
+    if (!FootprintsInside(box.left, box.top, box.right, box.bottom, width)) {
         const PixelGrid grid{pixels_, stride_, width_, height_};
         DrawCurvePoints(width, pixel, [&](int x, int y) { grid.DabClipped(x, y, width, pixel); });
         return;

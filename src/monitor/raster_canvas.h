@@ -20,6 +20,7 @@
 #include "monitor/curve_points.h"
 #include "monitor/ellipse_rows.h"
 #include "monitor/graph/canvas.h"
+#include "monitor/polygon_figures.h"
 #include "monitor/text_mask_cache.h"
 
 namespace monitor {
@@ -30,9 +31,11 @@ class RasterCanvas final : public graph::Canvas {
     // is the text's font. The image holds the whole drawing once the canvas is gone: a fill of
     // the whole image may wait until something else draws. Texts are blended from the masks of
     // `text_masks` when given (kept from frame to frame by the caller), else drawn by QPainter;
-    // ellipses take their rows from `ellipse_rows` when given (kept the same way).
+    // ellipses take their rows from `ellipse_rows` when given (kept the same way), and polygons
+    // with a solid brush and pen their pixels from `polygon_figures`.
     RasterCanvas(QImage& image, const QFont& font, TextMaskCache* text_masks = nullptr,
-                 EllipseRowCache* ellipse_rows = nullptr);
+                 EllipseRowCache* ellipse_rows = nullptr,
+                 PolygonFigureCache* polygon_figures = nullptr);
     ~RasterCanvas() override;
     RasterCanvas(const RasterCanvas&) = delete;
     RasterCanvas& operator=(const RasterCanvas&) = delete;
@@ -80,6 +83,11 @@ class RasterCanvas final : public graph::Canvas {
     bool FootprintsMiss(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
                         int width) const;
     void Line(graph::Point from, graph::Point to, int width, Pixel pixel);
+    // Whether the line is drawn as a walk inside the image, and that walk; drawing one; drawing
+    // a line that is not.
+    bool PlanLine(graph::Point from, graph::Point to, int width, InsideWalk& plan) const;
+    void DrawPlannedLine(const InsideWalk& plan, int width, Pixel pixel);
+    void UnplannedLine(graph::Point from, graph::Point to, int width, Pixel pixel);
     template <typename Plot>
     void DrawCurvePoints(int width, Pixel pixel, const Plot& plot);
     // The upper half's rows of the ellipse in a w x h box (each under 2^15), from the cache when
@@ -92,7 +100,13 @@ class RasterCanvas final : public graph::Canvas {
                            bool fill, Pixel brush);
     void EllipseSpans(int left, int top, int right, int bottom, bool outline, Pixel pen, bool fill,
                       Pixel brush);
-    void FillPolygon(std::span<const graph::Point> points, Pixel pixel);
+    // Fills the polygon, keeping its runs in `runs` when given; false when the fill of the whole
+    // image was left pending instead.
+    bool FillPolygon(std::span<const graph::Point> points, Pixel pixel,
+                     std::vector<PixelRun>* runs);
+    // A polygon with a solid brush and pen, from its kept figure or kept for the next time.
+    bool AroundTheImage(std::span<const graph::Point> points) const;
+    void FigurePolygon(std::span<const graph::Point> points);
     QPainter& TextPainter();
     bool TextShows(int x, int y, int advance, int font_height) const;
     void TextBackground(int x, int y, int advance, int font_height);
@@ -125,6 +139,8 @@ class RasterCanvas final : public graph::Canvas {
     std::vector<std::uint32_t> row_counts_;    // how many crossings each row of the band has
     CurvePointRows flattened_;                 // one Bézier run as line points, reused
     EllipseRowCache* ellipse_rows_ = nullptr;
+    PolygonFigureCache* polygon_figures_ = nullptr;
+    PolygonFigure figure_;                    // a polygon's figure as it is drawn, reused
     std::vector<std::int32_t> outer_widths_;  // one ellipse's upper half rows without a cache
     std::vector<std::int32_t> inner_widths_;
 

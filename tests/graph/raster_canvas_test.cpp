@@ -531,6 +531,63 @@ TEST(RasterCanvasTest, KeptEllipseRowsDrawWhatFreshRowsDraw) {
     EXPECT_LE(kept.Size(), EllipseRowCache::kSlots);
 }
 
+// Polygons kept from frame to frame draw what polygons worked out afresh draw: stars that keep
+// their shapes while their colours change, across the image's edges, over it whole, and
+// polygons of many points, with every pen; in two image sizes, and once more shapes than the
+// cache holds have pushed one another out.
+TEST(RasterCanvasTest, KeptPolygonFiguresDrawWhatFreshPolygonsDraw) {
+    PolygonFigureCache kept;
+    std::mt19937 random(19);
+    const auto pick = [&](int low, int high) {
+        return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
+    };
+    const auto star = [&](int reach) {
+        const int cx = pick(-20, 80), cy = pick(-20, 60);
+        std::vector<graph::Point> points;
+        for (int j = 0; j < 10; ++j) {
+            const double angle = j * 0.6283185307179586;
+            const double r = (j % 2 == 0 ? 1.0 : 0.4) * reach;
+            points.push_back({cx + static_cast<int>(r * std::cos(angle)),
+                              cy + static_cast<int>(r * std::sin(angle))});
+        }
+        points.push_back(points.front());
+        return points;
+    };
+    std::vector<std::vector<graph::Point>> shapes;
+    for (int k = 0; k < 30; ++k) shapes.push_back(star(pick(2, 60)));
+    shapes.push_back(star(5000));  // round the whole image: its fill waits, and is never kept
+    shapes.push_back({{-10, -10}, {200, 5}, {-10, 30}});  // whole rows of the image
+    std::vector<graph::Point> many;
+    for (int k = 0; k < 40; ++k) many.push_back({pick(0, 70), pick(0, 50)});
+    shapes.push_back(many);
+    for (int frame = 0; frame < 300; ++frame) {
+        // Later frames bring new shapes, more than the cache holds.
+        if (frame >= 150 && frame % 2 == 0)
+            shapes[static_cast<std::size_t>(pick(0, 29))] = star(pick(2, 60));
+        const int width = frame < 200 ? 70 : 50;
+        const int pen = pick(1, 3);
+        std::vector<std::size_t> drawn;
+        for (int k = 0; k < 12; ++k) drawn.push_back(static_cast<std::size_t>(pick(0, 32)));
+        const auto draw = [&](graph::Canvas& canvas) {
+            canvas.SetPenWidth(pen);
+            for (std::size_t k = 0; k < drawn.size(); ++k) {
+                canvas.SetPenColor(0x101010u * static_cast<graph::Color>(k + frame % 7));
+                canvas.SetBrushColor(0x020406u * static_cast<graph::Color>(k + frame % 5 + 1));
+                canvas.Polygon(shapes[drawn[k]]);
+            }
+        };
+        QImage with_kept(width, 50, QImage::Format_RGB32);
+        with_kept.fill(Qt::white);
+        {
+            RasterCanvas canvas(with_kept, QFont(), nullptr, nullptr, &kept);
+            draw(canvas);
+        }
+        ASSERT_EQ(with_kept, Paint(width, 50, draw)) << "frame " << frame;
+    }
+    EXPECT_GT(kept.Hits(), 1000u);
+    EXPECT_EQ(kept.Size(), PolygonFigureCache::kCapacity);
+}
+
 TEST(RasterCanvasTest, EllipseRowCacheGivesEachSizeItsOwnRows) {
     // Every size up to 120 x 120, twice over in a shuffled order: sizes share slots and push
     // one another out, and each answer must still be its own size's rows.
