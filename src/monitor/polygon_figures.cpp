@@ -57,6 +57,7 @@ PolygonFigure& PolygonFigureCache::Keep(const PolygonKey& key) {
     entry->stride = key.stride;
     entry->last_used = ++clock_;
     entry->figure.fill.clear();
+    entry->figure.pen.clear();
     entry->figure.outline.clear();
     return entry->figure;
 }

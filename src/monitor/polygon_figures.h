@@ -42,6 +42,7 @@ struct OutlineEdge {
 // What a polygon writes, with a solid brush and a solid pen.
 struct PolygonFigure {
     std::vector<PixelRun> fill;  // the brush's runs
+    std::vector<PixelRun> pen;   // the pen's runs where edges cross the image's edges
     std::vector<OutlineEdge> outline;
 };
 
@@ -67,7 +68,8 @@ class PolygonFigureCache {
     std::size_t Hits() const { return hits_; }
 
     static constexpr std::size_t kCapacity = 48;
-    // Polygons with more runs than this are drawn afresh each time, which bounds the memory.
+    // Polygons with more runs than this (brush and pen together) are drawn afresh each time,
+    // which bounds the memory.
     static constexpr std::size_t kMaxRuns = 1024;
 
   private:

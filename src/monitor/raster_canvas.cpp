@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 #include "monitor/pixel_runs.h"
@@ -156,12 +157,21 @@ struct PixelGrid {
             DabInside(x, y, pen_width, pixel);
             return;
         }
-        const int64_t x0 = std::max<int64_t>(x - pen_width / 2, 0);
-        const int64_t x1 = std::min<int64_t>(x - pen_width / 2 + pen_width, width);
-        const int64_t y0 = std::max<int64_t>(y - pen_width / 2, 0);
-        const int64_t y1 = std::min<int64_t>(y - pen_width / 2 + pen_width, height);
-        for (int64_t row = y0; row < y1; ++row)
+        ClippedFootprint(x, y, pen_width, [&](int64_t row, int64_t x0, int64_t x1) {
             for (int64_t column = x0; column < x1; ++column) pixels[row * stride + column] = pixel;
+        });
+    }
+
+    // Calls each_row(row, x0, x1) for each row of the footprint's part inside the image.
+    template <typename EachRow>
+    void ClippedFootprint(int64_t x, int64_t y, int pen_width, const EachRow& each_row) const {
+        const int64_t back = pen_width > 1 ? pen_width / 2 : 0;
+        const int64_t x0 = std::max<int64_t>(x - back, 0);
+        const int64_t x1 = std::min<int64_t>(x - back + pen_width, width);
+        const int64_t y0 = std::max<int64_t>(y - back, 0);
+        const int64_t y1 = std::min<int64_t>(y - back + pen_width, height);
+        if (x0 >= x1) return;
+        for (int64_t row = y0; row < y1; ++row) each_row(row, x0, x1);
     }
 };
 
@@ -371,38 +381,66 @@ void WithInsideDab(int width, std::uint32_t pixel, int64_t stride, const Draw& d
     }
 }
 
-// A line across the image's edges: the steps whose footprints miss it are skipped, those
-// wholly inside are walked as inside the image, and only the few in between are clipped.
-void DrawClippedLine(const LineWalk& walk, int width, std::uint32_t pixel, const PixelGrid& grid) {
+// A line across the image's edges in stretches of its steps: those whose footprints miss the
+// image are left out, [inside_begin, inside_end) lie wholly inside it (empty when none do), and
+// the steps of [touch_begin, touch_end) either side of those are partly inside.
+struct EdgeStretches {
+    int64_t touch_begin = 0;
+    int64_t inside_begin = 0;
+    int64_t inside_end = 0;
+    int64_t touch_end = 0;
+};
+
+EdgeStretches SplitAtTheEdges(const LineWalk& walk, int width, const PixelGrid& grid) {
     const int64_t back = width > 1 ? width / 2 : 0;  // how far a footprint reaches up and left
     const int64_t major_extent = walk.x_major ? grid.width : grid.height;
     const int64_t minor_extent = walk.x_major ? grid.height : grid.width;
+    EdgeStretches stretches;
     // Along the walk it is cut to the image already; across it, steps beyond reach go.
-    const auto [touch_begin, touch_end] =
+    std::tie(stretches.touch_begin, stretches.touch_end) =
         walk.StepsWithMinorIn(back - width + 1, minor_extent + back - 1);
     auto [inside_begin, inside_end] = walk.StepsWithMinorIn(back, minor_extent - width + back);
-    inside_begin = std::max({inside_begin, back - walk.first, touch_begin});
-    inside_end = std::min({inside_end, major_extent - width + back - walk.first + 1, touch_end});
-    const auto clipped = [&](int64_t begin, int64_t end) {
-        if (begin >= end) return;
-        WalkLine(walk.Part(begin, end),
-                 [&](int64_t x, int64_t y) { grid.DabClipped(x, y, width, pixel); });
-    };
-    if (inside_begin >= inside_end) {
-        clipped(touch_begin, touch_end);
-        return;
+    inside_begin = std::max({inside_begin, back - walk.first, stretches.touch_begin});
+    inside_end =
+        std::min({inside_end, major_extent - width + back - walk.first + 1, stretches.touch_end});
+    if (inside_begin >= inside_end) inside_begin = inside_end = stretches.touch_end;
+    stretches.inside_begin = inside_begin;
+    stretches.inside_end = inside_end;
+    return stretches;
+}
+
+// Calls dab(x, y) for each step of the walk's stretch [begin, end).
+template <typename Dab>
+void WalkStretch(const LineWalk& walk, int64_t begin, int64_t end, const Dab& dab) {
+    if (begin < end) WalkLine(walk.Part(begin, end), dab);
+}
+
+// The walk's steps wholly inside, when it has any and the fixed-point count is exact for them.
+bool PlanInsideStretch(const LineWalk& walk, const EdgeStretches& stretches, int width,
+                       const PixelGrid& grid, InsideWalk& plan) {
+    if (stretches.inside_begin >= stretches.inside_end) return false;
+    const int64_t back = width > 1 ? width / 2 : 0;
+    return PlanInsideWalk(walk.Part(stretches.inside_begin, stretches.inside_end), grid.pixels,
+                          grid.stride, back * (grid.stride + 1), plan);
+}
+
+void DrawClippedLine(const LineWalk& walk, int width, std::uint32_t pixel, const PixelGrid& grid) {
+    const EdgeStretches stretches = SplitAtTheEdges(walk, width, grid);
+    const auto clipped = [&](int64_t x, int64_t y) { grid.DabClipped(x, y, width, pixel); };
+    WalkStretch(walk, stretches.touch_begin, stretches.inside_begin, clipped);
+    if (stretches.inside_begin < stretches.inside_end) {
+        const int64_t back = width > 1 ? width / 2 : 0;
+        const LineWalk middle = walk.Part(stretches.inside_begin, stretches.inside_end);
+        const int64_t back_offset = back * (grid.stride + 1);
+        InsideWalk plan;
+        WithInsideDab(width, pixel, grid.stride, [&](const auto& dab) {
+            if (PlanInsideWalk(middle, grid.pixels, grid.stride, back_offset, plan))
+                RunInsideWalk(plan, grid.pixels, dab);
+            else
+                WalkLineInside(middle, grid.pixels, grid.stride, back_offset, dab);
+        });
     }
-    clipped(touch_begin, inside_begin);
-    const LineWalk middle = walk.Part(inside_begin, inside_end);
-    const int64_t back_offset = back * (grid.stride + 1);
-    InsideWalk plan;
-    WithInsideDab(width, pixel, grid.stride, [&](const auto& dab) {
-        if (PlanInsideWalk(middle, grid.pixels, grid.stride, back_offset, plan))
-            RunInsideWalk(plan, grid.pixels, dab);
-        else
-            WalkLineInside(middle, grid.pixels, grid.stride, back_offset, dab);
-    });
-    clipped(inside_end, touch_end);
+    WalkStretch(walk, stretches.inside_end, stretches.touch_end, clipped);
 }
 
 }  // namespace
@@ -828,6 +866,8 @@ void RasterCanvas::FigurePolygon(std::span<const graph::Point> points) {
     if (const PolygonFigure* figure = polygon_figures_->Find(key)) {
         if (pending_fill_ && !figure->fill.empty()) FlushPendingFill();
         for (const PixelRun& run : figure->fill) FillRun(pixels_ + run.offset, run.length, brush);
+        if (pending_fill_ && !figure->pen.empty()) FlushPendingFill();
+        for (const PixelRun& run : figure->pen) FillRun(pixels_ + run.offset, run.length, pen);
         for (const OutlineEdge& edge : figure->outline) {
             if (edge.walked)
                 DrawPlannedLine(edge.walk, width, pen);
@@ -839,22 +879,62 @@ void RasterCanvas::FigurePolygon(std::span<const graph::Point> points) {
     // Drawn now, and kept unless the fill was left for later (the polygon covers the image) or
     // has more runs than a figure may keep.
     figure_.fill.clear();
+    figure_.pen.clear();
     figure_.outline.clear();
-    const bool keep = FillPolygon(points, brush, &figure_.fill) &&
-                      figure_.fill.size() <= PolygonFigureCache::kMaxRuns;
+    const bool keep = FillPolygon(points, brush, &figure_.fill);
     const std::size_t n = points.size();
     for (std::size_t k = 0; k < n; ++k) {
         OutlineEdge edge;
         edge.from = points[k];
         edge.to = points[(k + 1) % n];
         edge.walked = PlanLine(edge.from, edge.to, width, edge.walk);
-        if (edge.walked)
+        if (edge.walked) {
             DrawPlannedLine(edge.walk, width, pen);
-        else
+        } else if (!KeepClippedEdge(edge, width, pen)) {
             UnplannedLine(edge.from, edge.to, width, pen);
+        } else {
+            continue;  // its stretch inside, if any, is in the outline already
+        }
         figure_.outline.push_back(edge);
     }
-    if (keep) std::swap(polygon_figures_->Keep(key), figure_);
+    if (keep && figure_.fill.size() + figure_.pen.size() <= PolygonFigureCache::kMaxRuns)
+        std::swap(polygon_figures_->Keep(key), figure_);
+}
+
+// An edge across the image's edges, drawn and kept as the runs of its steps partly inside and
+// the walk of those wholly inside; false, with nothing drawn, for any other edge.
+bool RasterCanvas::KeepClippedEdge(const OutlineEdge& edge, int width, Pixel pen) {
+    const graph::Point from = edge.from;
+    const graph::Point to = edge.to;
+    if (from == to || Adjacent(from, to)) return false;
+    const int64_t x0 = std::min(from.x, to.x);
+    const int64_t y0 = std::min(from.y, to.y);
+    const int64_t x1 = std::max(from.x, to.x);
+    const int64_t y1 = std::max(from.y, to.y);
+    if (FootprintsMiss(x0, y0, x1, y1, width)) return true;  // nothing to draw or keep
+    if (pending_fill_) FlushPendingFill();
+    const PixelGrid grid{pixels_, stride_, width_, height_};
+    const LineWalk walk(from, to, width, x1 - x0 >= y1 - y0 ? width_ : height_);
+    const EdgeStretches stretches = SplitAtTheEdges(walk, width, grid);
+    OutlineEdge middle;
+    middle.walked = true;
+    const bool has_middle = stretches.inside_begin < stretches.inside_end;
+    if (has_middle && !PlanInsideStretch(walk, stretches, width, grid, middle.walk)) return false;
+    const auto keep_run = [&](int64_t row, int64_t begin, int64_t end) {
+        FillRun(pixels_ + row * stride_ + begin, end - begin, pen);
+        figure_.pen.push_back({static_cast<std::int32_t>(row * stride_ + begin),
+                               static_cast<std::int32_t>(end - begin)});
+    };
+    const auto clipped = [&](int64_t x, int64_t y) {
+        grid.ClippedFootprint(x, y, width, keep_run);
+    };
+    WalkStretch(walk, stretches.touch_begin, stretches.inside_begin, clipped);
+    if (has_middle) {
+        DrawPlannedLine(middle.walk, width, pen);
+        figure_.outline.push_back(middle);
+    }
+    WalkStretch(walk, stretches.inside_end, stretches.touch_end, clipped);
+    return true;
 }
 
 // The points are joined as lines would join them; a step to a neighbouring pixel is drawn as

@@ -107,6 +107,7 @@ class RasterCanvas final : public graph::Canvas {
     // A polygon with a solid brush and pen, from its kept figure or kept for the next time.
     bool AroundTheImage(std::span<const graph::Point> points) const;
     void FigurePolygon(std::span<const graph::Point> points);
+    bool KeepClippedEdge(const OutlineEdge& edge, int width, Pixel pen);
     QPainter& TextPainter();
     bool TextShows(int x, int y, int advance, int font_height) const;
     void TextBackground(int x, int y, int advance, int font_height);
