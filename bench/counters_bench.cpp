@@ -20,17 +20,17 @@
 #include <string>
 #include <vector>
 
+#include "bench_netns.h"
 #include "platform/iphlp/iphlp_types.h"
 #include "platform/iphlp/module.h"
 #include "platform/linux/unique_fd.h"
 #include "sampling/counters.h"
-#include "bench_netns.h"
 
 namespace {
 
 using namespace iphlp;
-using vesmo::linux_iphlp::UniqueFd;
 using benchns::BenchNamespace;
+using vesmo::linux_iphlp::UniqueFd;
 
 const int kSizes[] = {1, 100, 1000};
 

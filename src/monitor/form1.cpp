@@ -39,7 +39,8 @@ TForm1::TForm1(FormEnvironment environment) : env_(std::move(environment)) {
     menu_grad->SetChecked(!menu_grad->Checked());
     menu_grad->Click();
     // 12.
-    Label1->SetCaption(QString::fromStdString(sampling::PlaceholderRateText(menu_2line->Checked(), true)));
+    Label1->SetCaption(
+        QString::fromStdString(sampling::PlaceholderRateText(menu_2line->Checked(), true)));
     // 13. Window frame from the title switch.
     ApplyWindowFrame();
     // 14, 15: the size read in step 7 (outer), then the label at the right edge.
@@ -61,7 +62,8 @@ TForm1::~TForm1() { FormDestroy(); }
 void TForm1::KeepOnScreen() {
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens()) screens << screen->geometry();
-    const QSize outer = pending_outer_size_.isEmpty() ? frameGeometry().size() : pending_outer_size_;
+    const QSize outer =
+        pending_outer_size_.isEmpty() ? frameGeometry().size() : pending_outer_size_;
     const QPoint place = PlaceOnScreens(QRect(pos(), outer), screens);
     if (place != pos()) move(place);
 }

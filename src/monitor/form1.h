@@ -50,7 +50,7 @@ inline const QString kAllAdapters = QStringLiteral("全アダプタ合計");
 class TForm1 : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit TForm1(FormEnvironment environment);
     ~TForm1() override;
 
@@ -225,7 +225,9 @@ public:
     void menu_monoClick(TMenuItem* sender);
     void TrayIconNotify(QSystemTrayIcon::ActivationReason reason);
     // Whether a tray host can take the icon now; without one minimising keeps the window reachable.
-    std::function<bool()> tray_host_available = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    std::function<bool()> tray_host_available = [] {
+        return QSystemTrayIcon::isSystemTrayAvailable();
+    };
 
     // ---- Settings (form1_settings.cpp) ----
     void ReadSettings();   // constructor steps 6 to 8
@@ -233,11 +235,11 @@ public:
     // Every settings key: its place in the file and the component that holds its value.
     static settings::SettingsTable<TForm1> SettingsKeys();
 
-signals:
+  signals:
     // The window was closed and its settings written: the program ends.
     void Closed();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -247,7 +249,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
-private:
+  private:
     void BuildComponents();
     void BuildPopupMenu();
     bool BindIpHelper();

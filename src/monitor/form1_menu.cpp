@@ -34,7 +34,7 @@ struct IntervalItem {
 };
 
 constexpr IntervalItem kIntervalItems[] = {
-    {"menu_1s", "1秒", 1000},     {"menu_5s", "5秒", 5000},     {"menu_10s", "10秒", 10000},
+    {"menu_1s", "1秒", 1000},    {"menu_5s", "5秒", 5000},    {"menu_10s", "10秒", 10000},
     {"menu_30s", "30秒", 30000}, {"menu_1min", "1分", 60000}, {"menu_intmanu", "数値入力", 60000},
 };
 
@@ -130,13 +130,14 @@ void TForm1::BuildPopupMenu() {
         const char* caption;
         int tag;
     };
-    const ColorEntry colors[] = {{&menu_sent_color, "menu_sent_color", "送信レート", 1},
-                                 {&menu_rcvd_color, "menu_rcvd_color", "受信レート", 0},
-                                 {&menu_font_color, "menu_font_color", "フォント", 6},
-                                 {&menu_bg_color, "menu_bg_color", "背景", 2},
-                                 {&menu_sent_gclr, "menu_sent_gclr", "送信レート（グラデーション）", 4},
-                                 {&menu_rcvd_gclr, "menu_rcvd_gclr", "受信レート（グラデーション）", 3},
-                                 {&menu_bg_gclr, "menu_bg_gclr", "背景（グラデーション）", 5}};
+    const ColorEntry colors[] = {
+        {&menu_sent_color, "menu_sent_color", "送信レート", 1},
+        {&menu_rcvd_color, "menu_rcvd_color", "受信レート", 0},
+        {&menu_font_color, "menu_font_color", "フォント", 6},
+        {&menu_bg_color, "menu_bg_color", "背景", 2},
+        {&menu_sent_gclr, "menu_sent_gclr", "送信レート（グラデーション）", 4},
+        {&menu_rcvd_gclr, "menu_rcvd_gclr", "受信レート（グラデーション）", 3},
+        {&menu_bg_gclr, "menu_bg_gclr", "背景（グラデーション）", 5}};
     for (const ColorEntry& c : colors) {
         *c.item = menu_color->Add(Text(c.name), Text(c.caption), on(&TForm1::menu_rcvd_colorClick));
         (*c.item)->Tag = c.tag;
@@ -176,16 +177,22 @@ void TForm1::BuildPopupMenu() {
                                  &TForm1::menu_disp_graphClick);
     menu_disp_digit = check_item(menu_display, "menu_disp_digit", "数値を表示", true,
                                  &TForm1::menu_disp_digitClick);
-    menu_2line = check_item(menu_display, "menu_2line", "数値を二段で表示", false, &TForm1::menu_2lineClick);
+    menu_2line =
+        check_item(menu_display, "menu_2line", "数値を二段で表示", false, &TForm1::menu_2lineClick);
     menu_indicator = check_item(menu_display, "menu_indicator", "グラフスケールを表示", false,
                                 &TForm1::menu_indicatorClick);
-    auto_width = check_item(menu_display, "auto_width", "グラフを等幅で表示", true, &TForm1::auto_widthClick);
-    menu_widen = check_item(menu_display, "menu_widen", "グラフ線幅を太く", true, &TForm1::menu_widenClick);
-    menu_grad = check_item(menu_display, "menu_grad", "グラデーション表示", false, &TForm1::menu_gradClick);
-    menu_title = check_item(menu_display, "menu_title", "タイトルを表示", true, &TForm1::menu_titleClick);
+    auto_width = check_item(menu_display, "auto_width", "グラフを等幅で表示", true,
+                            &TForm1::auto_widthClick);
+    menu_widen =
+        check_item(menu_display, "menu_widen", "グラフ線幅を太く", true, &TForm1::menu_widenClick);
+    menu_grad =
+        check_item(menu_display, "menu_grad", "グラデーション表示", false, &TForm1::menu_gradClick);
+    menu_title =
+        check_item(menu_display, "menu_title", "タイトルを表示", true, &TForm1::menu_titleClick);
     always_on_top = check_item(menu_display, "always_on_top", "常に前面に表示", true,
                                &TForm1::always_on_topClick);
-    menu_mono = check_item(menu_display, "menu_mono", "タスクトレイに白黒表示", false, &TForm1::menu_monoClick);
+    menu_mono = check_item(menu_display, "menu_mono", "タスクトレイに白黒表示", false,
+                           &TForm1::menu_monoClick);
 
     menu_font = root->Add(QStringLiteral("menu_font"), Text("フォント"));
     menu_fontdigit = menu_font->Add(QStringLiteral("menu_fontdigit"), Text("数値表示"),
@@ -195,12 +202,15 @@ void TForm1::BuildPopupMenu() {
     menu_info = root->Add(QStringLiteral("menu_info"), Text("情報"));
     menu_netinfo = menu_info->Add(QStringLiteral("menu_netinfo"), Text("ネットワーク情報"),
                                   on(&TForm1::menu_netinfoClick));
-    menu_adap = menu_info->Add(QStringLiteral("menu_adap"), Text("アダプタ情報"), on(&TForm1::menu_adapClick));
+    menu_adap = menu_info->Add(QStringLiteral("menu_adap"), Text("アダプタ情報"),
+                               on(&TForm1::menu_adapClick));
     menu_adap->Tag = 1;
-    menu_flow = menu_info->Add(QStringLiteral("menu_flow"), Text("アダプタ送受信量"), on(&TForm1::menu_adapClick));
+    menu_flow = menu_info->Add(QStringLiteral("menu_flow"), Text("アダプタ送受信量"),
+                               on(&TForm1::menu_adapClick));
     menu_flow->Tag = 2;
     menu_flow->SetVisible(false);
-    menu_report = menu_info->Add(QStringLiteral("menu_report"), Text("接続状況"), on(&TForm1::menu_reportClick));
+    menu_report = menu_info->Add(QStringLiteral("menu_report"), Text("接続状況"),
+                                 on(&TForm1::menu_reportClick));
 
     menu_help = root->Add(QStringLiteral("menu_help"), Text("ヘルプ"), on(&TForm1::menu_helpClick));
     menu_exit = root->Add(QStringLiteral("menu_exit"), Text("終了"), on(&TForm1::menu_exitClick));

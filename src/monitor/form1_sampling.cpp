@@ -15,10 +15,12 @@ const QString kReadError = QStringLiteral("ネットワークの送受信量取�
 sampling::Reading TForm1::ReadCounters() {
     std::vector<std::uint32_t> indexes;
     if (menu_adapall->Checked()) {
-        for (int i = 1; i < menu_if->Count(); ++i) indexes.push_back(static_cast<std::uint32_t>(menu_if->Items(i)->Tag));
+        for (int i = 1; i < menu_if->Count(); ++i)
+            indexes.push_back(static_cast<std::uint32_t>(menu_if->Items(i)->Tag));
     } else {
         for (int i = 1; i < menu_if->Count(); ++i)
-            if (menu_if->Items(i)->Checked()) indexes.push_back(static_cast<std::uint32_t>(menu_if->Items(i)->Tag));
+            if (menu_if->Items(i)->Checked())
+                indexes.push_back(static_cast<std::uint32_t>(menu_if->Items(i)->Tag));
     }
     sampling::CounterReader reader({IfApi.GetIfEntry, IfApi.GetIfCounterTable});
     return reader.Read(indexes);
@@ -53,7 +55,8 @@ void TForm1::Timer1Timer() {
     if (tick.rcvd_auto_scale) menu_rcvdauto->Tag = static_cast<std::int64_t>(*tick.rcvd_auto_scale);
 
     // The label's size follows its text: keep it in the bottom right corner.
-    if (Tag == 0 && menu_disp_digit->Checked()) Label1->move(width() - Label1->width(), height() - Label1->height());
+    if (Tag == 0 && menu_disp_digit->Checked())
+        Label1->move(width() - Label1->width(), height() - Label1->height());
     Redraw();
     in_tick_ = false;
     // After the state is complete; at most one box is open, later ones are dropped.
@@ -81,7 +84,8 @@ void TForm1::BuildInterfaceMenu() {
         auto item = std::make_unique<TMenuItem>(QStringLiteral("menu_if%1").arg(++n),
                                                 QString::fromLocal8Bit(a->Description));
         item->Tag = a->Index;
-        item->Hint = QString::fromStdString(sampling::HardwareAddressText(a->Address, a->AddressLength));
+        item->Hint =
+            QString::fromStdString(sampling::HardwareAddressText(a->Address, a->AddressLength));
         item->SetRadioItem(true);
         item->SetGroupIndex(0);
         item->OnClick = [this](TMenuItem* sender) { onifclick(sender); };
@@ -96,8 +100,8 @@ void TForm1::SelectWantedAdapter() {
             menu_if->Tag = 1;
         }
     }
-    const QString advice =
-        QStringLiteral("\nウィンドウ上を右クリックして現れるメニューからインターフェースを選択してください。");
+    const QString advice = QStringLiteral(
+        "\nウィンドウ上を右クリックして現れるメニューからインターフェースを選択してください。");
     if (menu_if->Tag == 0)
         Messages.Queue(QStringLiteral("前回使用したインターフェースが見つかりません。") + advice);
     else if (menu_if->Tag == 2)
@@ -108,7 +112,8 @@ void TForm1::onifclick(TMenuItem* sender) {
     if (sender->Checked()) return;
     Timer1.SetEnabled(false);
     RateHistory.Clear();
-    Label1->SetCaption(QString::fromStdString(sampling::PlaceholderRateText(menu_2line->Checked(), false)));
+    Label1->SetCaption(
+        QString::fromStdString(sampling::PlaceholderRateText(menu_2line->Checked(), false)));
     Redraw();
     sender->SetChecked(true);
     ReadBaseline();

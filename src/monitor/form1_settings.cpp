@@ -273,7 +273,8 @@ settings::SettingsTable<TForm1> TForm1::SettingsKeys() {
     k.push_back(CheckKey("vesmo", "scale", &Form::menu_indicator));
 
     // The order of the writes at close is the file format's: one list holds it.
-    table.write_order.assign(settings::kSettingsWriteOrder.begin(), settings::kSettingsWriteOrder.end());
+    table.write_order.assign(settings::kSettingsWriteOrder.begin(),
+                             settings::kSettingsWriteOrder.end());
     return table;
 }
 

@@ -88,7 +88,8 @@ void TForm1::menu_helpClick(TMenuItem*) {
     const QString exe_folder = QString::fromStdString(env_.exe_folder);
     // Beside the program, or where an installed program keeps its documents.
     for (const QString& folder : {exe_folder, exe_folder + QStringLiteral("/../share/vesmo")}) {
-        const QString path = folder.isEmpty() ? QStringLiteral("help.htm") : folder + QStringLiteral("/help.htm");
+        const QString path =
+            folder.isEmpty() ? QStringLiteral("help.htm") : folder + QStringLiteral("/help.htm");
         if (QFileInfo::exists(path)) {
             env_.open_document(QFileInfo(path).canonicalFilePath(), folder);
             return;
@@ -126,7 +127,8 @@ void TForm1::ApplyPendingOuterSize() {
         pending_applied_margins_ = margins;
         const QSize client = (pending_outer_size_ - margins).expandedTo(QSize(1, 1));
         if (client != size()) resize(client);
-        if (pending_outer_position_ && pos() != *pending_outer_position_) move(*pending_outer_position_);
+        if (pending_outer_position_ && pos() != *pending_outer_position_)
+            move(*pending_outer_position_);
     }
     if (isVisible() && frame_known) {
         pending_outer_size_ = QSize();

@@ -14,8 +14,8 @@ struct FormEnvironment {
     std::vector<std::string> module_folders;  // where "iphlpapi.dll" is looked for, in order
     std::vector<std::string> args;            // command-line arguments after the program name
     std::string current_dir;                  // folder of the settings file
-    std::string runtime_dir;                  // folder of the instance counter; empty: per-user default
-    std::string exe_folder;                   // folder of the executable (help.htm)
+    std::string runtime_dir;  // folder of the instance counter; empty: per-user default
+    std::string exe_folder;   // folder of the executable (help.htm)
     std::uint32_t random_seed = 1;
     // A message after which the program ends; waits for the user.
     std::function<void(const QString&)> fatal_message;

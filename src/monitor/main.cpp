@@ -18,10 +18,12 @@ int main(int argc, char** argv) {
         monitor::FormEnvironment env = monitor::EnvironmentFromProcess(app);
         monitor::TForm1 form(std::move(env));
         if (form.Terminated()) return 0;
-        QObject::connect(&form, &monitor::TForm1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
+        QObject::connect(&form, &monitor::TForm1::Closed, &app, &QApplication::quit,
+                         Qt::QueuedConnection);
         // Ended by the session or a signal: close as the exit command does, settings written.
         vcl::TerminationSignals termination([&form] { form.close(); });
-        QObject::connect(&app, &QGuiApplication::commitDataRequest, &form, [&form] { form.FormClose(); });
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
+                         [&form] { form.FormClose(); });
         monitor::ShowMainWindow(form);
         return QApplication::exec();
     } catch (const std::exception& e) {

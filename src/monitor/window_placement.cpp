@@ -28,8 +28,10 @@ QPoint PlaceOnScreens(const QRect& window, const QList<QRect>& screens) {
             nearest = &screen;
         }
     }
-    const int x = std::clamp(window.left(), nearest->left(), std::max(nearest->left(), nearest->right() - window.width() + 1));
-    const int y = std::clamp(window.top(), nearest->top(), std::max(nearest->top(), nearest->bottom() - window.height() + 1));
+    const int x = std::clamp(window.left(), nearest->left(),
+                             std::max(nearest->left(), nearest->right() - window.width() + 1));
+    const int y = std::clamp(window.top(), nearest->top(),
+                             std::max(nearest->top(), nearest->bottom() - window.height() + 1));
     return {x, y};
 }
 

@@ -37,11 +37,11 @@ struct CounterSource {
 // is counted in failures and contributes nothing. With more than one adapter the bulk table is
 // used when the module has it, so a tick costs one kernel query however many adapters there are.
 class CounterReader {
-public:
+  public:
     explicit CounterReader(CounterSource source) : source_(source) {}
     Reading Read(const std::vector<std::uint32_t>& indexes);
 
-private:
+  private:
     bool ReadTable(const std::vector<std::uint32_t>& indexes, Reading& reading);
     CounterSource source_;
     std::vector<unsigned char> table_buffer_;  // kept between ticks to spare an allocation
@@ -59,14 +59,14 @@ std::uint64_t CounterGrowth(std::uint64_t baseline, std::uint64_t current, std::
 // Each adapter keeps its own baseline, so one adapter's failure or reset never shows as negative
 // or as a spike in the sum.
 class Baselines {
-public:
+  public:
     // Forgets every baseline and takes the reading as the new one.
     void Rebase(const Reading& reading);
     // Growth since the baselines, summed over the adapters; then the reading becomes the baseline.
     // A failed adapter adds nothing and loses its baseline, so its next good reading starts afresh.
     Growth Advance(const Reading& reading);
 
-private:
+  private:
     struct Base {
         std::uint64_t in, out;
     };

@@ -1,8 +1,8 @@
 #include "sampling/format.h"
 
 #include <array>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 
 namespace sampling {
 namespace {

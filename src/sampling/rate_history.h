@@ -34,7 +34,7 @@ struct ScatterHistory {
 
 // The pseudo-random integers 0..32767 of the scatter rings; one object per window, seeded once.
 class ScatterRandom {
-public:
+  public:
     explicit ScatterRandom(std::uint32_t seed = 1) : state_(seed) {}
     void Seed(std::uint32_t seed) { state_ = seed; }
     int Next() {
@@ -42,7 +42,7 @@ public:
         return static_cast<int>((state_ >> 16) & 0x7FFFu);
     }
 
-private:
+  private:
     std::uint32_t state_;
 };
 

@@ -1,4 +1,5 @@
-// The texts one sampling tick writes: rate text, window hint, tray tip; and the adapter address text.
+// The texts one sampling tick writes: rate text, window hint, tray tip; and the adapter address
+// text.
 #pragma once
 
 #include <cstdint>

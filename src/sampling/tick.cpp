@@ -4,7 +4,8 @@
 
 namespace sampling {
 
-TickResult SampleTick(const Reading& reading, const TickOptions& options, const SamplingState& state) {
+TickResult SampleTick(const Reading& reading, const TickOptions& options,
+                      const SamplingState& state) {
     TickResult result;
     result.hint = HintText(reading.in_total, reading.out_total);
     result.tip = TipText(reading.in_total, reading.out_total);

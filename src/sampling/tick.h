@@ -36,6 +36,7 @@ struct TickResult {
     std::optional<double> rcvd_auto_scale;
 };
 
-TickResult SampleTick(const Reading& reading, const TickOptions& options, const SamplingState& state);
+TickResult SampleTick(const Reading& reading, const TickOptions& options,
+                      const SamplingState& state);
 
 }  // namespace sampling

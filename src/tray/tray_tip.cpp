@@ -21,7 +21,8 @@ QString TrayTipText(const QString& text, int max_bytes) {
     while (i < text.size()) {
         const bool pair =
             text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-        const char32_t c = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+        const char32_t c =
+            pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
         const qsizetype bytes = Cp932Bytes(c);
         if (used + bytes > max_bytes) break;
         used += bytes;

@@ -1,7 +1,7 @@
-// Known traffic for the end-to-end tests: "send IP PORT WIRE_BPS SECONDS PAYLOAD" paces UDP datagrams
-// on monotonic time in 1 ms slices so that the link carries WIRE_BPS counting the 42 bytes of
-// Ethernet, IPv4 and UDP headers of each datagram; "sink PORT SECONDS" binds the port and never
-// reads, so no ICMP port-unreachable replies come back.
+// Known traffic for the end-to-end tests: "send IP PORT WIRE_BPS SECONDS PAYLOAD" paces UDP
+// datagrams on monotonic time in 1 ms slices so that the link carries WIRE_BPS counting the 42
+// bytes of Ethernet, IPv4 and UDP headers of each datagram; "sink PORT SECONDS" binds the port and
+// never reads, so no ICMP port-unreachable replies come back.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -20,7 +20,7 @@ namespace {
 constexpr int kHeaderBytes = 42;
 
 class Socket {
-public:
+  public:
     Socket() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {}
     ~Socket() {
         if (fd_ >= 0) ::close(fd_);
@@ -29,7 +29,7 @@ public:
     Socket& operator=(const Socket&) = delete;
     int fd() const { return fd_; }
 
-private:
+  private:
     int fd_;
 };
 
@@ -60,11 +60,13 @@ int Send(const char* ip, int port, double wire_bps, double seconds, int payload)
     const auto start = std::chrono::steady_clock::now();
     long sent = 0;
     for (;;) {
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (elapsed >= seconds) break;
         const auto due = static_cast<long>(elapsed * wire_bps / 8.0 / wire_bytes_per_datagram);
         for (; sent < due; ++sent)
-            sendto(s.fd(), data.data(), data.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            sendto(s.fd(), data.data(), data.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                   sizeof to);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     std::printf("%ld datagrams\n", sent);
@@ -74,9 +76,12 @@ int Send(const char* ip, int port, double wire_bps, double seconds, int payload)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "sink") == 0) return Sink(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], "sink") == 0)
+        return Sink(std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc == 7 && std::strcmp(argv[1], "send") == 0)
-        return Send(argv[2], std::atoi(argv[3]), std::atof(argv[4]), std::atof(argv[5]), std::atoi(argv[6]));
-    std::fprintf(stderr, "usage: netpace sink PORT SECONDS | send IP PORT WIRE_BPS SECONDS PAYLOAD\n");
+        return Send(argv[2], std::atoi(argv[3]), std::atof(argv[4]), std::atof(argv[5]),
+                    std::atoi(argv[6]));
+    std::fprintf(stderr,
+                 "usage: netpace sink PORT SECONDS | send IP PORT WIRE_BPS SECONDS PAYLOAD\n");
     return 2;
 }

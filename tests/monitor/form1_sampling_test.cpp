@@ -5,7 +5,7 @@ namespace {
 using testsupport::FormTest;
 
 class SamplingWindow : public FormTest {
-protected:
+  protected:
     void SetUp() override {
         script_.AddAdapter(2, "eth0", "00-A0-C9-12-34-56", "10.0.0.2/24");
         script_.AddAdapter(3, "eth1", "00-A0-C9-12-34-57", "10.0.1.2/24");
@@ -75,8 +75,10 @@ TEST_F(SamplingWindow, TwoArgumentsAreIgnored) {
 TEST_F(SamplingWindow, UnknownArgumentGivesMessageAndSamplesSum) {
     auto form = MakeForm({"11-22-33-44-55-66"});
     EXPECT_TRUE(form->menu_adapall->Checked());
-    EXPECT_EQ(OpenMessages(), QStringList{"ご指定のインターフェースが見つかりません。\nウィンドウ上を右クリックして現れる"
-                                          "メニューからインターフェースを選択してください。"});
+    EXPECT_EQ(
+        OpenMessages(),
+        QStringList{"ご指定のインターフェースが見つかりません。\nウィンドウ上を右クリックして現れる"
+                    "メニューからインターフェースを選択してください。"});
 }
 
 TEST_F(SamplingWindow, MissingModuleEndsWithoutReadingAnything) {

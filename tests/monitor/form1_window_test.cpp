@@ -11,7 +11,7 @@ namespace {
 using testsupport::FormTest;
 
 class WindowCommands : public FormTest {
-protected:
+  protected:
     void SetUp() override { script_.AddAdapter(2, "eth0", "00-A0-C9-12-34-56", "10.0.0.2/24"); }
 };
 
@@ -65,8 +65,9 @@ TEST_F(WindowCommands, F1WithAnyShiftStateOpensHelpLikeTheMenu) {
     auto form = MakeForm();
     form->menu_help->Click();
     ASSERT_EQ(opened_.size(), 1u);
-    for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
-                                       Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+    for (Qt::KeyboardModifiers mods :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
+          Qt::KeyboardModifiers(Qt::ControlModifier)}) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, mods);
         QApplication::sendEvent(form.get(), &press);
     }
@@ -97,9 +98,11 @@ TEST_F(WindowCommands, ExitClosesAndWritesTheSettings) {
 TEST_F(WindowCommands, MenuHasEveryBranchInOrder) {
     auto form = MakeForm();
     QStringList captions;
-    for (int i = 0; i < form->PopupMenu1->Count(); ++i) captions << form->PopupMenu1->Items(i)->Caption();
-    EXPECT_EQ(captions, (QStringList{"Vesmo ver 2.6", "-", "インターフェース", "グラフモード", "色", "最大レート",
-                                     "表示間隔", "表示順番", "表示", "フォント", "情報", "ヘルプ", "終了"}));
+    for (int i = 0; i < form->PopupMenu1->Count(); ++i)
+        captions << form->PopupMenu1->Items(i)->Caption();
+    EXPECT_EQ(captions, (QStringList{"Vesmo ver 2.6", "-", "インターフェース", "グラフモード", "色",
+                                     "最大レート", "表示間隔", "表示順番", "表示", "フォント",
+                                     "情報", "ヘルプ", "終了"}));
     EXPECT_FALSE(form->menu_flow->Visible());
     EXPECT_FALSE(form->menu_smooth->Visible());
     EXPECT_FALSE(form->menu_star->Visible());

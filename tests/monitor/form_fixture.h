@@ -14,7 +14,7 @@
 namespace testsupport {
 
 class FormTest : public testing::Test {
-protected:
+  protected:
     monitor::FormEnvironment Environment(std::vector<std::string> args = {}) {
         monitor::FormEnvironment env;
         env.module_folders = {VESMO_SCRIPTED_DIR};
@@ -24,7 +24,9 @@ protected:
         env.exe_folder = dir_.path().toStdString();
         env.random_seed = 7;
         env.fatal_message = [this](const QString& text) { fatal_messages_.push_back(text); };
-        env.open_document = [this](const QString& path, const QString&) { opened_.push_back(path); };
+        env.open_document = [this](const QString& path, const QString&) {
+            opened_.push_back(path);
+        };
         return env;
     }
     std::unique_ptr<monitor::TForm1> MakeForm(std::vector<std::string> args = {}) {
@@ -34,7 +36,8 @@ protected:
     static QStringList OpenMessages() {
         QStringList texts;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) texts << box->text();
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                texts << box->text();
         return texts;
     }
     static void CloseMessages() {

@@ -12,14 +12,15 @@ TEST(PlaceOnScreens, KeepsAnyVisiblePositionAndBringsBackLostOnes) {
         QPoint expected;
     };
     const Case cases[] = {
-        {QRect(100, 100, 200, 100), QPoint(100, 100)},     // on the first screen
-        {QRect(1850, 50, 200, 100), QPoint(1850, 50)},     // across both: kept
-        {QRect(-150, 10, 200, 100), QPoint(-150, 10)},     // partly off the left: still shows
-        {QRect(4000, 300, 200, 100), QPoint(3000, 300)},   // right of everything: onto the second
-        {QRect(100, -500, 200, 100), QPoint(100, 0)},      // above the first
-        {QRect(-900, 2000, 200, 100), QPoint(0, 980)},     // below left: into the nearest corner
+        {QRect(100, 100, 200, 100), QPoint(100, 100)},    // on the first screen
+        {QRect(1850, 50, 200, 100), QPoint(1850, 50)},    // across both: kept
+        {QRect(-150, 10, 200, 100), QPoint(-150, 10)},    // partly off the left: still shows
+        {QRect(4000, 300, 200, 100), QPoint(3000, 300)},  // right of everything: onto the second
+        {QRect(100, -500, 200, 100), QPoint(100, 0)},     // above the first
+        {QRect(-900, 2000, 200, 100), QPoint(0, 980)},    // below left: into the nearest corner
     };
-    for (const Case& c : cases) EXPECT_EQ(PlaceOnScreens(c.window, two), c.expected) << c.window.x() << "," << c.window.y();
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaceOnScreens(c.window, two), c.expected) << c.window.x() << "," << c.window.y();
 }
 
 TEST(PlaceOnScreens, NoScreensLeavesItAlone) {

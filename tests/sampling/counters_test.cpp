@@ -14,9 +14,9 @@ TEST(AutoScale, FirstStepAboveTheMaximum) {
         double max;
         double scale;
     };
-    for (const Case c : {Case{0, 100}, Case{100, 500}, Case{1000, 5000}, Case{12345, 50000},
-                         Case{999999, 1000000}, Case{1000000, 5000000}, Case{5e14, 1e15},
-                         Case{9e20, 1e15}, Case{-5000, 100}}) {
+    for (const Case c :
+         {Case{0, 100}, Case{100, 500}, Case{1000, 5000}, Case{12345, 50000}, Case{999999, 1000000},
+          Case{1000000, 5000000}, Case{5e14, 1e15}, Case{9e20, 1e15}, Case{-5000, 100}}) {
         std::array<double, kHistorySize> ring{};
         ring[7] = c.max;
         EXPECT_EQ(AutoScale(ring), c.scale) << c.max;
@@ -45,10 +45,10 @@ TEST(ScatterRandom, StaysInRange) {
 }
 
 TEST(CounterGrowth, WidthRules) {
-    EXPECT_EQ(CounterGrowth(4294967000u, 704, 32), 1000u);        // a 32-bit wrap
-    EXPECT_EQ(CounterGrowth(100, 50, 32), 4294967246u);            // 32-bit decrease stays a wrap
+    EXPECT_EQ(CounterGrowth(4294967000u, 704, 32), 1000u);  // a 32-bit wrap
+    EXPECT_EQ(CounterGrowth(100, 50, 32), 4294967246u);     // 32-bit decrease stays a wrap
     EXPECT_EQ(CounterGrowth(5000000000ull, 5000001000ull, 64), 1000u);
-    EXPECT_EQ(CounterGrowth(5000000000ull, 300, 64), 300u);        // a reset counts from zero
+    EXPECT_EQ(CounterGrowth(5000000000ull, 300, 64), 300u);  // a reset counts from zero
 }
 
 TEST(RateFromGrowth, BitsPerSecond) {
@@ -59,9 +59,10 @@ TEST(RateFromGrowth, BitsPerSecond) {
 
 // Readings through the scripted module, as the window makes them.
 class ScriptedCounters : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        module_ = iphlp::Module(iphlp::ModuleLoader({VESMO_SCRIPTED_DIR}).LoadLibraryA("iphlpapi.dll"));
+        module_ =
+            iphlp::Module(iphlp::ModuleLoader({VESMO_SCRIPTED_DIR}).LoadLibraryA("iphlpapi.dll"));
         ASSERT_TRUE(module_);
         module_.Proc<ScriptResetFn>(kScriptReset)();
         add_ = module_.Proc<ScriptAddAdapterFn>(kScriptAddAdapter);
@@ -73,8 +74,9 @@ protected:
     }
     CounterSource Source(bool with_table) const {
         return {module_.Proc<iphlp::GetIfEntryFn>(iphlp::kGetIfEntry),
-                with_table ? module_.Proc<iphlp::VesmoGetIfCounterTableFn>(iphlp::kVesmoGetIfCounterTable)
-                           : nullptr};
+                with_table
+                    ? module_.Proc<iphlp::VesmoGetIfCounterTableFn>(iphlp::kVesmoGetIfCounterTable)
+                    : nullptr};
     }
     iphlp::Module module_;
     ScriptAddAdapterFn add_ = nullptr;

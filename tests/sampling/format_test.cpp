@@ -24,10 +24,13 @@ INSTANTIATE_TEST_SUITE_P(Table, FormatAmountTest,
                                          Case{2.5e12, "2.50 T"}));
 
 class FormatDigitsTest : public testing::TestWithParam<Case> {};
-TEST_P(FormatDigitsTest, CutsToHundredths) { EXPECT_EQ(FormatDigits(GetParam().value), GetParam().text); }
+TEST_P(FormatDigitsTest, CutsToHundredths) {
+    EXPECT_EQ(FormatDigits(GetParam().value), GetParam().text);
+}
 INSTANTIATE_TEST_SUITE_P(Table, FormatDigitsTest,
-                         testing::Values(Case{9.999, "9.99"}, Case{56, "56.0"}, Case{99.99, "100.0"},
-                                         Case{123.9, "123"}, Case{0, "0.00"}, Case{10, "10.0"}));
+                         testing::Values(Case{9.999, "9.99"}, Case{56, "56.0"},
+                                         Case{99.99, "100.0"}, Case{123.9, "123"}, Case{0, "0.00"},
+                                         Case{10, "10.0"}));
 
 class FormatScaleLabelTest : public testing::TestWithParam<Case> {};
 TEST_P(FormatScaleLabelTest, IsFourCharactersRightAligned) {
@@ -37,11 +40,11 @@ TEST_P(FormatScaleLabelTest, IsFourCharactersRightAligned) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, FormatScaleLabelTest,
-    testing::Values(Case{56000, " 56k"}, Case{64000, " 64k"}, Case{128000, "128k"}, Case{256000, "256k"},
-                    Case{512000, "512k"}, Case{1500000, "1.5M"}, Case{10000000, " 10M"},
-                    Case{100000000, "100M"}, Case{1000000000, "  1G"}, Case{100, "100 "},
-                    Case{500, "500 "}, Case{5000, "  5k"}, Case{50000, " 50k"}, Case{5000000, "  5M"},
-                    Case{12345, "345k"}, Case{1e15, "000T"}));
+    testing::Values(Case{56000, " 56k"}, Case{64000, " 64k"}, Case{128000, "128k"},
+                    Case{256000, "256k"}, Case{512000, "512k"}, Case{1500000, "1.5M"},
+                    Case{10000000, " 10M"}, Case{100000000, "100M"}, Case{1000000000, "  1G"},
+                    Case{100, "100 "}, Case{500, "500 "}, Case{5000, "  5k"}, Case{50000, " 50k"},
+                    Case{5000000, "  5M"}, Case{12345, "345k"}, Case{1e15, "000T"}));
 
 TEST(FormatAmount, NegativeRatesPassUnscaled) {
     // A negative value takes the first row; it keeps its sign rather than crashing or wrapping.

@@ -10,13 +10,14 @@
 namespace testsupport {
 
 class Scripted {
-public:
+  public:
     Scripted() : module_(iphlp::ModuleLoader({VESMO_SCRIPTED_DIR}).LoadLibraryA("iphlpapi.dll")) {
         Reset();
     }
     bool Loaded() const { return static_cast<bool>(module_); }
     void Reset() const { module_.Proc<ScriptResetFn>(kScriptReset)(); }
-    void AddAdapter(std::uint32_t index, const char* description, const char* mac, const char* ipv4 = "") const {
+    void AddAdapter(std::uint32_t index, const char* description, const char* mac,
+                    const char* ipv4 = "") const {
         module_.Proc<ScriptAddAdapterFn>(kScriptAddAdapter)(index, description, mac, ipv4);
     }
     void SetCounters(std::uint32_t index, std::uint64_t in, std::uint64_t out) const {
@@ -28,13 +29,15 @@ public:
     void SetAdaptersInfoResult(std::uint32_t code) const {
         module_.Proc<ScriptSetAdaptersInfoResultFn>(kScriptSetAdaptersInfoResult)(code);
     }
-    int Calls(const char* entry_point) const { return module_.Proc<ScriptCallCountFn>(kScriptCallCount)(entry_point); }
+    int Calls(const char* entry_point) const {
+        return module_.Proc<ScriptCallCountFn>(kScriptCallCount)(entry_point);
+    }
     template <typename Fn>
     Fn Proc(const char* name) const {
         return module_.Proc<Fn>(name);
     }
 
-private:
+  private:
     iphlp::Module module_;
 };
 

@@ -58,9 +58,10 @@ TEST(StrToIntDef, WholeNumbersOnly) {
         const char* text;
         int value;
     };
-    for (const Case c : {Case{"100000", 100000}, Case{"-5", -5}, Case{"0", 0}, Case{"abc", -1}, Case{"1.5", -1},
-                         Case{"", -1}, Case{"2147483647", 2147483647}, Case{"2147483648", -1},
-                         Case{"0x10", 16}, Case{"$ff", 255}, Case{" 12 ", 12}}) {
+    for (const Case c :
+         {Case{"100000", 100000}, Case{"-5", -5}, Case{"0", 0}, Case{"abc", -1}, Case{"1.5", -1},
+          Case{"", -1}, Case{"2147483647", 2147483647}, Case{"2147483648", -1}, Case{"0x10", 16},
+          Case{"$ff", 255}, Case{" 12 ", 12}}) {
         EXPECT_EQ(StrToIntDef(QString::fromUtf8(c.text), -1), c.value) << c.text;
     }
 }

@@ -1,4 +1,5 @@
-// Run-time binding of the IP Helper module: LoadLibraryA / GetProcAddress / FreeLibrary over dlopen.
+// Run-time binding of the IP Helper module: LoadLibraryA / GetProcAddress / FreeLibrary over
+// dlopen.
 #pragma once
 
 #include <string>
@@ -16,7 +17,7 @@ inline constexpr const char* kModuleFileName = "vesmo-iphlp.so";
 // Where a program looks for its modules: the folders are tried in order. Each owner of a binding
 // takes one of these, so tests point it at a scripted module without touching any global.
 class ModuleLoader {
-public:
+  public:
     explicit ModuleLoader(std::vector<std::string> folders) : folders_(std::move(folders)) {}
 
     // The folders beside the executable: its own folder, then the installed module folder.
@@ -28,7 +29,7 @@ public:
 
     const std::vector<std::string>& folders() const { return folders_; }
 
-private:
+  private:
     std::vector<std::string> folders_;
 };
 
@@ -37,7 +38,7 @@ bool FreeLibrary(HMODULE module);
 
 // Owns one loaded module; copying is not allowed, moving hands the module over.
 class Module {
-public:
+  public:
     Module() = default;
     explicit Module(HMODULE handle) : handle_(handle) {}
     ~Module() { reset(); }
@@ -64,7 +65,7 @@ public:
         return reinterpret_cast<Fn>(GetProcAddress(handle_, name));
     }
 
-private:
+  private:
     HMODULE handle_ = nullptr;
 };
 

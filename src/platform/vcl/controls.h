@@ -11,24 +11,24 @@ namespace vcl {
 using MouseDownHandler = std::function<void(Qt::MouseButton)>;
 
 class TLabel : public QLabel {
-public:
+  public:
     explicit TLabel(QWidget* parent);
     void SetCaption(const QString& caption);  // resizes the label to the caption in its font
     QString Caption() const { return text(); }
     MouseDownHandler OnMouseDown;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
 };
 
 class TPaintBox : public QWidget {
-public:
+  public:
     explicit TPaintBox(QWidget* parent);
     std::function<void(QPainter&)> OnPaint;
     MouseDownHandler OnMouseDown;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 };

@@ -47,7 +47,8 @@ void TMenuItem::SetChecked(bool checked) {
     checked_ = checked;
     if (checked && radio_ && parent_ != nullptr) {
         for (auto& sibling : parent_->children_) {
-            if (sibling.get() != this && sibling->radio_ && sibling->group_ == group_ && sibling->checked_) {
+            if (sibling.get() != this && sibling->radio_ && sibling->group_ == group_ &&
+                sibling->checked_) {
                 sibling->checked_ = false;
                 sibling->SyncAction();
             }

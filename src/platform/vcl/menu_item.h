@@ -13,7 +13,7 @@
 namespace vcl {
 
 class TMenuItem {
-public:
+  public:
     using ClickHandler = std::function<void(TMenuItem* sender)>;
 
     explicit TMenuItem(QString name, QString caption = {});
@@ -47,7 +47,9 @@ public:
     TMenuItem* Parent() const { return parent_; }
     int MenuIndex() const;
     int Count() const { return static_cast<int>(children_.size()); }
-    TMenuItem* Items(int index) const { return children_.at(static_cast<std::size_t>(index)).get(); }
+    TMenuItem* Items(int index) const {
+        return children_.at(static_cast<std::size_t>(index)).get();
+    }
     TMenuItem* Find(const QString& name);  // this item or a descendant by name
 
     // Runs OnClick as a click on the item would.
@@ -57,7 +59,7 @@ public:
     // The submenu of an item with children (created with the first child).
     QMenu* SubMenu() const { return menu_.get(); }
 
-private:
+  private:
     void SyncAction();
     QString name_;
     QString caption_;
@@ -73,7 +75,7 @@ private:
 
 // The root of a context menu; Popup shows it with its top-left corner at a screen position.
 class TPopupMenu : public TMenuItem {
-public:
+  public:
     explicit TPopupMenu(QString name) : TMenuItem(std::move(name)) {}
     void Popup(int x, int y);
     QMenu* Menu();

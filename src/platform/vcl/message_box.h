@@ -12,7 +12,7 @@ namespace vcl {
 void ShowMessage(const QString& text);
 
 class MessageGate {
-public:
+  public:
     MessageGate() = default;
     ~MessageGate();
     MessageGate(const MessageGate&) = delete;
@@ -20,12 +20,13 @@ public:
 
     // Returns false when the text was dropped because a box is still open.
     bool Show(const QString& text);
-    // Shows the text once the open box (if any) is closed: for start-up, where every message counts.
+    // Shows the text once the open box (if any) is closed: for start-up, where every message
+    // counts.
     void Queue(const QString& text);
     bool IsOpen() const { return !box_.isNull(); }
     QMessageBox* Box() const { return box_.data(); }
 
-private:
+  private:
     void Open(const QString& text);
     QPointer<QMessageBox> box_;
     QStringList pending_;

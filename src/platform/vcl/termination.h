@@ -10,14 +10,14 @@
 namespace vcl {
 
 class TerminationSignals : public QObject {
-public:
+  public:
     // Only one may exist at a time; on_signal runs on the event loop's thread.
     explicit TerminationSignals(std::function<void()> on_signal);
     ~TerminationSignals() override;
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 
-private:
+  private:
     std::function<void()> on_signal_;
     int fds_[2] = {-1, -1};
     std::unique_ptr<QSocketNotifier> notifier_;

@@ -9,7 +9,7 @@
 namespace vcl {
 
 class TTimer {
-public:
+  public:
     TTimer();
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -18,7 +18,7 @@ public:
     std::function<void()> OnTimer;
     QTimer& Qt() { return timer_; }
 
-private:
+  private:
     void Restart();
     QTimer timer_;
     bool enabled_ = false;
