@@ -12,7 +12,7 @@
 #include "monitor/graph/draw_graph.h"
 #include "monitor/graph/recording_canvas.h"
 #include "monitor/qt_canvas.h"
-#include "monitor/raster_canvas.h"
+#include "window_frames.h"
 
 namespace {
 
@@ -69,16 +69,9 @@ void DrawOnQtCanvas(benchmark::State& state, int mode, BoxSize size) {
 
 void DrawOnRasterCanvas(benchmark::State& state, int mode, BoxSize size) {
     const graph::GraphInput input = BenchInput(mode, size);
-    QImage image(size.width, size.height, QImage::Format_RGB32);
-    const QFont font;
-    monitor::TextMaskCache text_masks;
-    monitor::EllipseRowCache ellipse_rows;
-    monitor::PolygonFigureCache polygon_figures;
-    for (auto _ : state) {
-        monitor::RasterCanvas canvas(image, font, &text_masks, &ellipse_rows, &polygon_figures);
-        benchmark::DoNotOptimize(graph::DrawGraph(canvas, input));
-    }
-    benchmark::DoNotOptimize(image.constBits());
+    WindowFrames frames(size.width, size.height);
+    for (auto _ : state) benchmark::DoNotOptimize(frames.Draw(input));
+    benchmark::DoNotOptimize(frames.Image().constBits());
 }
 
 void FillImage(benchmark::State& state, BoxSize size) {

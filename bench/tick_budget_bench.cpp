@@ -21,6 +21,7 @@
 #include "sampling/tick.h"
 #include "tray/tray_icon.h"
 #include "tray/tray_picture.h"
+#include "window_frames.h"
 
 namespace {
 
@@ -124,19 +125,11 @@ void BM_DrawGraphDesignSize(benchmark::State& state) {
     }
 }
 
-// The same frame written straight into the image, as the window now draws it, with the text
-// masks and ellipse rows kept from frame to frame.
+// The same frame written straight into the image, as the window now draws it.
 void BM_RasterDrawGraphDesignSize(benchmark::State& state) {
     const graph::GraphInput input = DesignSizeInput(state);
-    QImage image(input.width, input.height, QImage::Format_RGB32);
-    const QFont font;
-    monitor::TextMaskCache text_masks;
-    monitor::EllipseRowCache ellipse_rows;
-    monitor::PolygonFigureCache polygon_figures;
-    for (auto _ : state) {
-        monitor::RasterCanvas canvas(image, font, &text_masks, &ellipse_rows, &polygon_figures);
-        benchmark::DoNotOptimize(graph::DrawGraph(canvas, input));
-    }
+    WindowFrames frames(input.width, input.height);
+    for (auto _ : state) benchmark::DoNotOptimize(frames.Draw(input));
 }
 
 // As a run of real ticks: every frame has one new sample in each series and new places, so the
@@ -155,19 +148,14 @@ void BM_RasterDrawGraphDesignSizeRolling(benchmark::State& state) {
         input.rates.sent[slot] = rate(random);
         input.rates.rcvd[slot] = rate(random);
     }
-    QImage image(input.width, input.height, QImage::Format_RGB32);
-    const QFont font;
-    monitor::TextMaskCache text_masks;
-    monitor::EllipseRowCache ellipse_rows;
-    monitor::PolygonFigureCache polygon_figures;
+    WindowFrames frames(input.width, input.height);
     for (auto _ : state) {
         input.rates.Advance();
         const auto slot = static_cast<std::size_t>(input.rates.history_pos);
         input.rates.sent[slot] = rate(random);
         input.rates.rcvd[slot] = rate(random);
         for (auto& ring : input.scatter.rings) ring[slot] = static_cast<int>(random() % 32768);
-        monitor::RasterCanvas canvas(image, font, &text_masks, &ellipse_rows, &polygon_figures);
-        benchmark::DoNotOptimize(graph::DrawGraph(canvas, input));
+        benchmark::DoNotOptimize(frames.Draw(input));
     }
 }
 

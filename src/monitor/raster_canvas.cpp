@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -115,6 +116,29 @@ class EllipseRows {
     int64_t u_ = -1;  // the last row's, -1 before the first row inside
 };
 
+// How far a pen's square reaches up and to the left of its point: half its width, nothing for
+// a one-pixel pen.
+int64_t Reach(int pen_width) { return pen_width / 2; }
+
+// Calls draw(dab) with the footprint of a pen of the width inside the image, given its first
+// pixel: the common widths with no loop.
+template <typename Draw>
+void WithInsideDab(int width, std::uint32_t pixel, int64_t stride, const Draw& draw) {
+    if (width == 1) {
+        draw([=](std::uint32_t* at) { *at = pixel; });
+    } else if (width == 2) {
+        const std::uint64_t pair = std::uint64_t{pixel} << 32 | pixel;
+        draw([=](std::uint32_t* at) {
+            std::memcpy(at, &pair, sizeof pair);
+            std::memcpy(at + stride, &pair, sizeof pair);
+        });
+    } else {
+        draw([=](std::uint32_t* at) {
+            for (int row = 0; row < width; ++row, at += stride) FillRun(at, width, pixel);
+        });
+    }
+}
+
 QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -130,19 +154,8 @@ struct PixelGrid {
     // The pen's footprint at a point of a line: one pixel, or a square of the pen's width,
     // centred as a wide pen is: two pixels cover the point and the one up and to the left.
     void DabInside(int64_t x, int64_t y, int pen_width, std::uint32_t pixel) const {
-        std::uint32_t* at = pixels + y * stride + x;
-        if (pen_width == 1) {
-            *at = pixel;
-            return;
-        }
-        at -= (pen_width / 2) * (stride + 1);
-        if (pen_width == 2) {
-            const std::uint64_t pair = std::uint64_t{pixel} << 32 | pixel;
-            std::memcpy(at, &pair, sizeof pair);
-            std::memcpy(at + stride, &pair, sizeof pair);
-            return;
-        }
-        for (int row = 0; row < pen_width; ++row, at += stride) FillRun(at, pen_width, pixel);
+        std::uint32_t* at = pixels + (y * stride + x - Reach(pen_width) * (stride + 1));
+        WithInsideDab(pen_width, pixel, stride, [at](const auto& dab) { dab(at); });
     }
 
     void DabClipped(int64_t x, int64_t y, int pen_width, std::uint32_t pixel) const {
@@ -151,8 +164,8 @@ struct PixelGrid {
             return;
         }
         // Most footprints of a line across an edge lie wholly on one side of it.
-        const int64_t left = x - pen_width / 2;
-        const int64_t top = y - pen_width / 2;
+        const int64_t left = x - Reach(pen_width);
+        const int64_t top = y - Reach(pen_width);
         if (left >= 0 && top >= 0 && left + pen_width <= width && top + pen_width <= height) {
             DabInside(x, y, pen_width, pixel);
             return;
@@ -165,7 +178,7 @@ struct PixelGrid {
     // Calls each_row(row, x0, x1) for each row of the footprint's part inside the image.
     template <typename EachRow>
     void ClippedFootprint(int64_t x, int64_t y, int pen_width, const EachRow& each_row) const {
-        const int64_t back = pen_width > 1 ? pen_width / 2 : 0;
+        const int64_t back = Reach(pen_width);
         const int64_t x0 = std::max<int64_t>(x - back, 0);
         const int64_t x1 = std::min<int64_t>(x - back + pen_width, width);
         const int64_t y0 = std::max<int64_t>(y - back, 0);
@@ -292,6 +305,13 @@ struct LineWalk {
     }
 };
 
+// The walk of a line in an image of the size.
+LineWalk WalkOf(graph::Point from, graph::Point to, int width, int64_t image_width,
+                int64_t image_height) {
+    const bool x_major = std::abs(int64_t{to.x} - from.x) >= std::abs(int64_t{to.y} - from.y);
+    return LineWalk(from, to, width, x_major ? image_width : image_height);
+}
+
 // Calls plot(x, y) for each pixel of the walk.
 template <typename Plot>
 void WalkLine(LineWalk walk, const Plot& plot) {
@@ -329,7 +349,7 @@ constexpr int kWalkFraction = 32;
 
 bool PlanInsideWalk(const LineWalk& walk, std::uint32_t* pixels, int64_t stride, int64_t back,
                     InsideWalk& plan) {
-    const int64_t n = walk.last - walk.first + 1;
+    const int64_t n = walk.Steps();
     if ((n + 1) * walk.length >= (int64_t{1} << kWalkFraction)) return false;
     const InsideStart start = StartInside(walk, pixels, stride, back);
     plan.start = start.at - pixels;
@@ -356,28 +376,9 @@ void WalkLineInside(LineWalk walk, std::uint32_t* pixels, int64_t stride, int64_
                     const Dab& dab) {
     const InsideStart start = StartInside(walk, pixels, stride, back);
     std::uint32_t* at = start.at;
-    for (int64_t n = walk.last - walk.first + 1; n > 0; --n) {
+    for (int64_t n = walk.Steps(); n > 0; --n) {
         dab(at);
         at += start.along + (start.across & walk.Step());
-    }
-}
-
-// Calls draw(dab) with the footprint of a pen of the width inside the image, given its first
-// pixel: the common widths with no loop.
-template <typename Draw>
-void WithInsideDab(int width, std::uint32_t pixel, int64_t stride, const Draw& draw) {
-    if (width == 1) {
-        draw([=](std::uint32_t* at) { *at = pixel; });
-    } else if (width == 2) {
-        const std::uint64_t pair = std::uint64_t{pixel} << 32 | pixel;
-        draw([=](std::uint32_t* at) {
-            std::memcpy(at, &pair, sizeof pair);
-            std::memcpy(at + stride, &pair, sizeof pair);
-        });
-    } else {
-        draw([=](std::uint32_t* at) {
-            for (int row = 0; row < width; ++row, at += stride) FillRun(at, width, pixel);
-        });
     }
 }
 
@@ -392,7 +393,7 @@ struct EdgeStretches {
 };
 
 EdgeStretches SplitAtTheEdges(const LineWalk& walk, int width, const PixelGrid& grid) {
-    const int64_t back = width > 1 ? width / 2 : 0;  // how far a footprint reaches up and left
+    const int64_t back = Reach(width);
     const int64_t major_extent = walk.x_major ? grid.width : grid.height;
     const int64_t minor_extent = walk.x_major ? grid.height : grid.width;
     EdgeStretches stretches;
@@ -419,27 +420,28 @@ void WalkStretch(const LineWalk& walk, int64_t begin, int64_t end, const Dab& da
 bool PlanInsideStretch(const LineWalk& walk, const EdgeStretches& stretches, int width,
                        const PixelGrid& grid, InsideWalk& plan) {
     if (stretches.inside_begin >= stretches.inside_end) return false;
-    const int64_t back = width > 1 ? width / 2 : 0;
     return PlanInsideWalk(walk.Part(stretches.inside_begin, stretches.inside_end), grid.pixels,
-                          grid.stride, back * (grid.stride + 1), plan);
+                          grid.stride, Reach(width) * (grid.stride + 1), plan);
+}
+
+// A walk whose footprints stay inside the image: by its fixed-point count when that is exact.
+void DrawInsideWalk(const LineWalk& walk, int width, std::uint32_t pixel, const PixelGrid& grid) {
+    const int64_t back = Reach(width) * (grid.stride + 1);
+    InsideWalk plan;
+    WithInsideDab(width, pixel, grid.stride, [&](const auto& dab) {
+        if (PlanInsideWalk(walk, grid.pixels, grid.stride, back, plan))
+            RunInsideWalk(plan, grid.pixels, dab);
+        else
+            WalkLineInside(walk, grid.pixels, grid.stride, back, dab);
+    });
 }
 
 void DrawClippedLine(const LineWalk& walk, int width, std::uint32_t pixel, const PixelGrid& grid) {
     const EdgeStretches stretches = SplitAtTheEdges(walk, width, grid);
     const auto clipped = [&](int64_t x, int64_t y) { grid.DabClipped(x, y, width, pixel); };
     WalkStretch(walk, stretches.touch_begin, stretches.inside_begin, clipped);
-    if (stretches.inside_begin < stretches.inside_end) {
-        const int64_t back = width > 1 ? width / 2 : 0;
-        const LineWalk middle = walk.Part(stretches.inside_begin, stretches.inside_end);
-        const int64_t back_offset = back * (grid.stride + 1);
-        InsideWalk plan;
-        WithInsideDab(width, pixel, grid.stride, [&](const auto& dab) {
-            if (PlanInsideWalk(middle, grid.pixels, grid.stride, back_offset, plan))
-                RunInsideWalk(plan, grid.pixels, dab);
-            else
-                WalkLineInside(middle, grid.pixels, grid.stride, back_offset, dab);
-        });
-    }
+    if (stretches.inside_begin < stretches.inside_end)
+        DrawInsideWalk(walk.Part(stretches.inside_begin, stretches.inside_end), width, pixel, grid);
     WalkStretch(walk, stretches.inside_end, stretches.touch_end, clipped);
 }
 
@@ -484,13 +486,13 @@ void RasterCanvas::FlushPendingFill() {
 
 bool RasterCanvas::FootprintsInside(int64_t x0, int64_t y0, int64_t x1, int64_t y1,
                                     int width) const {
-    const int64_t back = width > 1 ? width / 2 : 0;  // how far a square reaches up and left
+    const int64_t back = Reach(width);
     return x0 - back >= 0 && y0 - back >= 0 && x1 - back + width <= width_ &&
            y1 - back + width <= height_;
 }
 
 bool RasterCanvas::FootprintsMiss(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int width) const {
-    const int64_t back = width > 1 ? width / 2 : 0;
+    const int64_t back = Reach(width);
     return x1 - back + width <= 0 || y1 - back + width <= 0 || x0 - back >= width_ ||
            y0 - back >= height_;
 }
@@ -517,15 +519,10 @@ void RasterCanvas::LineTo(int x, int y) {
 
 bool RasterCanvas::PlanLine(graph::Point from, graph::Point to, int width, InsideWalk& plan) const {
     if (from == to || Adjacent(from, to)) return false;
-    const int64_t x0 = std::min(from.x, to.x);
-    const int64_t y0 = std::min(from.y, to.y);
-    const int64_t x1 = std::max(from.x, to.x);
-    const int64_t y1 = std::max(from.y, to.y);
-    if (!FootprintsInside(x0, y0, x1, y1, width)) return false;
-    const LineWalk walk(from, to, width, x1 - x0 >= y1 - y0 ? width_ : height_);
-    // A pen's square reaches up and to the left of its point by half its width.
-    const int64_t back = width > 1 ? (width / 2) * (stride_ + 1) : 0;
-    return PlanInsideWalk(walk, pixels_, stride_, back, plan);
+    const PointBox box = BoxOf(std::array{from, to});
+    if (!FootprintsInside(box.left, box.top, box.right, box.bottom, width)) return false;
+    return PlanInsideWalk(WalkOf(from, to, width, width_, height_), pixels_, stride_,
+                          Reach(width) * (stride_ + 1), plan);
 }
 
 void RasterCanvas::DrawPlannedLine(const InsideWalk& plan, int width, Pixel pixel) {
@@ -544,14 +541,11 @@ void RasterCanvas::Line(graph::Point from, graph::Point to, int width, Pixel pix
 
 void RasterCanvas::UnplannedLine(graph::Point from, graph::Point to, int width, Pixel pixel) {
     if (from == to) return;
-    const int64_t x0 = std::min(from.x, to.x);
-    const int64_t y0 = std::min(from.y, to.y);
-    const int64_t x1 = std::max(from.x, to.x);
-    const int64_t y1 = std::max(from.y, to.y);
-    if (FootprintsMiss(x0, y0, x1, y1, width)) return;
+    const PointBox box = BoxOf(std::array{from, to});
+    if (FootprintsMiss(box.left, box.top, box.right, box.bottom, width)) return;
     if (pending_fill_) FlushPendingFill();
     const PixelGrid grid{pixels_, stride_, width_, height_};
-    const bool inside = FootprintsInside(x0, y0, x1, y1, width);
+    const bool inside = FootprintsInside(box.left, box.top, box.right, box.bottom, width);
     if (Adjacent(from, to)) {
         // One step, as flattened curves are made of: the start point, and for a wide pen the
         // end point too; the general walk below gives the same.
@@ -564,15 +558,10 @@ void RasterCanvas::UnplannedLine(graph::Point from, graph::Point to, int width, 
         }
         return;
     }
-    const bool x_major = x1 - x0 >= y1 - y0;
-    const LineWalk walk(from, to, width, x_major ? width_ : height_);
-    if (!inside) {
-        DrawClippedLine(walk, width, pixel, grid);
-        return;
-    }
-    const int64_t back = width > 1 ? (width / 2) * (stride_ + 1) : 0;
-    WithInsideDab(width, pixel, stride_,
-                  [&](const auto& dab) { WalkLineInside(walk, pixels_, stride_, back, dab); });
+    if (inside)
+        DrawInsideWalk(WalkOf(from, to, width, width_, height_), width, pixel, grid);
+    else
+        DrawClippedLine(WalkOf(from, to, width, width_, height_), width, pixel, grid);
 }
 
 std::span<const int32_t> RasterCanvas::UpperHalfWidths(int64_t w, int64_t h,
@@ -907,14 +896,12 @@ bool RasterCanvas::KeepClippedEdge(const OutlineEdge& edge, int width, Pixel pen
     const graph::Point from = edge.from;
     const graph::Point to = edge.to;
     if (from == to || Adjacent(from, to)) return false;
-    const int64_t x0 = std::min(from.x, to.x);
-    const int64_t y0 = std::min(from.y, to.y);
-    const int64_t x1 = std::max(from.x, to.x);
-    const int64_t y1 = std::max(from.y, to.y);
-    if (FootprintsMiss(x0, y0, x1, y1, width)) return true;  // nothing to draw or keep
+    const PointBox box = BoxOf(std::array{from, to});
+    if (FootprintsMiss(box.left, box.top, box.right, box.bottom, width))
+        return true;  // nothing to draw or keep
     if (pending_fill_) FlushPendingFill();
     const PixelGrid grid{pixels_, stride_, width_, height_};
-    const LineWalk walk(from, to, width, x1 - x0 >= y1 - y0 ? width_ : height_);
+    const LineWalk walk = WalkOf(from, to, width, width_, height_);
     const EdgeStretches stretches = SplitAtTheEdges(walk, width, grid);
     OutlineEdge middle;
     middle.walked = true;
@@ -1006,23 +993,17 @@ void RasterCanvas::PolyBezier(std::span<const graph::Point> points) {
         DrawCurvePoints(width, pixel, [&](int x, int y) { grid.DabClipped(x, y, width, pixel); });
         return;
     }
-    // Inside the image, the common pens get footprints of their own, with no test of the width
-    // at each point.
+    // Inside the image, the pen's footprint is chosen once, with no test of the width at each
+    // point.
     Pixel* const pixels = pixels_;
     const int64_t stride = stride_;
-    if (width == 1) {
-        DrawCurvePoints(width, pixel, [=](int x, int y) { pixels[y * stride + x] = pixel; });
-    } else if (width == 2) {
-        const std::uint64_t pair = std::uint64_t{pixel} << 32 | pixel;
-        DrawCurvePoints(width, pixel, [=](int x, int y) {
-            Pixel* at = pixels + (y - 1) * stride + (x - 1);
-            std::memcpy(at, &pair, sizeof pair);
-            std::memcpy(at + stride, &pair, sizeof pair);
+    const int64_t back = Reach(width) * (stride + 1);
+    WithInsideDab(width, pixel, stride, [&](const auto& dab) {
+        // By value: the pixels written cannot then alias what the loop reads.
+        DrawCurvePoints(width, pixel, [dab, pixels, stride, back](int x, int y) {
+            dab(pixels + (y * stride + x - back));
         });
-    } else {
-        const PixelGrid grid{pixels_, stride_, width_, height_};
-        DrawCurvePoints(width, pixel, [&](int x, int y) { grid.DabInside(x, y, width, pixel); });
-    }
+    });
 }
 
 QPainter& RasterCanvas::TextPainter() {
