@@ -1,9 +1,10 @@
 // The cost of one whole graph drawing per style, at the window's design size and full screen,
-// on the recording canvas (the renderer's own work), on QPainter over an image, and on the image
-// canvas the window draws with (its text masks and ellipse rows kept between frames, as the
-// window keeps them). A plain fill of the same image runs beside them as the floor of a repaint.
+// on the recording canvas (the renderer's own work), on QPainter over an image, and as the
+// window's frame (QPainter too, its discs kept between frames as the window keeps them). A plain
+// fill of the same image runs beside them as the floor of a repaint.
 #include <benchmark/benchmark.h>
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -11,8 +12,8 @@
 
 #include "monitor/graph/draw_graph.h"
 #include "monitor/graph/recording_canvas.h"
+#include "monitor/graph_frame.h"
 #include "monitor/qt_canvas.h"
-#include "window_frames.h"
 
 namespace {
 
@@ -67,11 +68,12 @@ void DrawOnQtCanvas(benchmark::State& state, int mode, BoxSize size) {
     benchmark::DoNotOptimize(image.constBits());
 }
 
-void DrawOnRasterCanvas(benchmark::State& state, int mode, BoxSize size) {
+void DrawWindowFrame(benchmark::State& state, int mode, BoxSize size) {
     const graph::GraphInput input = BenchInput(mode, size);
-    WindowFrames frames(size.width, size.height);
-    for (auto _ : state) benchmark::DoNotOptimize(frames.Draw(input));
-    benchmark::DoNotOptimize(frames.Image().constBits());
+    monitor::GraphFrame frame;
+    const QFont font;
+    for (auto _ : state) benchmark::DoNotOptimize(frame.Draw(input, font));
+    benchmark::DoNotOptimize(frame.Image().constBits());
 }
 
 void FillImage(benchmark::State& state, BoxSize size) {
@@ -96,7 +98,7 @@ int main(int argc, char** argv) {
                                          DrawOnRecordingCanvas, mode, size);
             benchmark::RegisterBenchmark(("DrawGraph/qt" + suffix).c_str(), DrawOnQtCanvas, mode,
                                          size);
-            benchmark::RegisterBenchmark(("DrawGraph/image" + suffix).c_str(), DrawOnRasterCanvas,
+            benchmark::RegisterBenchmark(("DrawGraph/frame" + suffix).c_str(), DrawWindowFrame,
                                          mode, size);
         }
     }

@@ -1,10 +1,11 @@
 // What one sampling tick may cost beyond reading the counters, in one run: the counter reading
 // of 100 adapters (ifb links in a namespace made here; needs root) beside drawing the graph at
-// the window's design size in every style (QPainter on an image, as the window painted, and
-// written straight into the image, as it paints now, with the one drawImage that shows it) and
-// beside building the tray picture and handing it to the tray icon.
+// the window's design size in every style (QPainter on an image, and the window's own frame with
+// its kept discs, with the one drawImage that shows it) and beside building the tray picture and
+// handing it to the tray icon.
 #include <benchmark/benchmark.h>
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -13,15 +14,14 @@
 
 #include "bench_netns.h"
 #include "monitor/graph/draw_graph.h"
+#include "monitor/graph_frame.h"
 #include "monitor/qt_canvas.h"
-#include "monitor/raster_canvas.h"
 #include "platform/iphlp/iphlp_types.h"
 #include "platform/iphlp/module.h"
 #include "sampling/counters.h"
 #include "sampling/tick.h"
 #include "tray/tray_icon.h"
 #include "tray/tray_picture.h"
-#include "window_frames.h"
 
 namespace {
 
@@ -125,16 +125,17 @@ void BM_DrawGraphDesignSize(benchmark::State& state) {
     }
 }
 
-// The same frame written straight into the image, as the window now draws it.
-void BM_RasterDrawGraphDesignSize(benchmark::State& state) {
+// The same frame as the window draws it, its discs kept from frame to frame.
+void BM_WindowFrameDesignSize(benchmark::State& state) {
     const graph::GraphInput input = DesignSizeInput(state);
-    WindowFrames frames(input.width, input.height);
-    for (auto _ : state) benchmark::DoNotOptimize(frames.Draw(input));
+    monitor::GraphFrame frame;
+    const QFont font;
+    for (auto _ : state) benchmark::DoNotOptimize(frame.Draw(input, font));
 }
 
 // As a run of real ticks: every frame has one new sample in each series and new places, so the
-// kept ellipse rows serve only the sizes that moved along.
-void BM_RasterDrawGraphDesignSizeRolling(benchmark::State& state) {
+// kept discs serve only the sizes that moved along.
+void BM_WindowFrameDesignSizeRolling(benchmark::State& state) {
     graph::GraphInput input = DesignSizeInput(state);
     // Busy: rates up to a 10 Mbps full scale, so stars (drawn against a fixed 10 kbps) are
     // larger than the box. Quiet: up to a 10 kbps full scale, stars at ordinary sizes.
@@ -148,25 +149,15 @@ void BM_RasterDrawGraphDesignSizeRolling(benchmark::State& state) {
         input.rates.sent[slot] = rate(random);
         input.rates.rcvd[slot] = rate(random);
     }
-    WindowFrames frames(input.width, input.height);
+    monitor::GraphFrame frame;
+    const QFont font;
     for (auto _ : state) {
         input.rates.Advance();
         const auto slot = static_cast<std::size_t>(input.rates.history_pos);
         input.rates.sent[slot] = rate(random);
         input.rates.rcvd[slot] = rate(random);
         for (auto& ring : input.scatter.rings) ring[slot] = static_cast<int>(random() % 32768);
-        benchmark::DoNotOptimize(frames.Draw(input));
-    }
-}
-
-// The same without text masks: every text through QPainter.
-void BM_RasterDrawGraphDesignSizeTextByQPainter(benchmark::State& state) {
-    const graph::GraphInput input = DesignSizeInput(state);
-    QImage image(input.width, input.height, QImage::Format_RGB32);
-    const QFont font;
-    for (auto _ : state) {
-        monitor::RasterCanvas canvas(image, font);
-        benchmark::DoNotOptimize(graph::DrawGraph(canvas, input));
+        benchmark::DoNotOptimize(frame.Draw(input, font));
     }
 }
 
@@ -202,17 +193,13 @@ BENCHMARK(BM_DrawGraphDesignSize)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}})
     ->ArgNames({"mode", "wide"})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RasterDrawGraphDesignSize)
+BENCHMARK(BM_WindowFrameDesignSize)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}})
     ->ArgNames({"mode", "wide"})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RasterDrawGraphDesignSizeRolling)
+BENCHMARK(BM_WindowFrameDesignSizeRolling)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}, {0, 1}})
     ->ArgNames({"mode", "wide", "quiet"})
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RasterDrawGraphDesignSizeTextByQPainter)
-    ->ArgsProduct({{2, 6}, {1}})
-    ->ArgNames({"mode", "wide"})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawFrameImage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrayPictureAndHandOver)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMicrosecond);

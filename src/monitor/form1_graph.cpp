@@ -1,6 +1,6 @@
 // The redraw rule, painting the graph box, the star outline's steps, and the layout.
-#include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <QTimer>
 
 #include "monitor/colors.h"
@@ -8,8 +8,7 @@
 #include "monitor/graph/draw_graph.h"
 #include "monitor/graph/layout.h"
 #include "monitor/graph/star_outline.h"
-#include "monitor/raster_canvas.h"
-#include "monitor/text_mask_cache.h"
+#include "monitor/graph_frame.h"
 
 namespace monitor {
 
@@ -18,26 +17,23 @@ struct GraphState {
     graph::StarOutlineAnimator outline;
     QTimer outline_timer;
     bool restart_outline = true;
-    // The frame is drawn here pixel by pixel and handed to the box's painter in one piece.
-    QImage frame;
-    // The scale indicator's texts change only with the full scales: drawn once, then blended.
-    TextMaskCache text_masks;
-    // The dot styles' discs keep their sizes from tick to tick: their rows are worked out once.
-    EllipseRowCache ellipse_rows;
-    // The star style's stars keep their shapes and places: their pixels are worked out once.
-    PolygonFigureCache polygon_figures;
+    // The frame is drawn here at each tick and shown from here at every paint.
+    GraphFrame frame;
+    bool frame_drawn = false;
+    // The outline's edges added to the frame since the last paint: a paint of no more than
+    // these shows the frame as it is.
+    QRegion traced_since_paint;
 };
 void GraphStateDeleter::operator()(GraphState* state) const { delete state; }
 
 namespace {
 
 // The edges already traced: edge j runs from point j - 1 to point j (the first has zero length).
-void DrawTracedEdges(graph::Canvas& canvas, const graph::StarOutlineAnimator& outline) {
+void DrawTracedEdges(GraphFrame& frame, const graph::StarOutlineAnimator& outline) {
     const auto& points = outline.Outline().points;
     for (int j = 0; j < outline.StepsTaken(); ++j) {
         const graph::Point from = points[static_cast<std::size_t>(j == 0 ? 0 : j - 1)];
-        graph::DrawOutlineSegment(canvas, {from, points[static_cast<std::size_t>(j)]},
-                                  outline.Outline().pen_width);
+        frame.DrawEdge({from, points[static_cast<std::size_t>(j)]}, outline.Outline().pen_width);
     }
 }
 
@@ -57,9 +53,14 @@ void TForm1::DrawGraph() {
         graph_->outline_timer.setInterval(graph::kStarStepMilliseconds);
         graph_->outline_timer.setTimerType(Qt::PreciseTimer);
         connect(&graph_->outline_timer, &QTimer::timeout, this, [this] {
-            if (!graph_->outline.Step()) graph_->outline_timer.stop();
-            if (graph_->outline.Done()) graph_->outline_timer.stop();
-            PaintBox1->update();
+            const auto edge = graph_->outline.Step();
+            if (!edge || graph_->outline.Done()) graph_->outline_timer.stop();
+            if (!edge || !graph_->frame_drawn) return;
+            // Only the new edge's pixels are shown again, not the whole frame.
+            const QRect changed =
+                graph_->frame.DrawEdge(*edge, graph_->outline.Outline().pen_width);
+            graph_->traced_since_paint += changed;
+            PaintBox1->update(changed);
         });
     }
     graph_->restart_outline = true;
@@ -97,14 +98,15 @@ void TForm1::PaintBox1Paint(QPainter& painter) {
     input.height = PaintBox1->height();
 
     if (!graph_) DrawGraph();  // first paint: set up the outline's timer
-    QImage& frame = graph_->frame;
-    if (frame.size() != QSize(input.width, input.height))
-        frame = QImage(input.width, input.height, QImage::Format_RGB32);
-    if (frame.isNull()) return;  // an empty box shows nothing
-    {
-        RasterCanvas canvas(frame, painter.font(), &graph_->text_masks, &graph_->ellipse_rows,
-                            &graph_->polygon_figures);
-        const graph::DrawResult result = graph::DrawGraph(canvas, input);
+    const QRegion region = PaintBox1->PaintRegion();
+    const bool frame_current = graph_->frame_drawn && !graph_->restart_outline &&
+                               graph_->frame.Image().size() == QSize(input.width, input.height) &&
+                               (region - graph_->traced_since_paint).isEmpty();
+    graph_->traced_since_paint = QRegion();
+    if (!frame_current) {
+        const graph::DrawResult result = graph_->frame.Draw(input, painter.font());
+        graph_->frame_drawn = !graph_->frame.Image().isNull();
+        if (!graph_->frame_drawn) return;  // an empty box shows nothing
         if (graph_->restart_outline) {
             graph_->restart_outline = false;
             graph_->outline.Stop();
@@ -115,9 +117,10 @@ void TForm1::PaintBox1Paint(QPainter& painter) {
                 graph_->outline_timer.start();
             }
         }
-        if (result.star_outline) DrawTracedEdges(canvas, graph_->outline);
-    }  // the canvas lets go of the frame before it is shown
-    painter.drawImage(0, 0, frame);
+        if (result.star_outline) DrawTracedEdges(graph_->frame, graph_->outline);
+    }
+    const QRect shown = region.boundingRect();
+    painter.drawImage(shown.topLeft(), graph_->frame.Image(), shown);
 }
 
 void TForm1::FormResize() {

@@ -5,6 +5,9 @@
 #include <QPolygon>
 #include <QString>
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 
 namespace monitor {
 namespace {
@@ -26,7 +29,7 @@ graph::Color FromQColor(const QColor& color) {
            static_cast<graph::Color>(rgb.blue()) << 16;
 }
 
-QtCanvas::QtCanvas(QPainter& painter) : painter_(painter) {
+QtCanvas::QtCanvas(QPainter& painter, DiscImages* discs) : painter_(painter), discs_(discs) {
     painter_.setRenderHint(QPainter::Antialiasing, false);
 }
 
@@ -63,19 +66,76 @@ void QtCanvas::LineTo(int x, int y) {
     const QPoint to(x, y);
     if (to != current_) {
         painter_.setPen(Pen());
-        painter_.drawLine(current_, to);
+        if (pen_style_ == graph::PenStyle::Solid && pen_width_ <= 1) {
+            DrawThinLine(current_, to);
+        } else {
+            painter_.drawLine(current_, to);
+        }
     }
     current_ = to;
+}
+
+// QPainter leaves out a thin line's pixel at its higher end along its longer axis, whichever way
+// the line runs. The window system leaves out the end point: a line running towards lower
+// coordinates is clipped short of its end, and its start pixel is set.
+void QtCanvas::DrawThinLine(QPoint from, QPoint to) {
+    const std::int64_t dx = std::int64_t{to.x()} - from.x();
+    const std::int64_t dy = std::int64_t{to.y()} - from.y();
+    const bool along_x = std::abs(dx) >= std::abs(dy);
+    if (along_x ? dx >= 0 : dy >= 0) {
+        painter_.drawLine(from, to);
+        return;
+    }
+    constexpr int kFar = 1 << 30;  // beyond any image, within QRect's range
+    const QRect past_end = along_x ? QRect(QPoint(to.x() + 1, -kFar), QPoint(kFar, kFar))
+                                   : QRect(QPoint(-kFar, to.y() + 1), QPoint(kFar, kFar));
+    painter_.save();
+    painter_.setClipRect(past_end, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    painter_.drawLine(from, to);
+    painter_.restore();
+    painter_.fillRect(QRect(from, QSize(1, 1)), ToQColor(pen_color_));
+}
+
+void QtCanvas::DrawEllipse(QPainter& painter, const QRect& box) const {
+    painter.setPen(Pen());
+    painter.setBrush(Brush());
+    painter.drawEllipse(box);
 }
 
 void QtCanvas::Ellipse(int left, int top, int right, int bottom) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
-    if (right - left < 1 || bottom - top < 1) return;
-    painter_.setPen(Pen());
-    painter_.setBrush(Brush());
+    const std::int64_t width = std::int64_t{right} - left;
+    const std::int64_t height = std::int64_t{bottom} - top;
+    if (width < 1 || height < 1) return;
     // Qt's aliased outline covers one pixel more than its rectangle to the right and below.
-    painter_.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+    const QRect box(left, top, static_cast<int>(std::min<std::int64_t>(width - 1, INT_MAX)),
+                    static_cast<int>(std::min<std::int64_t>(height - 1, INT_MAX)));
+    DiscKey key;
+    key.width = static_cast<int>(std::min<std::int64_t>(width, INT_MAX));
+    key.height = static_cast<int>(std::min<std::int64_t>(height, INT_MAX));
+    if (pen_style_ == graph::PenStyle::Solid) {
+        key.pen_width = std::max(pen_width_, 1);
+        key.pen = pen_color_;
+    }
+    key.filled = brush_style_ == graph::BrushStyle::Solid;
+    if (key.filled) key.brush = brush_color_;
+    const int margin = DiscImages::Margin(key);
+    if (discs_ == nullptr || !DiscImages::Keeps(key) || left < INT_MIN + margin ||
+        top < INT_MIN + margin) {
+        DrawEllipse(painter_, box);
+        return;
+    }
+    QImage& disc = discs_->Slot(key);
+    if (disc.isNull()) {
+        disc = QImage(key.width + 2 * margin, key.height + 2 * margin,
+                      QImage::Format_ARGB32_Premultiplied);
+        disc.fill(Qt::transparent);
+        QPainter painter(&disc);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        DrawEllipse(painter, QRect(margin, margin, key.width - 1, key.height - 1));
+    }
+    painter_.drawImage(left - margin, top - margin, disc);
 }
 
 void QtCanvas::Polygon(std::span<const graph::Point> points) {

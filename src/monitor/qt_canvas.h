@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QPainter>
 
+#include "monitor/disc_images.h"
 #include "monitor/graph/canvas.h"
 
 namespace monitor {
@@ -17,8 +18,9 @@ graph::Color FromQColor(const QColor& color);
 
 class QtCanvas final : public graph::Canvas {
   public:
-    // The painter must outlive the canvas; its font is the canvas's font.
-    explicit QtCanvas(QPainter& painter);
+    // The painter (and the discs, when given) must outlive the canvas; the painter's font is
+    // the canvas's font. With `discs`, ellipses are drawn once into kept images and copied.
+    explicit QtCanvas(QPainter& painter, DiscImages* discs = nullptr);
 
     void SetBrushStyle(graph::BrushStyle style) override { brush_style_ = style; }
     void SetBrushColor(graph::Color color) override { brush_color_ = color; }
@@ -40,8 +42,11 @@ class QtCanvas final : public graph::Canvas {
   private:
     QPen Pen() const;
     QBrush Brush() const;
+    void DrawThinLine(QPoint from, QPoint to);
+    void DrawEllipse(QPainter& painter, const QRect& box) const;
 
     QPainter& painter_;
+    DiscImages* discs_;
     graph::BrushStyle brush_style_ = graph::BrushStyle::Solid;
     graph::Color brush_color_ = graph::kWhite;
     graph::PenStyle pen_style_ = graph::PenStyle::Solid;

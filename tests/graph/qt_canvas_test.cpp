@@ -1,12 +1,20 @@
-// The renderer on the real QPainter canvas, read back pixel by pixel from a QImage.
+// The canvas over QPainter, read back pixel by pixel from a QImage: its pixel rules as a table,
+// kept disc images against discs drawn in place, text, and one whole frame.
 #include "monitor/qt_canvas.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "graph_test_support.h"
+#include "monitor/graph/coords.h"
 #include "monitor/graph/draw_graph.h"
 
 namespace monitor {
@@ -71,49 +79,229 @@ TEST(QtCanvasTest, BarStylePixels) {
     EXPECT_EQ(PixelAt(image, 184, 104), background);
 }
 
-TEST(QtCanvasTest, FillRectLeavesRightAndBottomEdgesOut) {
-    QImage image = BlankImage(20, 20);
+constexpr graph::Color kRed = 0x0000FF;
+constexpr graph::Color kGreen = 0x00FF00;
+constexpr int kHuge = graph::kCoordinateLimit;
+
+struct Probe {
+    int x;
+    int y;
+    graph::Color color;
+};
+
+// One pixel rule: a drawing on a white image, the painted pixels' bounding box (empty when
+// nothing may be painted), and pixels that must have a colour.
+struct PixelRule {
+    const char* name;
+    std::function<void(graph::Canvas&)> draw;
+    graph::Rect painted;
+    std::vector<Probe> probes;
+    bool within = false;  // the painted box need only lie inside `painted`
+};
+
+void PrintTo(const PixelRule& rule, std::ostream* os) { *os << rule.name; }
+
+void ThinLine(graph::Canvas& canvas, graph::Point from, graph::Point to, int width = 1) {
+    canvas.SetPenColor(kRed);
+    canvas.SetPenWidth(width);
+    canvas.MoveTo(from.x, from.y);
+    canvas.LineTo(to.x, to.y);
+}
+
+void Disc(graph::Canvas& canvas, graph::Rect box, int pen_width) {
+    canvas.SetPenWidth(pen_width);
+    canvas.SetPenColor(kRed);
+    canvas.SetBrushColor(kGreen);
+    canvas.Ellipse(box.left, box.top, box.right, box.bottom);
+}
+
+// A five-pointed star in one closed stroke: its middle is crossed twice.
+const std::vector<graph::Point> kPentagram{{20, 2}, {31, 36}, {2, 15}, {38, 15}, {9, 36}};
+
+const PixelRule kPixelRules[] = {
+    {"FillIsHalfOpen",
+     [](graph::Canvas& c) {
+         c.SetBrushColor(kRed);
+         c.FillRect({2, 3, 9, 6});
+         c.FillRect({12, 12, 12, 15});  // empty
+         c.SetBrushStyle(graph::BrushStyle::Clear);
+         c.FillRect({10, 10, 18, 18});
+     },
+     {2, 3, 9, 6},
+     {{2, 3, kRed}, {8, 5, kRed}}},
+    {"ThinLineLeavesOutItsLastPixel",
+     [](graph::Canvas& c) {
+         ThinLine(c, {5, 10}, {20, 10});
+         c.LineTo(20, 10);  // zero length: nothing
+     },
+     {5, 10, 20, 11},
+     {{5, 10, kRed}}},
+    {"ThinLineBackwardsLeavesOutItsLastPixel",
+     [](graph::Canvas& c) {
+         ThinLine(c, {7, 30}, {7, 12});
+     },
+     {7, 13, 8, 31},
+     {{7, 30, kRed}}},
+    {"WidePenCoversItsLastPixel",
+     [](graph::Canvas& c) {
+         ThinLine(c, {5, 10}, {20, 10}, 2);
+     },
+     {4, 9, 21, 11},
+     {{20, 10, kRed}, {5, 10, kRed}}},
+    {"EllipseOutlineStaysInItsBox",
+     [](graph::Canvas& c) {
+         Disc(c, {1, 7, 31, 27}, 1);
+     },
+     {1, 7, 31, 27},
+     {{16, 17, kGreen}, {1, 17, kRed}, {30, 17, kRed}, {16, 26, kRed}}},
+    {"TinyEllipseStillShows",
+     [](graph::Canvas& c) {
+         Disc(c, {4, 4, 6, 6}, 1);
+     },
+     {4, 4, 6, 6},
+     {}},
+    {"PolygonFillsByTheAlternateRule",
+     [](graph::Canvas& c) {
+         c.SetPenStyle(graph::PenStyle::Clear);
+         c.SetBrushColor(kGreen);
+         c.Polygon(kPentagram);
+     },
+     {2, 2, 39, 37},
+     {{20, 10, kGreen}, {20, 22, graph::kWhite}, {8, 16, kGreen}},
+     true},
+    {"HugeDiagonalDrawsItsVisiblePart",
+     [](graph::Canvas& c) {
+         ThinLine(c, {-kHuge, -kHuge}, {kHuge, kHuge});
+     },
+     {0, 0, 40, 40},
+     {{0, 0, kRed}, {17, 17, kRed}, {39, 39, kRed}, {17, 18, graph::kWhite}}},
+    {"HugeRowCrossesTheImage",
+     [](graph::Canvas& c) {
+         ThinLine(c, {kHuge, 5}, {-kHuge, 5});
+     },
+     {0, 5, 40, 6},
+     {{0, 5, kRed}, {39, 5, kRed}}},
+    {"HugeFlatEllipseShowsItsMiddle",
+     [](graph::Canvas& c) {
+         Disc(c, {-kHuge, 10, kHuge, 16}, 1);
+     },
+     {0, 10, 40, 16},
+     {{0, 10, kRed}, {39, 10, kRed}, {20, 12, kGreen}},
+     true},
+    {"HugePolygonCoversTheImage",
+     [](graph::Canvas& c) {
+         c.SetPenStyle(graph::PenStyle::Clear);
+         c.SetBrushColor(kGreen);
+         const std::vector<graph::Point> cover{{-kHuge, -kHuge}, {kHuge, -kHuge}, {0, kHuge}};
+         c.Polygon(cover);
+     },
+     {0, 0, 40, 40},
+     {{0, 0, kGreen}, {39, 39, kGreen}}},
+};
+
+class QtCanvasPixelRules : public ::testing::TestWithParam<PixelRule> {};
+
+// Each rule holds drawn straight through QPainter and drawn through the kept disc images.
+TEST_P(QtCanvasPixelRules, Hold) {
+    const PixelRule& rule = GetParam();
+    QImage direct = BlankImage(40, 40);
+    QImage kept = BlankImage(40, 40);
+    DiscImages discs;
+    {
+        QPainter painter(&direct);
+        QtCanvas canvas(painter);
+        rule.draw(canvas);
+    }
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass draws from the kept images
+        QPainter painter(&kept);
+        QtCanvas canvas(painter, &discs);
+        rule.draw(canvas);
+    }
+    const graph::Rect nothing{40, 40, -1, -1};
+    const bool empty = rule.painted.left >= rule.painted.right;
+    const graph::Rect area = PaintedArea(direct);
+    if (rule.within) {
+        EXPECT_TRUE(area.left >= rule.painted.left && area.top >= rule.painted.top &&
+                    area.right <= rule.painted.right && area.bottom <= rule.painted.bottom)
+            << ::testing::PrintToString(area);
+    } else {
+        EXPECT_EQ(area, empty ? nothing : rule.painted);
+    }
+    for (const Probe& probe : rule.probes)
+        EXPECT_EQ(PixelAt(direct, probe.x, probe.y), probe.color)
+            << "at " << probe.x << ", " << probe.y;
+    EXPECT_EQ(kept, direct);
+}
+
+INSTANTIATE_TEST_SUITE_P(QtCanvas, QtCanvasPixelRules, ::testing::ValuesIn(kPixelRules),
+                         [](const auto& rule) { return std::string(rule.param.name); });
+
+std::set<std::pair<int, int>> LinePixels(graph::Point from, graph::Point to) {
+    QImage image = BlankImage(41, 41);
     {
         QPainter painter(&image);
         QtCanvas canvas(painter);
-        canvas.SetBrushColor(graph::kBlack);
-        canvas.FillRect({2, 3, 9, 6});
-        canvas.FillRect({12, 12, 12, 15});  // empty
-        canvas.SetBrushStyle(graph::BrushStyle::Clear);
-        canvas.FillRect({10, 10, 18, 18});
+        canvas.MoveTo(from.x, from.y);
+        canvas.LineTo(to.x, to.y);
     }
-    EXPECT_EQ(PaintedArea(image), (graph::Rect{2, 3, 9, 6}));
+    std::set<std::pair<int, int>> pixels;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != QColor(Qt::white).rgb()) pixels.insert({x, y});
+    return pixels;
 }
 
-TEST(QtCanvasTest, EllipseStaysInsideItsBox) {
-    for (int pen_width : {1, 2}) {
-        QImage image = BlankImage();
-        {
-            QPainter painter(&image);
-            QtCanvas canvas(painter);
-            canvas.SetPenWidth(pen_width);
-            canvas.SetPenColor(0x0000FF);
-            canvas.SetBrushColor(0x00FF00);
-            canvas.Ellipse(1, 7, 91, 97);
-        }
-        if (pen_width == 1) {
-            EXPECT_EQ(PaintedArea(image), (graph::Rect{1, 7, 91, 97}));
-        }
-        EXPECT_EQ(PixelAt(image, 46, 52), 0x00FF00u);  // filled with the brush
-        EXPECT_EQ(PixelAt(image, 1, 52), 0x0000FFu);   // outlined with the pen
+// A thin line in any direction: one pixel per step along its longer axis, its start drawn and
+// its end point left out, and the same pixels run either way apart from that end.
+TEST(QtCanvasTest, ThinLinesDrawTheirStartButNotTheirEndInEveryDirection) {
+    const graph::Point centre{20, 20};
+    for (const graph::Point offset :
+         {graph::Point{15, 0}, graph::Point{15, 4}, graph::Point{15, 15}, graph::Point{4, 15},
+          graph::Point{0, 15}, graph::Point{-4, 15}, graph::Point{-15, 15}, graph::Point{-15, 4},
+          graph::Point{-15, 0}, graph::Point{-15, -7}, graph::Point{-15, -15},
+          graph::Point{-7, -15}, graph::Point{0, -15}, graph::Point{6, -15}, graph::Point{15, -15},
+          graph::Point{15, -6}}) {
+        const graph::Point end{centre.x + offset.x, centre.y + offset.y};
+        auto forth = LinePixels(centre, end);
+        auto back = LinePixels(end, centre);
+        SCOPED_TRACE(::testing::PrintToString(end));
+        EXPECT_TRUE(forth.contains({centre.x, centre.y}));
+        EXPECT_FALSE(forth.contains({end.x, end.y}));
+        EXPECT_EQ(forth.size(),
+                  static_cast<std::size_t>(std::max(std::abs(offset.x), std::abs(offset.y))));
+        forth.insert({end.x, end.y});
+        back.insert({centre.x, centre.y});
+        EXPECT_EQ(forth, back);
     }
 }
 
-TEST(QtCanvasTest, ThinLineStopsShortOfItsEndPoint) {
-    QImage image = BlankImage(30, 30);
-    {
-        QPainter painter(&image);
-        QtCanvas canvas(painter);
-        canvas.MoveTo(5, 10);
-        canvas.LineTo(20, 10);
-        canvas.LineTo(20, 10);  // zero length: nothing
+// A disc drawn from its kept image is the disc QPainter draws in place, wherever it falls
+// (across every edge too), for every pen, brush and size the dot styles use.
+TEST(QtCanvasTest, KeptDiscsAreTheDiscsDrawnInPlace) {
+    DiscImages discs;
+    for (int pen_width : {1, 2, 3}) {
+        for (int size = 1; size <= 40; size += 3) {
+            for (const graph::Point at :
+                 {graph::Point{4, 5}, graph::Point{-7, 30}, graph::Point{25, -3}}) {
+                QImage direct = BlankImage(50, 50);
+                QImage kept = BlankImage(50, 50);
+                const auto draw = [&](QImage& image, DiscImages* cache) {
+                    QPainter painter(&image);
+                    QtCanvas canvas(painter, cache);
+                    canvas.SetPenWidth(pen_width);
+                    canvas.SetBrushColor(static_cast<graph::Color>(size * 0x030507));
+                    canvas.Ellipse(at.x, at.y, at.x + size, at.y + size);
+                    canvas.SetBrushStyle(graph::BrushStyle::Clear);
+                    canvas.Ellipse(at.x + 2, at.y + 1, at.x + size, at.y + size / 2 + 1);
+                };
+                draw(direct, nullptr);
+                draw(kept, &discs);
+                ASSERT_EQ(kept, direct)
+                    << "pen " << pen_width << " size " << size << " at " << at.x << ", " << at.y;
+            }
+        }
     }
-    EXPECT_EQ(PaintedArea(image), (graph::Rect{5, 10, 20, 11}));
+    EXPECT_GT(discs.Size(), 0u);
 }
 
 TEST(QtCanvasTest, ClearBrushTextLeavesTheBackground) {

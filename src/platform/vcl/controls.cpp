@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace vcl {
@@ -30,7 +31,8 @@ void TLabel::changeEvent(QEvent* event) {
 
 TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
-void TPaintBox::paintEvent(QPaintEvent*) {
+void TPaintBox::paintEvent(QPaintEvent* event) {
+    paint_region_ = event->region();
     QPainter painter(this);
     painter.setFont(font());
     if (OnPaint) OnPaint(painter);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 
@@ -27,10 +28,15 @@ class TPaintBox : public QWidget {
     explicit TPaintBox(QWidget* parent);
     std::function<void(QPainter&)> OnPaint;
     MouseDownHandler OnMouseDown;
+    // While OnPaint runs: the part of the box being repainted.
+    const QRegion& PaintRegion() const { return paint_region_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+
+  private:
+    QRegion paint_region_;
 };
 
 }  // namespace vcl

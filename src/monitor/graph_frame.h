@@ -1,0 +1,29 @@
+// The window's graph as one image: drawn whole at each tick through QPainter, then the star
+// outline's edges added one at a time, each telling which pixels it may have changed so that
+// only those are shown again.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QRect>
+
+#include "monitor/disc_images.h"
+#include "monitor/graph/draw_graph.h"
+#include "monitor/graph/star_outline.h"
+
+namespace monitor {
+
+class GraphFrame {
+  public:
+    // The whole frame at the input's size, texts in `font`; an empty size leaves no image.
+    graph::DrawResult Draw(const graph::GraphInput& input, const QFont& font);
+    // One outline edge into the frame: the rectangle outside which no pixel changed.
+    QRect DrawEdge(const graph::OutlineSegment& segment, int pen_width);
+    const QImage& Image() const { return image_; }
+
+  private:
+    QImage image_;
+    DiscImages discs_;
+};
+
+}  // namespace monitor

@@ -1,0 +1,77 @@
+// The window's frame: an outline edge changes no pixel outside the rectangle it reports, so the
+// window shows again only that rectangle ten times a second.
+#include "monitor/graph_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <algorithm>
+#include <cstdlib>
+
+#include "graph_test_support.h"
+
+namespace monitor {
+namespace {
+
+using graph::testing_support::DesignInput;
+using graph::testing_support::SetPlace;
+using graph::testing_support::SetSent;
+
+graph::GraphInput StarInput(int pen_width) {
+    graph::GraphInput input = DesignInput(graph::kModeStar);
+    input.wide_pen = pen_width > 1;
+    input.colors.color0 = 0xFFFFFF;  // stars in colours on white, so the black outline shows
+    input.colors.color1 = 0x0000FF;
+    input.colors.color4 = 0x00FF00;
+    for (int i = 0; i < 20; ++i) {
+        SetSent(input, i, 2000 + 300 * i);
+        SetPlace(input, i, (i * 7919) % 32768, (i * 104729) % 32768);
+    }
+    SetSent(input, 19, 2000);  // the traced star: small, in the middle, wholly inside the box
+    SetPlace(input, 19, 16384, 16384);
+    return input;
+}
+
+TEST(GraphFrameTest, OutlineEdgesChangeOnlyTheRectangleTheyReport) {
+    for (int pen_width : {1, 2}) {
+        GraphFrame frame;
+        const graph::DrawResult result = frame.Draw(StarInput(pen_width), QFont());
+        ASSERT_TRUE(result.star_outline);
+        graph::StarOutlineAnimator outline;
+        outline.Start(*result.star_outline);
+        int edges = 0;
+        while (const auto edge = outline.Step()) {
+            const QImage before = frame.Image().copy();
+            const QRect changed = frame.DrawEdge(*edge, result.star_outline->pen_width);
+            int changed_pixels = 0;
+            for (int y = 0; y < before.height(); ++y)
+                for (int x = 0; x < before.width(); ++x) {
+                    if (before.pixel(x, y) == frame.Image().pixel(x, y)) continue;
+                    ++changed_pixels;
+                    ASSERT_TRUE(changed.contains(x, y))
+                        << "edge " << edges << " pixel " << x << ", " << y << " pen " << pen_width;
+                }
+            // Not the whole box: a rectangle around the edge alone.
+            const int span =
+                std::max(std::abs(edge->to.x - edge->from.x), std::abs(edge->to.y - edge->from.y));
+            EXPECT_LE(changed.width() + changed.height(), 2 * span + 6 * pen_width + 2);
+            if (span > 0) {
+                EXPECT_GT(changed_pixels, 0) << "edge " << edges;
+            }
+            ++edges;
+        }
+        EXPECT_EQ(edges, graph::kStarOutlinePoints);
+    }
+}
+
+TEST(GraphFrameTest, AnEmptyBoxGivesNoImageAndEdgesChangeNothing) {
+    GraphFrame frame;
+    graph::GraphInput input = StarInput(1);
+    input.width = 0;
+    frame.Draw(input, QFont());
+    EXPECT_TRUE(frame.Image().isNull());
+    EXPECT_TRUE(frame.DrawEdge({{0, 0}, {10, 10}}, 1).isEmpty());
+}
+
+}  // namespace
+}  // namespace monitor
