@@ -1,10 +1,10 @@
 #!/bin/sh
 # Fuzzes one reader for a bounded time with a clang build of its own.
-#   scripts/run_fuzz.sh [build folder] [seconds] [profile|face]
-#   profile: the settings file reader and writer; face: the face cutter of the program's texts.
+#   scripts/run_fuzz.sh [build folder] [seconds] [profile]
+#   profile: the settings file reader and writer.
 # Inputs that libFuzzer finds go to <build folder>/new_inputs-<target>; a crash input is saved
 # there too. Keep the settings ones worth keeping (after fixing what they show) in
-# tests/settings/fuzz_corpus/. Face inputs are derived from the system's fonts, so none are kept.
+# tests/settings/fuzz_corpus/.
 set -eu
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,16 +32,8 @@ profile)
     fuzzer=$(find "$build_dir" -type f -name settings_profile_fuzzer -perm -u+x | head -n 1)
     seeds="$source_dir/tests/settings/fuzz_corpus"
     ;;
-face)
-    cmake --build "$build_dir" --target face_subset_fuzzer face_fuzz_seeds -j 8
-    fuzzer=$(find "$build_dir" -type f -name face_subset_fuzzer -perm -u+x | head -n 1)
-    seeds="$build_dir/face_seeds"
-    mkdir -p "$seeds"
-    "$(find "$build_dir" -type f -name face_fuzz_seeds -perm -u+x | head -n 1)" "$seeds" \
-        /usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-    ;;
 *)
-    echo "run_fuzz.sh: unknown target $target (profile or face)" >&2
+    echo "run_fuzz.sh: unknown target $target (profile)" >&2
     exit 2
     ;;
 esac

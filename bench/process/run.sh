@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Whole-process figures of Vesmo beside a minimal Qt Widgets reference, in one run on one virtual
-# display: time from start to the mapped window, resident memory after one minute, and CPU time over
-# a stretch of 1 s ticks with the window shown and again minimised into the tray.
+# Whole-process figures of Vesmo in one run on one virtual display, side by side with a minimal Qt
+# Widgets reference and with gkrellm (its network chart only, 1 s updates): time from start to the
+# mapped window; then one Vesmo per graph style, all at once beside both yardsticks, with busy
+# traffic on a veth pair in namespaces made here: resident memory after one minute, CPU time and
+# wake-ups over a stretch of 1 s ticks with the windows shown, and again with Vesmo and the
+# reference minimised into the tray.
 # Usage: bench/process/run.sh [BUILD_DIR]   (VESMO_BENCH_SECONDS: the stretch, default 120;
 #                                            VESMO_BENCH_STARTS: start-ups timed per program, default 7)
+# Root is needed for the namespaces; without it the run goes on without traffic.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -11,18 +15,21 @@ seconds=${VESMO_BENCH_SECONDS:-120}
 starts=${VESMO_BENCH_STARTS:-7}
 source "$root/tests/e2e/e2e_lib.sh"
 source "$root/scripts/virtual_display.sh"
-require_commands Xvfb openbox tint2 xdotool xwininfo xprop xdpyinfo
+require_commands Xvfb openbox tint2 xdotool xwininfo xprop xdpyinfo gkrellm
 vesmo=$build/bin/vesmo
 reference=$build/bin/process_reference
-for p in "$vesmo" "$reference"; do [[ -x $p ]] || { echo "run.sh: build $p first" >&2; exit 1; }; done
+netpace=$build/bin/netpace
+for p in "$vesmo" "$reference" "$netpace"; do [[ -x $p ]] || { echo "run.sh: build $p first" >&2; exit 1; }; done
 ((seconds >= 60)) || { echo "run.sh: VESMO_BENCH_SECONDS must be at least 60" >&2; exit 1; }
 
+styles=(line step bar waveform signal dots star)  # the style menu's order, as graph_mode holds it
 work=$(mktemp -d /tmp/vesmo-bench.XXXXXX)
 pids=()
 cleanup() {
   local p
   for p in "${pids[@]}"; do end_process "$p"; done
   stop_virtual_display
+  remove_namespaces
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -30,29 +37,58 @@ trap 'exit 1' INT TERM
 unset DBUS_SESSION_BUS_ADDRESS
 start_virtual_display "$work" || { echo "run.sh: no virtual display" >&2; exit 1; }
 sleep 0.5
-mkdir -p "$work/run"
-printf '[vesmo]\r\ninterval=0\r\n' >"$work/run/vesmo0.ini"  # 1 s ticks
+
+# ---- Busy traffic: 5 Mbit/s from namespace A to B for the whole run; the monitors live in A ----
+in_ns=()
+if [[ $(id -u) -eq 0 ]] && make_namespaces; then
+  in_ns=(ip netns exec "$NS_A")
+  ip netns exec "$NS_B" "$netpace" sink 9000 100000 >/dev/null 2>&1 &
+  pids+=($!)
+  ip netns exec "$NS_A" "$netpace" send 10.199.0.2 9000 5000000 100000 1000 >/dev/null 2>&1 &
+  pids+=($!)
+else
+  echo "run.sh: no namespaces (root is needed): measuring without traffic" >&2
+fi
 
 now_ms() { date +%s%3N; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }  # utime + stime in clock ticks
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+wakeups() {  # voluntary context switches of all the process's threads: each is a sleep ended
+  cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches:/ {n += $2} END {print n + 0}'
+}
 clk_tck=$(getconf CLK_TCK)
 
-launch() {  # launch NAME: starts the program in the background, its id in $launched
+settings_folder() {  # settings_folder MODE LEFT TOP: a folder whose vesmo0.ini picks the style
+  local dir=$work/run-$1
+  mkdir -p "$dir/xdg"
+  chmod 700 "$dir/xdg"
+  printf '[vesmo]\r\ninterval=0\r\ngraph_mode=%s\r\n[form]\r\nLeft=%s\r\nTop=%s\r\n' "$1" "$2" "$3" \
+    >"$dir/vesmo0.ini"  # interval 0: 1 s ticks
+  echo "$dir"
+}
+launch() {  # launch vesmo DIR | reference: starts the program in the background, its id in $launched
   if [[ $1 == vesmo ]]; then
-    (cd "$work/run" && exec "$vesmo") >/dev/null 2>&1 &
+    # A runtime folder of its own: each instance takes number 0 and so reads its vesmo0.ini.
+    (cd "$2" && XDG_RUNTIME_DIR=$2/xdg exec "${in_ns[@]}" "$vesmo") >/dev/null 2>&1 &
   else
-    (cd "$work/run" && exec "$reference") >/dev/null 2>&1 &
+    (cd "$work" && exec "$reference") >/dev/null 2>&1 &
   fi
   launched=$!
   pids+=("$launched")
 }
-title_of() { [[ $1 == vesmo ]] && echo Vesmo || echo Reference; }
 mapped_window() {  # mapped_window PID TITLE: the program's own window is viewable
   local w
   for w in $(xdotool search --all --pid "$1" --name "^$2\$" 2>/dev/null); do
     override_redirect "$w" && continue
     window_viewable "$w" && return 0
+  done
+  return 1
+}
+window_of() { # window_of PID TITLE
+  local w
+  for w in $(xdotool search --all --pid "$1" --name "^$2\$" 2>/dev/null); do
+    override_redirect "$w" && continue
+    window_viewable "$w" && { echo "$w"; return 0; }
   done
   return 1
 }
@@ -65,14 +101,17 @@ poll_mapped() {  # polls every 5 ms, as xdotool's --sync polls only twice a seco
 }
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "n/a"}'; }
+ms() { awk -v t="$1" -v c="$clk_tck" 'BEGIN {printf "%d", t * 1000 / c}'; }
+per_second() { awk -v n="$1" -v s="$seconds" 'BEGIN {printf "%.2f", n / s}'; }
 
 # ---- Start-up: alternate the two programs so neither gets a warmer cache ----
 declare -A startup
+bar_dir=$(settings_folder 2 0 0)
 for ((i = 0; i < starts; i++)); do
   for name in reference vesmo; do
     t0=$(now_ms)
-    launch "$name"
-    if poll_mapped "$launched" "$(title_of "$name")"; then
+    if [[ $name == vesmo ]]; then launch vesmo "$bar_dir"; title=Vesmo; else launch reference; title=Reference; fi
+    if poll_mapped "$launched" "$title"; then
       startup[$name]+="$(($(now_ms) - t0)) "
     else
       echo "run.sh: $name showed no window" >&2
@@ -85,44 +124,92 @@ start_ref=$(median ${startup[reference]})
 # shellcheck disable=SC2086
 start_vesmo=$(median ${startup[vesmo]})
 
-# ---- Memory after one minute and CPU with the window shown, both running side by side ----
+# ---- All side by side: the reference, gkrellm and one Vesmo per style ----
 launch reference
 ref_pid=$launched
 poll_mapped "$ref_pid" Reference
-xdotool windowmove "$(xdotool search --all --pid "$ref_pid" --name '^Reference$' | head -1)" 500 300
-launch vesmo
-vesmo_pid=$launched
-poll_mapped "$vesmo_pid" Vesmo
-main=""
-find_main
-# Also choose 1秒 from the menu, whatever the settings store read.
-menu_command $(repeat "$MENU_INTERVAL" Down) Right Return
+ref_window=$(window_of "$ref_pid" Reference)
+xdotool windowmove "$ref_window" 300 420
+
+# gkrellm with its own home: its network chart alone, updated once a second.
+mkdir -p "$work/gkrellm/.gkrellm2"
+{
+  echo "update_HZ 1"
+  echo "enable_hostname 0"
+  echo "enable_sysname 0"
+  echo "cpu enabled cpu 0"
+  for ((c = 0; c < $(nproc); c++)); do echo "cpu enabled cpu$c 0"; done
+  echo "proc enable 0 0"
+  echo "meminfo mem_meter 0 0 0"
+  echo "meminfo swap_meter 0 0"
+  echo "meminfo swap_chart 0 0"
+  echo "uptime enable 0"
+  echo "mail enable 0 0 0 0"
+  echo "battery enable 0"
+  echo "clock_cal clock_options 0"
+  echo "clock_cal cal_options 0"
+  echo "net timer_enabled 0"
+  echo "net timer_iface none"
+  echo "net net_enabled_as_default 1"
+} >"$work/gkrellm/.gkrellm2/user-config"
+(cd "$work" && HOME=$work/gkrellm exec "${in_ns[@]}" gkrellm -g +800+400) >/dev/null 2>&1 &
+gk_pid=$!
+pids+=("$gk_pid")
+
+declare -A vesmo_pid_of
+for mode in "${!styles[@]}"; do
+  dir=$(settings_folder "$mode" $((10 + (mode % 4) * 250)) $((10 + (mode / 4) * 170)))
+  launch vesmo "$dir"
+  vesmo_pid_of[$mode]=$launched
+  poll_mapped "$launched" Vesmo || echo "run.sh: Vesmo in style ${styles[$mode]} showed no window" >&2
+done
 xdotool mousemove 700 10
 sleep 5
-cpu0_ref=$(cpu_ticks "$ref_pid") cpu0_vesmo=$(cpu_ticks "$vesmo_pid")
+
+all=("$ref_pid" "$gk_pid")
+for mode in "${!styles[@]}"; do all+=("${vesmo_pid_of[$mode]}"); done
+declare -A cpu0 wake0 rss cpu_shown wake_shown cpu_tray wake_tray
+for p in "${all[@]}"; do cpu0[$p]=$(cpu_ticks "$p"); wake0[$p]=$(wakeups "$p"); done
 sleep 55
-rss_ref=$(rss_kb "$ref_pid") rss_vesmo=$(rss_kb "$vesmo_pid")
+for p in "${all[@]}"; do rss[$p]=$(rss_kb "$p"); done
 sleep $((seconds - 55))
-cpu_shown_ref=$(($(cpu_ticks "$ref_pid") - cpu0_ref))
-cpu_shown_vesmo=$(($(cpu_ticks "$vesmo_pid") - cpu0_vesmo))
+for p in "${all[@]}"; do
+  cpu_shown[$p]=$(($(cpu_ticks "$p") - cpu0[$p]))
+  wake_shown[$p]=$(($(wakeups "$p") - wake0[$p]))
+done
 
-# ---- CPU minimised into the tray ----
-xdotool windowminimize "$main"
-xdotool windowminimize "$(xdotool search --all --pid "$ref_pid" --name '^Reference$' | head -1)"
+# ---- Vesmo and the reference minimised into the tray; gkrellm stays as it is ----
+for mode in "${!styles[@]}"; do
+  w=$(window_of "${vesmo_pid_of[$mode]}" Vesmo) && xdotool windowminimize "$w"
+done
+xdotool windowminimize "$ref_window"
 sleep 5
-cpu0_ref=$(cpu_ticks "$ref_pid") cpu0_vesmo=$(cpu_ticks "$vesmo_pid")
+for p in "${all[@]}"; do cpu0[$p]=$(cpu_ticks "$p"); wake0[$p]=$(wakeups "$p"); done
 sleep "$seconds"
-cpu_tray_ref=$(($(cpu_ticks "$ref_pid") - cpu0_ref))
-cpu_tray_vesmo=$(($(cpu_ticks "$vesmo_pid") - cpu0_vesmo))
+for p in "${all[@]}"; do
+  cpu_tray[$p]=$(($(cpu_ticks "$p") - cpu0[$p]))
+  wake_tray[$p]=$(($(wakeups "$p") - wake0[$p]))
+done
 
-ms() { awk -v t="$1" -v c="$clk_tck" 'BEGIN {printf "%d", t * 1000 / c}'; }
 echo
-echo "Whole-process figures, $(date -u +%Y-%m-%d), ${seconds} s stretches of 1 s ticks, ${starts} start-ups each (median)"
-printf '%-38s %12s %12s %7s %6s\n' "measure" "Vesmo" "reference" "ratio" "goal"
-printf '%-38s %12s %12s %7s %6s\n' "start to mapped window (ms)" "$start_vesmo" "$start_ref" "$(ratio "$start_vesmo" "$start_ref")" "1.5"
-printf '%-38s %12s %12s %7s %6s\n' "VmRSS after one minute (kB)" "$rss_vesmo" "$rss_ref" "$(ratio "$rss_vesmo" "$rss_ref")" "1.25"
-printf '%-38s %12s %12s %7s %6s\n' "CPU over ${seconds} s, window shown (ms)" "$(ms "$cpu_shown_vesmo")" "$(ms "$cpu_shown_ref")" \
-  "$(ratio "$cpu_shown_vesmo" "$cpu_shown_ref")" "2"
-printf '%-38s %12s %12s %7s %6s\n' "CPU over ${seconds} s, in the tray (ms)" "$(ms "$cpu_tray_vesmo")" "$(ms "$cpu_tray_ref")" \
-  "$(ratio "$cpu_tray_vesmo" "$cpu_tray_ref")" "2"
+traffic="busy traffic (5 Mbit/s on a veth pair)"
+((${#in_ns[@]} > 0)) || traffic="no traffic"
+echo "Whole-process figures, $(date -u +%Y-%m-%d), ${seconds} s stretches of 1 s ticks, ${traffic}"
+printf '%-30s %8s %8s %8s\n' "start to mapped window (ms)" "Vesmo" "ref" "ratio"
+printf '%-30s %8s %8s %8s\n' "median of ${starts}" "$start_vesmo" "$start_ref" "$(ratio "$start_vesmo" "$start_ref")"
 echo "start-ups (ms): Vesmo ${startup[vesmo]}; reference ${startup[reference]}"
+echo
+printf '%-16s %9s %7s %7s %9s %9s %7s %9s %9s\n' "program" "CPU shown" "/gkrellm" "/ref" "wake/s" "VmRSS kB" "/ref" \
+  "CPU tray" "wake/s"
+row() {  # row NAME PID
+  local p=$2
+  printf '%-16s %9s %7s %7s %9s %9s %7s %9s %9s\n' "$1" "$(ms "${cpu_shown[$p]}")" \
+    "$(ratio "${cpu_shown[$p]}" "${cpu_shown[$gk_pid]}")" "$(ratio "${cpu_shown[$p]}" "${cpu_shown[$ref_pid]}")" \
+    "$(per_second "${wake_shown[$p]}")" "${rss[$p]}" "$(ratio "${rss[$p]}" "${rss[$ref_pid]}")" \
+    "$(ms "${cpu_tray[$p]}")" "$(per_second "${wake_tray[$p]}")"
+}
+row reference "$ref_pid"
+row gkrellm "$gk_pid"
+for mode in "${!styles[@]}"; do row "vesmo ${styles[$mode]}" "${vesmo_pid_of[$mode]}"; done
+echo "(CPU in ms over ${seconds} s; wake/s: voluntary context switches of all threads per second;"
+echo " goals: CPU shown <= gkrellm in every style and <= 1.5 x ref in bar; VmRSS <= 1.25 x ref; start-up <= 1.5 x ref)"

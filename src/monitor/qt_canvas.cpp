@@ -39,6 +39,7 @@ QPen QtCanvas::Pen() const {
     if (pen_width_ <= 1) {
         // A one-pixel line leaves out its last pixel, as the window system draws it.
         pen.setWidth(1);
+        pen.setCosmetic(true);
         pen.setCapStyle(Qt::FlatCap);
     } else {
         pen.setWidth(pen_width_);

@@ -1,10 +1,6 @@
 #include "monitor/ui_face/ui_face.h"
 
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QByteArray>
 #include <QFontDatabase>
@@ -13,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "monitor/ui_face/truetype_subset.h"
+#include "monitor/ui_face/face_cut.h"
 
 namespace monitor::ui_face {
 namespace {
@@ -36,37 +32,6 @@ struct PatternDeleter {
     void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
-
-// A whole file mapped for reading, unmapped again when done: only the tables and glyphs the
-// cut reads are ever brought in, and none of them stay mapped afterwards.
-class MappedFile {
-  public:
-    explicit MappedFile(const char* path) {
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-            void* at = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE,
-                              fd, 0);
-            if (at != MAP_FAILED) {
-                data_ = static_cast<const std::uint8_t*>(at);
-                size_ = static_cast<std::size_t>(st.st_size);
-            }
-        }
-        ::close(fd);
-    }
-    ~MappedFile() {
-        if (data_ != nullptr) ::munmap(const_cast<std::uint8_t*>(data_), size_);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
-
-  private:
-    const std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
-};
 
 struct FaceFile {
     QByteArray path;
@@ -109,12 +74,7 @@ std::optional<QString> RegisterCutFace(const QString& family) {
     characters.insert(characters.end(), std::begin(kProgramCharacters),
                       std::end(kProgramCharacters));
     for (char32_t c : QString::fromUtf8(kHinterSamples).toUcs4()) characters.push_back(c);
-    std::optional<std::vector<std::uint8_t>> cut;
-    {
-        const MappedFile file(face->path.constData());
-        if (file.bytes().empty()) return std::nullopt;
-        cut = SubsetTrueType(file.bytes(), {characters, kCutFamily});
-    }
+    const auto cut = CutFaceFile(face->path.constData(), {characters, kCutFamily});
     if (!cut) return std::nullopt;
     const int id = QFontDatabase::addApplicationFontFromData(QByteArray(
         reinterpret_cast<const char*>(cut->data()), static_cast<qsizetype>(cut->size())));

@@ -12,10 +12,10 @@ namespace monitor::ui_face {
 // The characters outside ASCII in the program's sources, collected at build time.
 std::span<const char32_t> ProgramCharacters();
 
-// Cuts the face that fontconfig gives for `family` (only when it really is that family, a
-// TrueType file) down to ASCII and ProgramCharacters(), and registers it with Qt. Returns the
-// registered family, or nothing when the face is missing or could not be cut: the caller then
-// keeps using the whole face.
+// Cuts the face that fontconfig gives for `family` (only when it really is that family, and not
+// a face inside a collection) down to ASCII and ProgramCharacters(), and registers it with Qt.
+// Returns the registered family, or nothing when the face is missing or could not be cut: the
+// caller then keeps using the whole face.
 std::optional<QString> RegisterCutFace(const QString& family);
 
 }  // namespace monitor::ui_face
