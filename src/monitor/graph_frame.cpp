@@ -13,7 +13,7 @@ graph::DrawResult GraphFrame::Draw(const graph::GraphInput& input, const QFont& 
     if (image_.isNull()) return {};
     QPainter painter(&image_);
     painter.setFont(font);
-    QtCanvas canvas(painter, &discs_);
+    QtCanvas canvas(painter, &kept_);
     return graph::DrawGraph(canvas, input);
 }
 

@@ -7,9 +7,9 @@
 #include <QImage>
 #include <QRect>
 
-#include "monitor/disc_images.h"
 #include "monitor/graph/draw_graph.h"
 #include "monitor/graph/star_outline.h"
+#include "monitor/kept_shapes.h"
 
 namespace monitor {
 
@@ -23,7 +23,7 @@ class GraphFrame {
 
   private:
     QImage image_;
-    DiscImages discs_;
+    KeptShapes kept_;
 };
 
 }  // namespace monitor

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPolygon>
 #include <QString>
 #include <algorithm>
@@ -29,7 +30,7 @@ graph::Color FromQColor(const QColor& color) {
            static_cast<graph::Color>(rgb.blue()) << 16;
 }
 
-QtCanvas::QtCanvas(QPainter& painter, DiscImages* discs) : painter_(painter), discs_(discs) {
+QtCanvas::QtCanvas(QPainter& painter, KeptShapes* kept) : painter_(painter), kept_(kept) {
     painter_.setRenderHint(QPainter::Antialiasing, false);
 }
 
@@ -74,6 +75,14 @@ void QtCanvas::LineTo(int x, int y) {
         }
     }
     current_ = to;
+}
+
+// Corners near enough that their differences are exact in a kept outline's integer key.
+bool QtCanvas::AllNear(std::span<const graph::Point> points) {
+    constexpr int kNear = 1 << 24;
+    return std::all_of(points.begin(), points.end(), [](const graph::Point& point) {
+        return std::abs(point.x) < kNear && std::abs(point.y) < kNear;
+    });
 }
 
 // QPainter leaves out a thin line's pixel at its higher end along its longer axis, whichever way
@@ -122,12 +131,12 @@ void QtCanvas::Ellipse(int left, int top, int right, int bottom) {
     key.filled = brush_style_ == graph::BrushStyle::Solid;
     if (key.filled) key.brush = brush_color_;
     const int margin = DiscImages::Margin(key);
-    if (discs_ == nullptr || !DiscImages::Keeps(key) || left < INT_MIN + margin ||
+    if (kept_ == nullptr || !DiscImages::Keeps(key) || left < INT_MIN + margin ||
         top < INT_MIN + margin) {
         DrawEllipse(painter_, box);
         return;
     }
-    QImage& disc = discs_->Slot(key);
+    QImage& disc = kept_->discs.Slot(key);
     if (disc.isNull()) {
         disc = QImage(key.width + 2 * margin, key.height + 2 * margin,
                       QImage::Format_ARGB32_Premultiplied);
@@ -144,9 +153,44 @@ void QtCanvas::Polygon(std::span<const graph::Point> points) {
     QPolygon polygon;
     polygon.reserve(static_cast<qsizetype>(points.size()));
     for (const graph::Point& point : points) polygon.append(QPoint(point.x, point.y));
-    painter_.setPen(Pen());
+    const bool wide = pen_style_ == graph::PenStyle::Solid && pen_width_ > 1;
+    if (kept_ == nullptr || !wide || !AllNear(points)) {
+        painter_.setPen(Pen());
+        painter_.setBrush(Brush());
+        painter_.drawPolygon(polygon, Qt::OddEvenFill);
+        return;
+    }
+    // The fill, then the outline QPainter would stroke, from its kept path.
+    painter_.setPen(Qt::NoPen);
     painter_.setBrush(Brush());
     painter_.drawPolygon(polygon, Qt::OddEvenFill);
+    FillOutline(points, [&] {
+        QPainterPath figure;
+        figure.addPolygon(QPolygonF(polygon));
+        figure.closeSubpath();
+        return figure;
+    });
+}
+
+template <typename MakeFigure>
+void QtCanvas::FillOutline(std::span<const graph::Point> points, const MakeFigure& make_figure) {
+    const QPoint origin(points[0].x, points[0].y);
+    OutlinePaths::Key key;
+    key.first.reserve(2 * points.size());
+    for (const graph::Point& point : points.subspan(1)) {
+        key.first.push_back(point.x - origin.x());
+        key.first.push_back(point.y - origin.y());
+    }
+    key.second = pen_width_;
+    QPainterPath& outline = kept_->outlines.Slot(key);
+    if (outline.isEmpty()) {
+        QPainterPathStroker stroker(Pen());
+        outline = stroker.createStroke(make_figure().translated(-origin));
+    }
+    painter_.save();
+    painter_.translate(origin);
+    painter_.fillPath(outline, ToQColor(pen_color_));
+    painter_.restore();
 }
 
 void QtCanvas::PolyBezier(std::span<const graph::Point> points) {

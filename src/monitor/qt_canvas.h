@@ -8,8 +8,8 @@
 #include <QColor>
 #include <QPainter>
 
-#include "monitor/disc_images.h"
 #include "monitor/graph/canvas.h"
+#include "monitor/kept_shapes.h"
 
 namespace monitor {
 
@@ -18,9 +18,10 @@ graph::Color FromQColor(const QColor& color);
 
 class QtCanvas final : public graph::Canvas {
   public:
-    // The painter (and the discs, when given) must outlive the canvas; the painter's font is
-    // the canvas's font. With `discs`, ellipses are drawn once into kept images and copied.
-    explicit QtCanvas(QPainter& painter, DiscImages* discs = nullptr);
+    // The painter (and the kept shapes, when given) must outlive the canvas; the painter's font
+    // is the canvas's font. With `kept`, ellipses are drawn once into images and copied, and a
+    // wide pen's polygon outlines are made once as paths and filled.
+    explicit QtCanvas(QPainter& painter, KeptShapes* kept = nullptr);
 
     void SetBrushStyle(graph::BrushStyle style) override { brush_style_ = style; }
     void SetBrushColor(graph::Color color) override { brush_color_ = color; }
@@ -43,10 +44,14 @@ class QtCanvas final : public graph::Canvas {
     QPen Pen() const;
     QBrush Brush() const;
     void DrawThinLine(QPoint from, QPoint to);
+    static bool AllNear(std::span<const graph::Point> points);
+    // Fills the wide pen's outline of the figure through `points` from the kept outlines.
+    template <typename MakeFigure>
+    void FillOutline(std::span<const graph::Point> points, const MakeFigure& make_figure);
     void DrawEllipse(QPainter& painter, const QRect& box) const;
 
     QPainter& painter_;
-    DiscImages* discs_;
+    KeptShapes* kept_;
     graph::BrushStyle brush_style_ = graph::BrushStyle::Solid;
     graph::Color brush_color_ = graph::kWhite;
     graph::PenStyle pen_style_ = graph::PenStyle::Solid;

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QPainter>
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 
 #include "graph_test_support.h"
+#include "monitor/qt_canvas.h"
 
 namespace monitor {
 namespace {
@@ -61,6 +64,41 @@ TEST(GraphFrameTest, OutlineEdgesChangeOnlyTheRectangleTheyReport) {
             ++edges;
         }
         EXPECT_EQ(edges, graph::kStarOutlinePoints);
+    }
+}
+
+// Frames drawn with kept discs and outlines, once they are kept and again from them, are the
+// frames QPainter draws afresh, in every style and pen, across a run of changing ticks.
+TEST(GraphFrameTest, FramesFromKeptShapesAreTheFramesDrawnAfresh) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> rate(0.0, 12000.0);
+    std::uniform_int_distribution<int> place(0, 32767);
+    for (int mode = graph::kModeLine; mode <= graph::kModeStar; ++mode) {
+        for (bool wide : {true, false}) {
+            graph::GraphInput input = StarInput(wide ? 2 : 1);
+            input.graph_mode = mode;
+            input.sent_full_scale = 10000;
+            input.rcvd_full_scale = 10000;
+            GraphFrame frame;
+            for (int tick = 0; tick < 6; ++tick) {
+                input.rates.Advance();
+                const auto slot = static_cast<std::size_t>(input.rates.history_pos);
+                input.rates.sent[slot] = rate(random);
+                input.rates.rcvd[slot] = rate(random);
+                for (auto& ring : input.scatter.rings) ring[slot] = place(random);
+                for (int again = 0; again < 2; ++again) {  // the second draws from what was kept
+                    frame.Draw(input, QFont());
+                    QImage fresh(input.width, input.height, QImage::Format_RGB32);
+                    {
+                        QPainter painter(&fresh);
+                        QtCanvas canvas(painter);
+                        graph::DrawGraph(canvas, input);
+                    }
+                    ASSERT_EQ(frame.Image(), fresh)
+                        << "style " << mode << " wide " << wide << " tick " << tick;
+                }
+            }
+        }
     }
 }
 

@@ -206,7 +206,7 @@ TEST_P(QtCanvasPixelRules, Hold) {
     const PixelRule& rule = GetParam();
     QImage direct = BlankImage(40, 40);
     QImage kept = BlankImage(40, 40);
-    DiscImages discs;
+    KeptShapes kept_shapes;
     {
         QPainter painter(&direct);
         QtCanvas canvas(painter);
@@ -214,7 +214,7 @@ TEST_P(QtCanvasPixelRules, Hold) {
     }
     for (int pass = 0; pass < 2; ++pass) {  // the second pass draws from the kept images
         QPainter painter(&kept);
-        QtCanvas canvas(painter, &discs);
+        QtCanvas canvas(painter, &kept_shapes);
         rule.draw(canvas);
     }
     const graph::Rect nothing{40, 40, -1, -1};
@@ -278,14 +278,14 @@ TEST(QtCanvasTest, ThinLinesDrawTheirStartButNotTheirEndInEveryDirection) {
 // A disc drawn from its kept image is the disc QPainter draws in place, wherever it falls
 // (across every edge too), for every pen, brush and size the dot styles use.
 TEST(QtCanvasTest, KeptDiscsAreTheDiscsDrawnInPlace) {
-    DiscImages discs;
+    KeptShapes kept_shapes;
     for (int pen_width : {1, 2, 3}) {
         for (int size = 1; size <= 40; size += 3) {
             for (const graph::Point at :
                  {graph::Point{4, 5}, graph::Point{-7, 30}, graph::Point{25, -3}}) {
                 QImage direct = BlankImage(50, 50);
                 QImage kept = BlankImage(50, 50);
-                const auto draw = [&](QImage& image, DiscImages* cache) {
+                const auto draw = [&](QImage& image, KeptShapes* cache) {
                     QPainter painter(&image);
                     QtCanvas canvas(painter, cache);
                     canvas.SetPenWidth(pen_width);
@@ -295,13 +295,13 @@ TEST(QtCanvasTest, KeptDiscsAreTheDiscsDrawnInPlace) {
                     canvas.Ellipse(at.x + 2, at.y + 1, at.x + size, at.y + size / 2 + 1);
                 };
                 draw(direct, nullptr);
-                draw(kept, &discs);
+                draw(kept, &kept_shapes);
                 ASSERT_EQ(kept, direct)
                     << "pen " << pen_width << " size " << size << " at " << at.x << ", " << at.y;
             }
         }
     }
-    EXPECT_GT(discs.Size(), 0u);
+    EXPECT_GT(kept_shapes.discs.Size(), 0u);
 }
 
 TEST(QtCanvasTest, ClearBrushTextLeavesTheBackground) {
