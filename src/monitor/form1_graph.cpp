@@ -83,28 +83,30 @@ void TForm1::SetFontColor(std::uint32_t color) {
 }
 
 void TForm1::PaintBox1Paint(QPainter& painter) {
-    graph::GraphInput input;
-    input.rates = RateHistory;
-    input.scatter = ScatterHistory;
-    input.sent_full_scale = FullScale(menu_sent);
-    input.rcvd_full_scale = FullScale(menu_rcvd);
-    input.colors = {color0, color1, color2, color3, color4, color5};
-    input.sent_first = menu_order0->Checked();
-    input.wide_pen = menu_widen->Checked();
-    input.show_indicator = menu_indicator->Checked();
-    input.gradient = menu_grad->Checked();
-    input.graph_mode = GraphMode;
-    input.width = PaintBox1->width();
-    input.height = PaintBox1->height();
-
+    const auto current_input = [this] {
+        graph::GraphInput input;
+        input.rates = RateHistory;
+        input.scatter = ScatterHistory;
+        input.sent_full_scale = FullScale(menu_sent);
+        input.rcvd_full_scale = FullScale(menu_rcvd);
+        input.colors = {color0, color1, color2, color3, color4, color5};
+        input.sent_first = menu_order0->Checked();
+        input.wide_pen = menu_widen->Checked();
+        input.show_indicator = menu_indicator->Checked();
+        input.gradient = menu_grad->Checked();
+        input.graph_mode = GraphMode;
+        input.width = PaintBox1->width();
+        input.height = PaintBox1->height();
+        return input;
+    };
     if (!graph_) DrawGraph();  // first paint: set up the outline's timer
     const QRegion region = PaintBox1->PaintRegion();
     const bool frame_current = graph_->frame_drawn && !graph_->restart_outline &&
-                               graph_->frame.Image().size() == QSize(input.width, input.height) &&
+                               graph_->frame.Image().size() == PaintBox1->size() &&
                                (region - graph_->traced_since_paint).isEmpty();
     graph_->traced_since_paint = QRegion();
     if (!frame_current) {
-        const graph::DrawResult result = graph_->frame.Draw(input, painter.font());
+        const graph::DrawResult result = graph_->frame.Draw(current_input(), painter.font());
         graph_->frame_drawn = !graph_->frame.Image().isNull();
         if (!graph_->frame_drawn) return;  // an empty box shows nothing
         if (graph_->restart_outline) {
