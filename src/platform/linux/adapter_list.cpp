@@ -100,9 +100,9 @@ std::vector<AdapterModel> BuildAdapterModels(std::vector<LinkRecord> links,
         for (const auto& address : addresses) {
             if (address.index != link.index || !address.ipv4) continue;
             a.ipv4.emplace_back(DottedAddress(*address.ipv4), DottedMask(address.prefix_length));
-            a.lifetimes.push_back(
-                AddressLifetime{*address.ipv4, (address.flags & IFA_F_PERMANENT) == 0,
-                                address.valid_seconds, address.preferred_seconds});
+            a.lifetimes.push_back(AddressLifetime{
+                *address.ipv4, (address.flags & IFA_F_PERMANENT) == 0, address.valid_seconds,
+                address.preferred_seconds, address.lifetime_stamp});
         }
         if (a.ipv4.empty()) a.ipv4.emplace_back("0.0.0.0", "0.0.0.0");
         if (auto it = gateways_by_link.find(link.index); it != gateways_by_link.end())
