@@ -39,9 +39,12 @@ void CollectObjectHops(std::uint32_t id, const std::map<std::uint32_t, const Nex
         CollectObjectHops(member, by_id, depth + 1, hops);
 }
 
+// Texts are UTF-8: a cut that falls inside a character moves back to its first byte, so that the
+// field never ends in a broken sequence.
 template <std::size_t N>
 void CopyText(char (&field)[N], const std::string& text) {
     std::size_t n = std::min(text.size(), N - 1);
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
     std::memcpy(field, text.data(), n);
     field[n] = '\0';
 }
