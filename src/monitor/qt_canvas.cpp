@@ -97,8 +97,11 @@ void QtCanvas::DrawThinLine(QPoint from, QPoint to) {
         return;
     }
     constexpr int kFar = 1 << 30;  // beyond any image, within QRect's range
-    const QRect past_end = along_x ? QRect(QPoint(to.x() + 1, -kFar), QPoint(kFar, kFar))
-                                   : QRect(QPoint(-kFar, to.y() + 1), QPoint(kFar, kFar));
+    const auto past = [](int end) {
+        return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{end} + 1, -kFar, kFar));
+    };
+    const QRect past_end = along_x ? QRect(QPoint(past(to.x()), -kFar), QPoint(kFar, kFar))
+                                   : QRect(QPoint(-kFar, past(to.y())), QPoint(kFar, kFar));
     painter_.save();
     painter_.setClipRect(past_end, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     painter_.drawLine(from, to);
