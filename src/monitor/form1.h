@@ -3,6 +3,8 @@
 // the window's state, which lives in its components (check marks and Tags of the menu items).
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QString>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -150,6 +152,7 @@ class TForm1 : public QWidget {
 
     sampling::Reading ReadCounters();
     void ReadBaseline();  // a reading that becomes the baseline, failures reported
+    void QueueMessage(const QString& text);  // every one shown, in order; start-up waits for them
     void Timer1Timer();
     void BuildInterfaceMenu();
     void SelectWantedAdapter();
@@ -205,7 +208,9 @@ class TForm1 : public QWidget {
     void FormMouseDown(Qt::MouseButton button);
     void menu_helpClick(TMenuItem* sender);
     void menu_exitClick(TMenuItem* sender);
-    // Outer bounds (frame included), as the settings store them.
+    // Outer bounds (frame included), as the settings store them. Set bounds wait for the window
+    // manager's frame; until they could be applied, and while the window has never been framed,
+    // OuterBounds() gives them back unchanged.
     void SetOuterPosition(int left, int top);
     void SetOuterSize(int width, int height);
     QRect OuterBounds() const;
@@ -248,21 +253,30 @@ class TForm1 : public QWidget {
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void BuildComponents();
     void BuildPopupMenu();
     bool BindIpHelper();
-    void ApplyPendingOuterSize();
+    void ApplyOuterTarget();   // the wanted outer bounds, once the frame around them is known
+    void RecordOuterBounds();  // the bounds the window really has, framed and in normal state
+    std::optional<QMargins> KnownFrame() const;  // the frame around the client, once known
+    void UndoMaximise();
     void KeepOnScreen();  // a stored position on a monitor that is gone comes back into view
 
     FormEnvironment env_;
     bool terminated_ = false;
+    bool starting_ = true;  // the constructor runs
     bool closed_ = false;
     bool in_tick_ = false;
-    QSize pending_outer_size_;
-    std::optional<QPoint> pending_outer_position_;  // kept until the new frame is known
-    std::optional<QSize> pending_applied_margins_;  // the frame the pending size was applied for
+    // Outer bounds still to be given to the window (from the settings or the title switch).
+    std::optional<QRect> outer_target_;
+    bool applying_outer_ = false;
+    // The last two outer bounds the framed window had in its normal state: a maximise may be
+    // reported after the geometry it brought.
+    std::optional<QRect> known_outer_;
+    std::optional<QRect> previous_outer_;
     std::unique_ptr<SettingsState, SettingsStateDeleter> settings_;
     std::unique_ptr<TrayState, TrayStateDeleter> tray_;
     std::unique_ptr<GraphState, GraphStateDeleter> graph_;

@@ -46,6 +46,9 @@ void TForm1::BuildComponents() {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vesmo"));
     setAttribute(Qt::WA_QuitOnClose, true);
+    // The totals hint shows on hover as on a desktop where a window of this kind is rarely the
+    // active one; Qt would otherwise show it only in the active window.
+    setAttribute(Qt::WA_AlwaysShowToolTips, true);
     QFont form_font(QStringLiteral("ＭＳ Ｐゴシック"));
     form_font.setPixelSize(12);
     setFont(form_font);

@@ -162,10 +162,10 @@ settings::SettingsTable<TForm1> TForm1::SettingsKeys() {
         [](const Form& f) { return f.OuterBounds().x(); }));
     // The size waits for the window frame of the title switch (start-up step 14).
     k.push_back(IntKey<Form>(
-        "form", "Height", 100, [](Form& f, std::int32_t v) { f.pending_outer_size_.setHeight(v); },
+        "form", "Height", 100, [](Form& f, std::int32_t v) { f.outer_target_->setHeight(v); },
         [](const Form& f) { return f.OuterBounds().height(); }));
     k.push_back(IntKey<Form>(
-        "form", "Width", 200, [](Form& f, std::int32_t v) { f.pending_outer_size_.setWidth(v); },
+        "form", "Width", 200, [](Form& f, std::int32_t v) { f.outer_target_->setWidth(v); },
         [](const Form& f) { return f.OuterBounds().width(); }));
     k.push_back(CheckKey("form", "auto_width", &Form::auto_width));
     k.push_back(BoolKey<Form>(

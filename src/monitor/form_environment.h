@@ -19,6 +19,9 @@ struct FormEnvironment {
     std::uint32_t random_seed = 1;
     // A message after which the program ends; waits for the user.
     std::function<void(const QString&)> fatal_message;
+    // A message of start-up that waits for the user before start-up goes on; without it such
+    // messages open without waiting, one after the other.
+    std::function<void(const QString&)> startup_message;
     // Opens a document with the desktop's opener.
     std::function<void(const QString& path, const QString& folder)> open_document;
 };

@@ -46,6 +46,7 @@ FormEnvironment EnvironmentFromProcess(const QApplication& app) {
     env.current_dir = QDir::currentPath().toStdString();
     env.random_seed = static_cast<std::uint32_t>(std::time(nullptr));
     env.fatal_message = [](const QString& text) { vcl::ShowMessage(text); };
+    env.startup_message = [](const QString& text) { vcl::ShowMessage(text); };
     env.open_document = [](const QString& path, const QString&) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
