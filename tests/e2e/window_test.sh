@@ -167,11 +167,12 @@ other_window() {
 if wait_until 10 other_window; then
   xdotool windowactivate "$other" 2>/dev/null
   wait_until 5 window_active "$other"
+  # Qt marks its hint windows as tooltips (the tray icon also bypasses the window manager).
   hint_open() {
-    local w _x _y _w h
+    local w
     for w in $(xdotool search --all --pid "$vesmo_pid" --name '.*' 2>/dev/null); do
-      window_viewable "$w" && override_redirect "$w" || continue
-      read -r _x _y _w h < <(client_geometry "$w") && ((h < 60)) && return 0
+      window_viewable "$w" && xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP &&
+        return 0
     done
     return 1
   }
