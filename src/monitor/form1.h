@@ -224,6 +224,9 @@ class TForm1 : public QWidget {
     void AppRestore();
     void menu_monoClick(TMenuItem* sender);
     void TrayIconNotify(QSystemTrayIcon::ActivationReason reason);
+    // What the icon's clicks ask for, whichever tray protocol carried them.
+    void OpenTrayMenuAt(const QPoint& at);
+    void RestoreFromTray();
     // Whether a tray host can take the icon now; without one minimising keeps the window reachable.
     std::function<bool()> tray_host_available = [] {
         return QSystemTrayIcon::isSystemTrayAvailable();
