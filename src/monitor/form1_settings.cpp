@@ -154,12 +154,24 @@ settings::SettingsTable<TForm1> TForm1::SettingsKeys() {
     k.push_back(CheckKey("vesmo", "grad", &Form::menu_grad));
     k.push_back(IntKey<Form>(
         "form", "Top", 0,
-        [](Form& f, std::int32_t v) { f.SetOuterPosition(f.OuterBounds().x(), v); },
-        [](const Form& f) { return f.OuterBounds().y(); }));
+        [](Form& f, std::int32_t v) {
+            f.read_outer_position_.setY(v);
+            f.SetOuterPosition(f.OuterBounds().x(), v);
+        },
+        [](const Form& f) {
+            return f.env_.window_position_reported ? f.OuterBounds().y()
+                                                   : f.read_outer_position_.y();
+        }));
     k.push_back(IntKey<Form>(
         "form", "Left", 0,
-        [](Form& f, std::int32_t v) { f.SetOuterPosition(v, f.OuterBounds().y()); },
-        [](const Form& f) { return f.OuterBounds().x(); }));
+        [](Form& f, std::int32_t v) {
+            f.read_outer_position_.setX(v);
+            f.SetOuterPosition(v, f.OuterBounds().y());
+        },
+        [](const Form& f) {
+            return f.env_.window_position_reported ? f.OuterBounds().x()
+                                                   : f.read_outer_position_.x();
+        }));
     // The size waits for the window frame of the title switch (start-up step 14).
     k.push_back(IntKey<Form>(
         "form", "Height", 100, [](Form& f, std::int32_t v) { f.pending_outer_size_.setHeight(v); },
