@@ -127,8 +127,14 @@ def window_at(x, y):
 
 
 def main_window_viewable():
-    out = subprocess.run(["xwininfo", "-name", "Vesmo"], capture_output=True, text=True).stdout
-    return "IsViewable" in out
+    # By title and class: Qt's hidden leader window shares the title.
+    for line in x_tree().splitlines():
+        if '"Vesmo": ("vesmo" "Vesmo")' in line:
+            info = subprocess.run(["xwininfo", "-id", line.split()[0]], capture_output=True,
+                                  text=True).stdout
+            if "IsViewable" in info:
+                return True
+    return False
 
 
 def pixmaps(item):
