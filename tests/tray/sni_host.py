@@ -223,6 +223,9 @@ def run(bus, watcher, program, work):
           "the tip carries the byte totals in Japanese", tips[-1:])
     live = pixmaps(item)
     check_crisp(live)
+    # The colour picture is opaque: in network byte order alpha leads every pixel.
+    check(16 in live and all(live[16][i] == 255 for i in range(0, len(live[16]), 4)),
+          "IconPixmap is ARGB in network byte order (alpha first, opaque)")
     check(not main_window_viewable(), "started in the tray, the window is not shown")
 
     # ContextMenu where a panel at the bottom right would put it, far from the pointer.
