@@ -264,7 +264,7 @@ class TForm1 : public QWidget {
     bool closed_ = false;
     bool in_tick_ = false;
     QSize pending_outer_size_;
-    QPoint read_outer_position_;  // Left and Top as start-up read them
+    QPoint read_outer_position_;                    // Left and Top as start-up read them
     std::optional<QPoint> pending_outer_position_;  // kept until the new frame is known
     std::optional<QSize> pending_applied_margins_;  // the frame the pending size was applied for
     std::unique_ptr<SettingsState, SettingsStateDeleter> settings_;
