@@ -52,7 +52,8 @@ TEST(ParseLaunchOptions, HelpAndVersionOnlyAsTheOneArgument) {
 TEST(UsageText, IsJapaneseAndNamesTheOptions) {
     const std::string usage = monitor::UsageText();
     EXPECT_EQ(usage.rfind("使い方: vesmo", 0), 0u);
-    for (const char* word : {"--help", "--version", "vesmo0.ini", "XDG_CONFIG_HOME"})
+    for (const char* word :
+         {"--help", "--version", "--from-launcher", "vesmo0.ini", "XDG_CONFIG_HOME"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     EXPECT_EQ(usage.back(), '\n');
 }
