@@ -121,9 +121,15 @@ Growth Baselines::Advance(const Reading& reading) {
     return growth;
 }
 
-double RateFromGrowth(std::uint64_t growth_octets, std::uint32_t interval_ms) {
-    if (interval_ms == 0) return 0.0;
-    return static_cast<double>(growth_octets) * 8.0 / static_cast<double>(interval_ms) * 1000.0;
+double RateFromGrowth(std::uint64_t growth_octets, double elapsed_ms) {
+    if (!(elapsed_ms > 0.0)) return 0.0;
+    return static_cast<double>(growth_octets) * 8.0 / elapsed_ms * 1000.0;
+}
+
+double ElapsedMs(std::chrono::steady_clock::time_point from,
+                 std::chrono::steady_clock::time_point to, std::uint32_t interval_ms) {
+    if (to <= from) return static_cast<double>(interval_ms);
+    return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
 }  // namespace sampling

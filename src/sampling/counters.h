@@ -1,6 +1,7 @@
 // Reading the octet counters of the chosen adapters and turning them into growth per interval.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -65,6 +66,8 @@ class Baselines {
     // Growth since the baselines, summed over the adapters; then the reading becomes the baseline.
     // A failed adapter adds nothing and loses its baseline, so its next good reading starts afresh.
     Growth Advance(const Reading& reading);
+    // Drops one adapter's baseline (it went away under that index).
+    void Forget(std::uint32_t index) { bases_.erase(index); }
 
   private:
     struct Base {
@@ -73,7 +76,13 @@ class Baselines {
     std::map<std::uint32_t, Base> bases_;
 };
 
-// Bits per second from a growth in bytes over an interval in milliseconds.
-double RateFromGrowth(std::uint64_t growth_octets, std::uint32_t interval_ms);
+// Bits per second from a growth in bytes over a time in milliseconds.
+double RateFromGrowth(std::uint64_t growth_octets, double elapsed_ms);
+
+// Milliseconds that really passed between two readings on a monotonic clock. A stalled thread
+// makes a tick late, so the nominal interval would overstate that sample and understate the next.
+// A clock that did not move gives nothing to divide by: then the nominal interval stands in.
+double ElapsedMs(std::chrono::steady_clock::time_point from,
+                 std::chrono::steady_clock::time_point to, std::uint32_t interval_ms);
 
 }  // namespace sampling

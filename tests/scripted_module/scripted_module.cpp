@@ -18,7 +18,9 @@ namespace {
 
 struct Adapter {
     DWORD index = 0;
+    std::string name;  // kept when the adapter comes back under a new index
     std::string description;
+    bool has_device = false;
     std::vector<BYTE> mac;
     std::string ip = "0.0.0.0";
     std::string mask = "0.0.0.0";
@@ -150,6 +152,7 @@ __attribute__((visibility("default"))) void ScriptAddAdapter(std::uint32_t index
     std::lock_guard guard(s.lock);
     Adapter a;
     a.index = index;
+    a.name = "if" + std::to_string(index);
     a.description = description ? description : "";
     a.mac = ParseMac(mac);
     if (ipv4 != nullptr && *ipv4 != '\0') {
@@ -183,6 +186,19 @@ __attribute__((visibility("default"))) void ScriptSetFailing(std::uint32_t index
     auto& s = TheScript();
     std::lock_guard guard(s.lock);
     if (Adapter* a = s.Find(index)) a->failing = fail != 0;
+}
+
+__attribute__((visibility("default"))) void ScriptSetAdapterIndex(std::uint32_t index,
+                                                                  std::uint32_t new_index) {
+    auto& s = TheScript();
+    std::lock_guard guard(s.lock);
+    if (Adapter* a = s.Find(index)) a->index = new_index;
+}
+
+__attribute__((visibility("default"))) void ScriptSetHasDevice(std::uint32_t index, int has) {
+    auto& s = TheScript();
+    std::lock_guard guard(s.lock);
+    if (Adapter* a = s.Find(index)) a->has_device = has != 0;
 }
 
 __attribute__((visibility("default"))) void ScriptSetAdaptersInfoResult(std::uint32_t code) {
@@ -276,7 +292,7 @@ __attribute__((visibility("default"))) DWORD GetAdaptersInfo(IP_ADAPTER_INFO* in
         IP_ADAPTER_INFO& r = info[i];
         r.Next = i + 1 < s.adapters.size() ? &info[i + 1] : nullptr;
         r.ComboIndex = a.index;
-        CopyText(r.AdapterName, sizeof r.AdapterName, "if" + std::to_string(a.index));
+        CopyText(r.AdapterName, sizeof r.AdapterName, a.name);
         CopyText(r.Description, sizeof r.Description, a.description);
         r.AddressLength = static_cast<UINT>(a.mac.size());
         std::copy(a.mac.begin(), a.mac.end(), r.Address);
@@ -299,6 +315,7 @@ __attribute__((visibility("default"))) DWORD GetAdaptersInfo(IP_ADAPTER_INFO* in
         r.LeaseObtained = a.lease_obtained;
         r.LeaseExpires = a.lease_expires;
         r.HaveWins = a.have_wins;
+        r.HasDevice = a.has_device ? 1 : 0;
     }
     return NO_ERROR;
 }

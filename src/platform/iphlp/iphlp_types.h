@@ -140,6 +140,9 @@ struct IP_ADAPTER_INFO {
     IP_ADDR_STRING SecondaryWinsServer;
     std::time_t LeaseObtained;
     std::time_t LeaseExpires;
+    // Extension: non-zero when a device stands behind the adapter (a network card, not a veth,
+    // bridge, tun or VLAN), so a sum over adapters can count each byte once.
+    BOOL HasDevice;
 };
 
 // NetBIOS node types (NodeType).
