@@ -143,7 +143,10 @@ class TForm1 : public QWidget {
         iphlp::GetIfEntryFn GetIfEntry = nullptr;
         iphlp::GetAdaptersInfoFn GetAdaptersInfo = nullptr;
         iphlp::VesmoGetIfCounterTableFn GetIfCounterTable = nullptr;
+        iphlp::VesmoGetIfCountersFn GetIfCounters = nullptr;
     } IfApi;
+    // Kept from tick to tick with its buffer: a tick allocates nothing it had last time.
+    sampling::CounterReader Reader{{}};
     sampling::RateHistory RateHistory;
     sampling::ScatterHistory ScatterHistory;
     sampling::ScatterRandom Random;
@@ -272,6 +275,7 @@ class TForm1 : public QWidget {
     bool closed_ = false;
     bool in_tick_ = false;
     std::chrono::steady_clock::time_point baseline_time_;  // when the baseline was read
+    std::vector<std::size_t> sum_members_;  // positions in Adapters the sum reads; empty: not known
     QSize pending_outer_size_;
     std::optional<QPoint> pending_outer_position_;  // kept until the new frame is known
     std::optional<QSize> pending_applied_margins_;  // the frame the pending size was applied for

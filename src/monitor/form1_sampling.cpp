@@ -16,27 +16,21 @@ const QString kReadError = QStringLiteral("ネットワークの送受信量取�
 sampling::Reading TForm1::ReadCounters(int* newly_lost) {
     // Positions in Adapters of the adapters read, beside their indexes.
     std::vector<std::size_t> positions;
-    std::vector<std::uint32_t> indexes;
     if (menu_adapall->Checked()) {
-        std::vector<sampling::AdapterEntry> entries;
-        for (const auto& watched : Adapters) entries.push_back(watched.adapter);
-        const std::vector<std::uint32_t> members = sampling::SumMembers(entries);
-        for (std::size_t i = 0; i < Adapters.size(); ++i) {
-            if (std::find(members.begin(), members.end(), Adapters[i].adapter.index) ==
-                members.end())
-                continue;
-            positions.push_back(i);
-            indexes.push_back(Adapters[i].adapter.index);
+        if (sum_members_.empty()) {
+            std::vector<sampling::AdapterEntry> entries;
+            for (const auto& watched : Adapters) entries.push_back(watched.adapter);
+            sum_members_ = sampling::SumMembers(entries);
         }
+        positions = sum_members_;
     } else {
-        for (int i = 1; i < menu_if->Count() && static_cast<std::size_t>(i) <= Adapters.size();
-             ++i) {
-            if (!menu_if->Items(i)->Checked()) continue;
-            positions.push_back(static_cast<std::size_t>(i - 1));
-            indexes.push_back(Adapters[static_cast<std::size_t>(i - 1)].adapter.index);
-        }
+        for (int i = 1; i < menu_if->Count() && static_cast<std::size_t>(i) <= Adapters.size(); ++i)
+            if (menu_if->Items(i)->Checked()) positions.push_back(static_cast<std::size_t>(i - 1));
     }
-    sampling::CounterReader reader({IfApi.GetIfEntry, IfApi.GetIfCounterTable});
+    std::vector<std::uint32_t> indexes;
+    indexes.reserve(positions.size());
+    for (std::size_t p : positions) indexes.push_back(Adapters[p].adapter.index);
+    sampling::CounterReader& reader = Reader;
     sampling::Reading reading = reader.Read(indexes);
     int lost_now = 0;
     if (reading.failures > 0) {
@@ -57,6 +51,7 @@ sampling::Reading TForm1::ReadCounters(int* newly_lost) {
                     // becomes one, so the tick shows no spike.
                     Baseline.Forget(a.index);
                     watched.adapter = *found;
+                    sum_members_.clear();  // its device may have changed too
                     menu_if->Items(static_cast<int>(positions[k]) + 1)->Tag = found->index;
                     a = again.adapters.front();
                     --reading.failures;

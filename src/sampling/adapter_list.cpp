@@ -57,13 +57,13 @@ std::optional<AdapterEntry> FindAgain(const std::vector<AdapterEntry>& listed,
     return std::nullopt;
 }
 
-std::vector<std::uint32_t> SumMembers(const std::vector<AdapterEntry>& adapters) {
+std::vector<std::size_t> SumMembers(const std::vector<AdapterEntry>& adapters) {
     const bool any_hardware = std::any_of(adapters.begin(), adapters.end(),
                                           [](const AdapterEntry& a) { return a.has_device; });
-    std::vector<std::uint32_t> indexes;
-    for (const AdapterEntry& a : adapters)
-        if (a.has_device || !any_hardware) indexes.push_back(a.index);
-    return indexes;
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < adapters.size(); ++i)
+        if (adapters[i].has_device || !any_hardware) positions.push_back(i);
+    return positions;
 }
 
 }  // namespace sampling

@@ -34,9 +34,9 @@ AdapterListing ReadAdapterListing(iphlp::GetAdaptersInfoFn adapters_info);
 std::optional<AdapterEntry> FindAgain(const std::vector<AdapterEntry>& listed,
                                       const AdapterEntry& lost);
 
-// Indexes the sum of all adapters reads. A byte that crosses a veth and its bridge, or a tun and
-// the card it rides on, passes several adapters: only adapters with hardware behind them count
-// when there is one; otherwise every adapter does.
-std::vector<std::uint32_t> SumMembers(const std::vector<AdapterEntry>& adapters);
+// Positions (in adapters) of those the sum of all adapters reads. A byte that crosses a veth and
+// its bridge, or a tun and the card it rides on, passes several adapters: only adapters with
+// hardware behind them count when there is one; otherwise every adapter does.
+std::vector<std::size_t> SumMembers(const std::vector<AdapterEntry>& adapters);
 
 }  // namespace sampling

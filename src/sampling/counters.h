@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "platform/iphlp/iphlp_types.h"
@@ -28,10 +27,11 @@ struct Reading {
 };
 
 // The entry points a reading may use. counter_table may be null: then every adapter is read
-// with if_entry, one call each.
+// on its own, with if_counters (only the octets) where the module has it, else with if_entry.
 struct CounterSource {
     iphlp::GetIfEntryFn if_entry = nullptr;
     iphlp::VesmoGetIfCounterTableFn counter_table = nullptr;
+    iphlp::VesmoGetIfCountersFn if_counters = nullptr;
 };
 
 // Reads the adapters with the given interface indexes, in order. A failing or missing adapter
@@ -67,13 +67,18 @@ class Baselines {
     // A failed adapter adds nothing and loses its baseline, so its next good reading starts afresh.
     Growth Advance(const Reading& reading);
     // Drops one adapter's baseline (it went away under that index).
-    void Forget(std::uint32_t index) { bases_.erase(index); }
+    void Forget(std::uint32_t index);
 
   private:
     struct Base {
+        std::uint32_t index;
         std::uint64_t in, out;
     };
-    std::map<std::uint32_t, Base> bases_;
+    // In the order of the last reading: the next one comes in the same order, so each adapter
+    // finds its baseline at its own position (a thousand map lookups cost more than the dump).
+    const Base* Find(std::size_t position, std::uint32_t index) const;
+    std::vector<Base> bases_;
+    std::vector<Base> next_;  // kept to spare an allocation per tick
 };
 
 // Bits per second from a growth in bytes over a time in milliseconds.

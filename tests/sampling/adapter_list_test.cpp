@@ -67,10 +67,10 @@ TEST(SumMembers, HardwareAdaptersWhenThereIsOneElseAll) {
     const std::vector<AdapterEntry> with_card = {
         Entry(2, kCard, "eth0", true), Entry(3, kOther, "veth0"), Entry(4, kOther, "br0"),
         Entry(5, {}, "tun0"), Entry(6, kCard, "wlan0", true)};
-    EXPECT_EQ(SumMembers(with_card), (std::vector<std::uint32_t>{2, 6}));
+    EXPECT_EQ(SumMembers(with_card), (std::vector<std::size_t>{0, 4}));
     const std::vector<AdapterEntry> only_virtual = {Entry(3, kOther, "veth0"),
                                                     Entry(4, kOther, "br0")};
-    EXPECT_EQ(SumMembers(only_virtual), (std::vector<std::uint32_t>{3, 4}));
+    EXPECT_EQ(SumMembers(only_virtual), (std::vector<std::size_t>{0, 1}));
     EXPECT_TRUE(SumMembers({}).empty());
 }
 

@@ -244,6 +244,18 @@ __attribute__((visibility("default"))) DWORD GetIfEntry(MIB_IFROW* row) {
     return NO_ERROR;
 }
 
+__attribute__((visibility("default"))) DWORD VesmoGetIfCounters(VESMO_IFCOUNTERS* row) {
+    auto& s = TheScript();
+    std::lock_guard guard(s.lock);
+    ++s.calls["VesmoGetIfCounters"];
+    if (row == nullptr) return ERROR_INVALID_PARAMETER;
+    const Adapter* a = s.Find(row->dwIndex);
+    if (a == nullptr) return ERROR_NOT_FOUND;
+    if (a->failing) return ERROR_GEN_FAILURE;
+    *row = {a->index, a->bits, Served(*a, a->in), Served(*a, a->out)};
+    return NO_ERROR;
+}
+
 __attribute__((visibility("default"))) DWORD VesmoGetIfCounterTable(VESMO_IFCOUNTERTABLE* table,
                                                                     ULONG* size) {
     auto& s = TheScript();

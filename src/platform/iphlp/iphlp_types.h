@@ -198,6 +198,8 @@ using GetAdaptersInfoFn = DWORD (*)(IP_ADAPTER_INFO* pAdapterInfo, ULONG* pOutBu
 using GetNetworkParamsFn = DWORD (*)(FIXED_INFO* pFixedInfo, ULONG* pOutBufLen);
 using GetTcpTableFn = DWORD (*)(MIB_TCPTABLE* pTcpTable, ULONG* pdwSize, BOOL bOrder);
 using VesmoGetIfCounterTableFn = DWORD (*)(VESMO_IFCOUNTERTABLE* pTable, ULONG* pdwSize);
+// The counters of the one interface whose dwIndex the row names.
+using VesmoGetIfCountersFn = DWORD (*)(VESMO_IFCOUNTERS* pRow);
 }
 
 inline constexpr const char* kGetIfEntry = "GetIfEntry";
@@ -205,5 +207,6 @@ inline constexpr const char* kGetAdaptersInfo = "GetAdaptersInfo";
 inline constexpr const char* kGetNetworkParams = "GetNetworkParams";
 inline constexpr const char* kGetTcpTable = "GetTcpTable";
 inline constexpr const char* kVesmoGetIfCounterTable = "VesmoGetIfCounterTable";
+inline constexpr const char* kVesmoGetIfCounters = "VesmoGetIfCounters";
 
 }  // namespace iphlp
