@@ -60,6 +60,9 @@ using ScriptSetNetworkParamsResultFn = void (*)(std::uint32_t code);
 using ScriptSetTcpTableFn = void (*)(const void* rows, std::uint32_t count);
 // Result code GetTcpTable gives (0: the table).
 using ScriptSetTcpTableResultFn = void (*)(std::uint32_t code);
+// The same two for GetTcp6Table (MIB_TCP6ROW rows).
+using ScriptSetTcp6TableFn = void (*)(const void* rows, std::uint32_t count);
+using ScriptSetTcp6TableResultFn = void (*)(std::uint32_t code);
 }
 
 enum ScriptServerKind : int {
@@ -89,3 +92,5 @@ inline constexpr const char* kScriptSetCurrentDnsServer = "ScriptSetCurrentDnsSe
 inline constexpr const char* kScriptSetNetworkParamsResult = "ScriptSetNetworkParamsResult";
 inline constexpr const char* kScriptSetTcpTable = "ScriptSetTcpTable";
 inline constexpr const char* kScriptSetTcpTableResult = "ScriptSetTcpTableResult";
+inline constexpr const char* kScriptSetTcp6Table = "ScriptSetTcp6Table";
+inline constexpr const char* kScriptSetTcp6TableResult = "ScriptSetTcp6TableResult";

@@ -63,6 +63,8 @@ struct Script {
     NetworkParams params;
     std::vector<MIB_TCPROW> tcp_rows;
     DWORD tcp_result = NO_ERROR;
+    std::vector<MIB_TCP6ROW> tcp6_rows;
+    DWORD tcp6_result = NO_ERROR;
 
     Adapter* Find(DWORD index) {
         auto it = std::find_if(adapters.begin(), adapters.end(),
@@ -143,6 +145,8 @@ __attribute__((visibility("default"))) void ScriptReset() {
     s.params = NetworkParams{};
     s.tcp_rows.clear();
     s.tcp_result = NO_ERROR;
+    s.tcp6_rows.clear();
+    s.tcp6_result = NO_ERROR;
 }
 
 __attribute__((visibility("default"))) void ScriptAddAdapter(std::uint32_t index,
@@ -473,6 +477,37 @@ SCRIPT_EXPORT DWORD GetTcpTable(MIB_TCPTABLE* table, ULONG* size, BOOL /*order: 
     }
     table->dwNumEntries = static_cast<DWORD>(rows);
     if (rows != 0) std::memcpy(table->table, s.tcp_rows.data(), sizeof(MIB_TCPROW) * rows);
+    return NO_ERROR;
+}
+
+SCRIPT_EXPORT void ScriptSetTcp6Table(const void* rows, std::uint32_t count) {
+    auto& s = TheScript();
+    std::lock_guard guard(s.lock);
+    const auto* first = static_cast<const MIB_TCP6ROW*>(rows);
+    s.tcp6_rows.assign(first, first + (rows != nullptr ? count : 0));
+}
+
+SCRIPT_EXPORT void ScriptSetTcp6TableResult(std::uint32_t code) {
+    auto& s = TheScript();
+    std::lock_guard guard(s.lock);
+    s.tcp6_result = code;
+}
+
+SCRIPT_EXPORT DWORD GetTcp6Table(MIB_TCP6TABLE* table, ULONG* size, BOOL /*order: as set*/) {
+    auto& s = TheScript();
+    std::lock_guard guard(s.lock);
+    ++s.calls["GetTcp6Table"];
+    if (size == nullptr) return ERROR_INVALID_PARAMETER;
+    if (s.tcp6_result != NO_ERROR) return s.tcp6_result;
+    const std::size_t rows = s.tcp6_rows.size();
+    const ULONG needed = static_cast<ULONG>(offsetof(MIB_TCP6TABLE, table) +
+                                            sizeof(MIB_TCP6ROW) * (rows == 0 ? 1 : rows));
+    if (table == nullptr || *size < needed) {
+        *size = needed;
+        return ERROR_INSUFFICIENT_BUFFER;
+    }
+    table->dwNumEntries = static_cast<DWORD>(rows);
+    if (rows != 0) std::memcpy(table->table, s.tcp6_rows.data(), sizeof(MIB_TCP6ROW) * rows);
     return NO_ERROR;
 }
 
