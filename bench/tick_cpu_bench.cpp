@@ -83,6 +83,25 @@ void BM_WholeTick(benchmark::State& state) {
     }
 }
 
+// The same tick reading the whole GetIfEntry row of the watched adapter, as ticks did before.
+void BM_WholeTickFullRow(benchmark::State& state) {
+    Setup& s = SetupFor(static_cast<int>(state.range(0)));
+    if (!s.form || s.all.empty()) {
+        state.SkipWithError("no namespace or no module (run as root)");
+        return;
+    }
+    monitor::TForm1& form = *s.form;
+    form.menu_if->Items(1)->Click();
+    form.Timer1.SetEnabled(false);
+    const sampling::CounterReader kept = form.Reader;
+    form.Reader = sampling::CounterReader({s.source.if_entry, s.source.counter_table, nullptr});
+    for (auto _ : state) {
+        form.Timer1Timer();
+        QApplication::processEvents();
+    }
+    form.Reader = kept;
+}
+
 void BM_CounterReadingAlone(benchmark::State& state) {
     Setup& s = SetupFor(static_cast<int>(state.range(0)));
     auto socket = vesmo::linux_iphlp::NetlinkSocket::Open(NETLINK_ROUTE);
@@ -125,6 +144,13 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_WholeTick)->Apply(Sizes);
 BENCHMARK(BM_CounterReadingAlone)->Apply(Sizes);
+BENCHMARK(BM_WholeTickFullRow)
+    ->ArgNames({"links", "watched"})
+    ->Args({1, 1})
+    ->Args({1000, 1})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetIfEntryRow)
     ->ArgNames({"links", "watched"})
     ->Args({1, 1})
