@@ -533,14 +533,14 @@ TEST_F(Form4Test, Ipv6AddressesGetTheirNamesEachLookedUpOnce) {
     script.SetTcp6Table(SampleTable6());
     names.names = {{kWeb, "example.org"}};
     NameTable6 names6;
-    names6.names = {{"2001:db8::80", "v6.example.org"}, {"fd00::10", "vesmo.lan"}};
+    names6.names = {{"2001:db8::80", "v6.example.org"}, {"fd00::10", "\u202Eevil.lan"}};
     TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver(), names6.Resolver());
     form.RadioButton2->click();
     form.Button1->click();
     ASSERT_TRUE(WaitUntilFilled(form));
     EXPECT_EQ(form.Rows().CellText(1, 0), "example.org");
     EXPECT_EQ(form.Rows().CellText(7, 0), "v6.example.org");
-    EXPECT_EQ(form.Rows().CellText(7, 2), "vesmo.lan");
+    EXPECT_EQ(form.Rows().CellText(7, 2), "<U+202E>evil.lan");  // read as it is stored
     EXPECT_EQ(form.Rows().CellText(8, 0), "fe80::2%3");  // no name: numeric, with its scope
     const std::map<std::string, int> once = {
         {"::", 1}, {"2001:db8::80", 1}, {"fd00::10", 1}, {"fe80::1", 1}, {"fe80::2", 1}};
