@@ -180,10 +180,11 @@ bool TForm4::ReadTcp6Table(std::shared_ptr<const Tcp6Table>& table6) {
             buffer);
     }
     // A system without IPv6 has no table: the list shows the IPv4 rows alone.
-    if (result == iphlp::ERROR_NOT_SUPPORTED)
+    if (result == iphlp::ERROR_NOT_SUPPORTED) {
         buffer.clear();
-    else if (result != iphlp::NO_ERROR)
+    } else if (result != iphlp::NO_ERROR) {
         return false;
+    }
     table6 = std::make_shared<const Tcp6Table>(std::move(buffer));
     return true;
 }

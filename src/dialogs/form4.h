@@ -1,5 +1,5 @@
-// TForm4, "接続状況": the TCP connection table, with addresses as numbers or names, and the
-// ping and trace-route scripts for the selected connection's remote address.
+// TForm4, "接続状況": the TCP connection tables (IPv4, then IPv6), with addresses as numbers or
+// names, and the ping and trace-route scripts for the selected connection's remote address.
 #pragma once
 
 #include <memory>
