@@ -121,20 +121,15 @@ const Baselines::Base* Baselines::Find(std::size_t position, std::uint32_t index
 Growth Baselines::Advance(const Reading& reading) {
     Growth growth;
     next_.clear();
-    // A failed adapter before this one shifts the positions: follow the shift.
-    std::size_t shift = 0;
-    for (std::size_t k = 0; k < reading.adapters.size(); ++k) {
-        const AdapterReading& a = reading.adapters[k];
+    std::size_t expected = 0;  // where the next adapter's baseline should be
+    for (const AdapterReading& a : reading.adapters) {
         if (!a.ok) continue;  // its baseline is dropped
-        const Base* base = Find(next_.size() + shift, a.index);
-        if (base == nullptr) {
-            next_.push_back({a.index, a.in_octets, a.out_octets});
-            continue;
-        }
-        shift = static_cast<std::size_t>(base - bases_.data()) - next_.size();
+        const Base* base = Find(expected, a.index);
+        next_.push_back({a.index, a.in_octets, a.out_octets});
+        if (base == nullptr) continue;  // new: this reading is its baseline
+        expected = static_cast<std::size_t>(base - bases_.data()) + 1;
         growth.in_octets += CounterGrowth(base->in, a.in_octets, a.counter_bits);
         growth.out_octets += CounterGrowth(base->out, a.out_octets, a.counter_bits);
-        next_.push_back({a.index, a.in_octets, a.out_octets});
     }
     bases_.swap(next_);
     return growth;
