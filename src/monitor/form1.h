@@ -6,6 +6,7 @@
 #include <QString>
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "platform/vcl/menu_item.h"
 #include "platform/vcl/message_box.h"
 #include "platform/vcl/timer.h"
+#include "sampling/adapter_list.h"
 #include "sampling/counters.h"
 #include "sampling/rate_history.h"
 
@@ -141,15 +143,27 @@ class TForm1 : public QWidget {
         iphlp::GetIfEntryFn GetIfEntry = nullptr;
         iphlp::GetAdaptersInfoFn GetAdaptersInfo = nullptr;
         iphlp::VesmoGetIfCounterTableFn GetIfCounterTable = nullptr;
+        iphlp::VesmoGetIfCountersFn GetIfCounters = nullptr;
     } IfApi;
+    // Kept from tick to tick with its buffer: a tick allocates nothing it had last time.
+    sampling::CounterReader Reader{{}};
     sampling::RateHistory RateHistory;
     sampling::ScatterHistory ScatterHistory;
     sampling::ScatterRandom Random;
     // Per-adapter baselines: what the last reading was, for the growth of the next.
     sampling::Baselines Baseline;
+    // The adapter behind each adapter item of menu_if (item i + 1), as last found, and whether
+    // its loss has been reported (once, until it is found again).
+    struct WatchedAdapter {
+        sampling::AdapterEntry adapter;
+        bool lost = false;
+    };
+    std::vector<WatchedAdapter> Adapters;
 
-    sampling::Reading ReadCounters();
-    void ReadBaseline();  // a reading that becomes the baseline, failures reported
+    // Reads the chosen adapters; an adapter whose reading fails is looked up again and, found
+    // under a new index, read there. Gives how many adapters were newly lost.
+    sampling::Reading ReadCounters(int* newly_lost = nullptr);
+    void ReadBaseline();  // a reading that becomes the baseline, losses reported
     void Timer1Timer();
     void BuildInterfaceMenu();
     void SelectWantedAdapter();
@@ -263,6 +277,8 @@ class TForm1 : public QWidget {
     bool terminated_ = false;
     bool closed_ = false;
     bool in_tick_ = false;
+    std::chrono::steady_clock::time_point baseline_time_;  // when the baseline was read
+    std::vector<std::size_t> sum_members_;  // positions in Adapters the sum reads; empty: not known
     QSize pending_outer_size_;
     QPoint read_outer_position_;                    // Left and Top as start-up read them
     std::optional<QPoint> pending_outer_position_;  // kept until the new frame is known

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,6 +25,10 @@ struct FormEnvironment {
     std::function<void(const QString&)> fatal_message;
     // Opens a document with the desktop's opener.
     std::function<void(const QString& path, const QString& folder)> open_document;
+    // The monotonic clock the rates divide by; tests script it.
+    std::function<std::chrono::steady_clock::time_point()> monotonic_now = [] {
+        return std::chrono::steady_clock::now();
+    };
 };
 
 }  // namespace monitor
