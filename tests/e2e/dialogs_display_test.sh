@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The built program's dialogs on a real display (Xvfb, openbox, tint2): each dialog opens in a fresh
-# instance, is transient for the main window and carries the program's icon; the font commands open
+# instance, lies above the main window (which stays on top) even where the window covers it, is
+# transient for the main window and carries the program's icon; the font commands open
 # on the current font, so OK alone leaves both fonts as they were, and the file written at the exit
 # stores the design name. Usage: dialogs_display_test.sh PROGRAM
+# shellcheck disable=SC2046  # the key lists of the menu commands are split on purpose
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
@@ -28,10 +30,12 @@ trap 'exit 1' INT TERM
 unset DBUS_SESSION_BUS_ADDRESS
 start_display_checked "$work" || { fail "display" "Xvfb, openbox or tint2 did not come up"; exit 1; }
 
-# Starts a fresh instance in its own folder ($run) and waits for its main window.
-start_program() {
+# Starts a fresh instance in its own folder ($run), with the settings file given if any, and waits
+# for its main window.
+start_program() {  # start_program NAME [SETTINGS]
   run=$work/run$1
   mkdir -p "$run"
+  [[ -z ${2:-} ]] || printf '%b' "$2" >"$run/vesmo0.ini"
   (cd "$run" && exec "$program") >"$run/vesmo.log" 2>&1 &
   vesmo_pid=$!
   main=""
@@ -53,6 +57,20 @@ has_program_icon() {
   [[ -n $mine && $mine == "$(icon_of "$main")" ]]
 }
 
+# The window manager's stacking order, bottom to top, as decimal ids.
+stacking() {
+  xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed 's/.*# //' | tr ',' '\n' |
+    while read -r id; do [[ -n $id ]] && printf '%d\n' "$id"; done
+}
+above_main() {
+  local order
+  order=$(stacking)
+  local at_main at_dialog
+  at_main=$(grep -n -x "$main" <<<"$order" | cut -d: -f1)
+  at_dialog=$(grep -n -x "$1" <<<"$order" | cut -d: -f1)
+  [[ -n $at_main && -n $at_dialog ]] && ((at_dialog > at_main))
+}
+
 # Opens a dialog through the menu keys given, checks it, and answers it with KEY.
 open_and_check() {  # open_and_check TITLE KEY MENU_KEYS...
   local title=$1 key=$2 d
@@ -67,6 +85,8 @@ open_and_check() {  # open_and_check TITLE KEY MENU_KEYS...
   check "dialog $title is transient for the main window" \
     "$(xprop -id "$d" WM_TRANSIENT_FOR 2>/dev/null), main $(printf '0x%x' "$main")" transient_for_main "$d"
   check "dialog $title carries the program's icon" "no or another _NET_WM_ICON" has_program_icon "$d"
+  # The window stays on top of others; a modal dialog beneath it would block every click unseen.
+  check "dialog $title lies above the main window" "stacking $(stacking | tr '\n' ' ')" above_main "$d"
   xdotool windowactivate --sync "$d" 2>/dev/null
   xdotool key "$key"
   if [[ $key == Escape ]]; then
@@ -80,7 +100,7 @@ open_and_check() {  # open_and_check TITLE KEY MENU_KEYS...
 # ---- Each information dialog in a fresh instance, the first thing done ----
 fresh_dialog_opens() {
   menu_command $(repeat $MENU_INFO Down) Right Down Down Return || return 1
-  wait_until 10 dialog_open 接続状況
+  wait_until 10 dialog_open 接続状況 && wait_until 3 above_main "$(dialog_named 接続状況)"
 }
 opened=0
 for ((i = 0; i < FRESH_RUNS; i++)); do
@@ -88,18 +108,16 @@ for ((i = 0; i < FRESH_RUNS; i++)); do
     if fresh_dialog_opens; then
       opened=$((opened + 1))
     else
-      echo "fresh instance $i: no window titled 接続状況; its windows:"
-      xdotool search --all --pid "$vesmo_pid" --name '.' 2>/dev/null | while read -r w; do
-        echo "  $w $(xprop -id "$w" WM_NAME WM_STATE 2>/dev/null | tr '\n' ' ')"
-      done
+      echo "fresh instance $i: no window titled 接続状況 above the main window (main $main," \
+        "dialog $(dialog_named 接続状況), stacking $(stacking | tr '\n' ' '))"
     fi
   fi
   end_process "$vesmo_pid"
 done
-check "接続状況 opens in each of $FRESH_RUNS fresh instances" "opened in $opened" test "$opened" -eq "$FRESH_RUNS"
+check "接続状況 opens above the window in each of $FRESH_RUNS fresh instances" "opened in $opened" test "$opened" -eq "$FRESH_RUNS"
 
-# ---- Dialogs, font commands answered with OK ----
-start_program main || { fail "window appears" "no main window within 15 s"; exit 1; }
+# ---- Dialogs over a window that covers the middle of the screen, font commands answered with OK ----
+start_program main '[form]\r\nTop=0\r\nLeft=0\r\nWidth=1000\r\nHeight=700\r\n' || { fail "window appears" "no main window within 15 s"; exit 1; }
 pass "window appears"
 index=0
 for title in ネットワーク情報 アダプタ情報 接続状況; do
