@@ -5,7 +5,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
+#include <algorithm>
 #include <set>
 #include <unordered_set>
 
@@ -101,6 +104,20 @@ void TForm4::BuildDesign() {
     const int widths[ConnectionListModel::kColumnCount] = {120, 50, 120, 50, 120};
     for (int column = 0; column < ConnectionListModel::kColumnCount; ++column)
         header->resizeSection(column, widths[column]);
+    // Our Japanese face is wider than the one the layout was drawn for: a port column takes the
+    // width of the largest port, as the view lays out a cell's text.
+    QStyleOptionViewItem largest_port;
+    largest_port.initFrom(ListView1);
+    largest_port.font = ListView1->font();
+    largest_port.fontMetrics = QFontMetrics(largest_port.font);
+    largest_port.features = QStyleOptionViewItem::HasDisplay;
+    largest_port.text = QStringLiteral("65535");
+    const int port_width =
+        ListView1->style()
+            ->sizeFromContents(QStyle::CT_ItemViewItem, &largest_port, QSize(), ListView1)
+            .width();
+    for (int column : {ConnectionListModel::kRemotePort, ConnectionListModel::kLocalPort})
+        header->resizeSection(column, std::max(header->sectionSize(column), port_width));
 
     Button3 =
         Place(new QPushButton(QStringLiteral("テスト(&P)"), this), "Button3", kBottomRight[0].rect);

@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "monitor/form1.h"
+#include "platform/vcl/owned_dialogs.h"
 
 namespace monitor {
 namespace {
@@ -46,6 +47,7 @@ void TForm1::BuildComponents() {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vesmo"));
     setAttribute(Qt::WA_QuitOnClose, true);
+    vcl::OwnDialogsShownWhileAlive(this);
     QFont form_font(QStringLiteral("ＭＳ Ｐゴシック"));
     form_font.setPixelSize(12);
     setFont(form_font);

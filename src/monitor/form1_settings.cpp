@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "monitor/font_choice.h"
 #include "monitor/form1.h"
 #include "settings/key_list.h"
 #include "settings/key_table.h"
@@ -32,29 +33,10 @@ constexpr std::int32_t kDefaultGraphMode = 2;
 constexpr std::int32_t kDefaultFullScale = 10000000;
 constexpr std::int32_t kDefaultIntervalIndex = 1;  // menu_5s
 constexpr std::int32_t kDefaultIntervalMs = 60000;
-// Font sizes are stored in points at the 96 pixels per inch the files were made with.
-constexpr int kPixelsPerInch = 96;
-constexpr int kPointsPerInch = 72;
-
 std::int32_t ClampToInt32(std::int64_t value) {
     // An automatic full scale can pass 2^31 bits per second; the file holds 32-bit integers.
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(
         value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
-int RoundedScale(int value, int numerator, int denominator) {
-    return static_cast<int>((static_cast<std::int64_t>(value) * numerator * 2 + denominator) /
-                            (2 * denominator));
-}
-
-std::int32_t PointsOf(const QFont& font) {
-    if (font.pointSize() > 0) return font.pointSize();
-    return RoundedScale(font.pixelSize(), kPointsPerInch, kPixelsPerInch);
-}
-
-void SetPoints(QFont& font, std::int32_t points) {
-    if (points <= 0) return;  // Qt refuses such sizes; the font stays as it was
-    font.setPixelSize(RoundedScale(points, kPixelsPerInch, kPointsPerInch));
 }
 
 std::string Utf8(const QString& text) { return text.toStdString(); }
@@ -207,11 +189,11 @@ settings::SettingsTable<TForm1> TForm1::SettingsKeys() {
         [](Form& f, std::int32_t v) { f.SetFontColor(static_cast<std::uint32_t>(v)); },
         [](const Form& f) { return static_cast<std::int32_t>(f.font_color); }));
     k.push_back(TextKey<Form>(
-        "font", "Name", [](const Form& f) { return Utf8(f.Label1->font().family()); },
+        "font", "Name", [](const Form& f) { return Utf8(StoredFamily(f.Label1->font().family())); },
         [](Form& f, const std::string& v) {
             ChangeFont(f.Label1, [&](QFont& font) { font.setFamily(FromUtf8(v)); });
         },
-        [](const Form& f) { return Utf8(f.Label1->font().family()); }));
+        [](const Form& f) { return Utf8(StoredFamily(f.Label1->font().family())); }));
     k.push_back(IntKey<Form>(
         "font", "Size", [](const Form& f) { return PointsOf(f.Label1->font()); },
         [](Form& f, std::int32_t v) {
@@ -241,11 +223,12 @@ settings::SettingsTable<TForm1> TForm1::SettingsKeys() {
         },
         [](const Form& f) { return f.settings_ ? f.settings_->paintbox_charset : 128; }));
     k.push_back(TextKey<Form>(
-        "font2", "Name", [](const Form& f) { return Utf8(f.PaintBox1->font().family()); },
+        "font2", "Name",
+        [](const Form& f) { return Utf8(StoredFamily(f.PaintBox1->font().family())); },
         [](Form& f, const std::string& v) {
             ChangeFont(f.PaintBox1, [&](QFont& font) { font.setFamily(FromUtf8(v)); });
         },
-        [](const Form& f) { return Utf8(f.PaintBox1->font().family()); }));
+        [](const Form& f) { return Utf8(StoredFamily(f.PaintBox1->font().family())); }));
     k.push_back(IntKey<Form>(
         "font2", "Size", [](const Form& f) { return PointsOf(f.PaintBox1->font()); },
         [](Form& f, std::int32_t v) {

@@ -444,7 +444,11 @@ TEST_F(Form4Test, DesignAndAnchorsFollowTheWindowSize) {
     EXPECT_EQ(form.Rows().headerData(3, Qt::Horizontal).toString(), "Port");
     EXPECT_EQ(form.Rows().headerData(4, Qt::Horizontal).toString(), "Status");
     EXPECT_EQ(form.ListView1->horizontalHeader()->sectionSize(0), 120);
-    EXPECT_EQ(form.ListView1->horizontalHeader()->sectionSize(1), 50);
+    // The port columns: 50 as designed, or as wide as a five-digit port needs in the face at hand.
+    EXPECT_GE(form.ListView1->horizontalHeader()->sectionSize(1), 50);
+    EXPECT_EQ(form.ListView1->horizontalHeader()->sectionSize(3),
+              form.ListView1->horizontalHeader()->sectionSize(1));
+    EXPECT_EQ(form.ListView1->horizontalHeader()->sectionSize(4), 120);
     EXPECT_EQ(form.ListView1->selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_EQ(form.ListView1->selectionBehavior(), QAbstractItemView::SelectRows);
 
