@@ -52,9 +52,10 @@ std::int32_t PointsOf(const QFont& font) {
     return RoundedScale(font.pixelSize(), kPointsPerInch, kPixelsPerInch);
 }
 
-void SetPoints(QFont& font, std::int32_t points) {
-    if (points <= 0) return;  // Qt refuses such sizes; the font stays as it was
-    font.setPixelSize(RoundedScale(points, kPixelsPerInch, kPointsPerInch));
+void SetPoints(QFont& font, std::int32_t stored) {
+    const std::optional<std::int32_t> points = settings::FontPointsOrNone(stored);
+    if (!points) return;  // Qt refuses such sizes; the font stays as it was
+    font.setPixelSize(RoundedScale(*points, kPixelsPerInch, kPointsPerInch));
 }
 
 std::string Utf8(const QString& text) { return text.toStdString(); }

@@ -83,6 +83,43 @@ TEST_F(WindowSettings, StoredValuesAreApplied) {
     EXPECT_TRUE(form->menu_if->Items(1)->Checked());
 }
 
+// Qt's warnings while a form reads its file, such as "Pixel size <= 0".
+class QtWarnings {
+  public:
+    QtWarnings() { previous_ = qInstallMessageHandler(&QtWarnings::Record); }
+    ~QtWarnings() { qInstallMessageHandler(previous_); }
+    static QStringList& Recorded() {
+        static QStringList recorded;
+        return recorded;
+    }
+
+  private:
+    static void Record(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg) Recorded() << text;
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
+TEST_F(WindowSettings, HugeFontSizesAreClampedAndWrittenBackClamped) {
+    // 2147483647 points overflowed on the way to pixels: Qt refused the size with a warning.
+    Store(0, "[font]\r\nSize=2147483647\r\n[font2]\r\nSize=600\r\n");
+    QtWarnings::Recorded().clear();
+    std::unique_ptr<monitor::TForm1> form;
+    {
+        QtWarnings warnings;
+        form = MakeForm();
+    }
+    EXPECT_FALSE(QtWarnings::Recorded().join('\n').contains(QStringLiteral("Pixel size")))
+        << QtWarnings::Recorded().join('\n').toStdString();
+    // 512 points at 96 pixels per inch.
+    EXPECT_EQ(form->Label1->font().pixelSize(), 683);
+    EXPECT_EQ(form->PaintBox1->font().pixelSize(), 683);
+    form->close();
+    const QByteArray after = Stored(0);
+    EXPECT_TRUE(after.contains("[font]\r\nSize=512\r\n")) << after.toStdString();
+    EXPECT_TRUE(after.contains("[font2]\r\nSize=512\r\n")) << after.toStdString();
+}
+
 TEST_F(WindowSettings, IndexesThatNameNoItemAndNonPositiveValuesFallBack) {
     Store(0,
           "[vesmo]\r\nrate0=99\r\nrate1=-1\r\ninterval=6\r\ninterval2=0\r\ngraph_mode=7\r\nrate2=-"
