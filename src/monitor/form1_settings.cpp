@@ -290,11 +290,24 @@ void TForm1::ReadSettings() {
         new SettingsState{settings::SettingsFileLocator(counter, std::move(directory))});
     const std::string path =
         settings_->locator.SettingsFilePath(settings::SettingsMoment::kStartUp);
-    settings::ReadSettingsFile(path, SettingsKeys(), *this);
+    const settings::FileStatus read = settings::ReadSettingsFile(path, SettingsKeys(), *this);
+    if (!read.ok()) {
+        Messages.Queue(QStringLiteral("設定ファイルを読み込めませんでした。既定の設定で動作し、"
+                                      "終了時にもこのファイルは上書きしません。\n") +
+                       QString::fromStdString(read.message()));
+    }
+    const settings::InstanceNumber& number = settings_->locator.number();
+    if (!number.held()) {
+        // Without a number of its own the instance might share a file with a running one.
+        Messages.Queue(QStringLiteral("実行中のインスタンスの番号を管理できないため、"
+                                      "終了時に設定を保存しません。\n") +
+                       QString::fromStdString(number.error().message()));
+    }
 }
 
 void TForm1::WriteSettings() {
-    if (!settings_) return;  // start-up never got to the settings
+    if (!settings_) return;                           // start-up never got to the settings
+    if (!settings_->locator.number().held()) return;  // said so at start-up
     const std::string path = settings_->locator.SettingsFilePath(settings::SettingsMoment::kClose);
     const settings::FileStatus status = settings::WriteSettingsFile(path, SettingsKeys(), *this);
     // Only now may another instance take this number and its file.

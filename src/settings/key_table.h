@@ -89,10 +89,14 @@ void WriteSettings(const SettingsTable<Target>& table, const Target& target, Pro
     }
 }
 
-// One pass at start-up: a missing or unreadable file reads as all defaults.
+// One pass at start-up: a missing or unreadable file reads as all defaults. Gives why a file that
+// exists could not be read (ok otherwise): the close will then not replace it.
 template <typename Target>
-void ReadSettingsFile(const std::string& path, const SettingsTable<Target>& table, Target& target) {
-    ReadSettings(table, ProfileFile::Load(path), target);
+FileStatus ReadSettingsFile(const std::string& path, const SettingsTable<Target>& table,
+                            Target& target) {
+    const ProfileFile file = ProfileFile::Load(path);
+    ReadSettings(table, file, target);
+    return file.load_status();
 }
 
 // One pass at close over the file as it is on disk now, saved in one crash-safe step.

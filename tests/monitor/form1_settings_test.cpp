@@ -5,6 +5,7 @@
 #include "monitor/form_fixture.h"
 #include "settings/key_list.h"
 #include "settings/key_table.h"
+#include "settings/profile_file.h"
 
 namespace {
 
@@ -194,6 +195,58 @@ TEST_F(WindowSettings, FileThatCannotBeWrittenIsReportedWithItsPath) {
     form->close();
     ASSERT_EQ(fatal_messages_.size(), 1u);
     EXPECT_TRUE(fatal_messages_[0].contains(File(0))) << fatal_messages_[0].toStdString();
+}
+
+TEST_F(WindowSettings, FileBeyondTheLimitIsNotReadAndNotOverwritten) {
+    const QByteArray huge = QByteArray("[form]\r\nTop=40\r\n") +
+                            QByteArray(static_cast<qsizetype>(settings::kLargestProfileBytes), ';');
+    Store(0, huge);
+    auto form = MakeForm();
+    EXPECT_EQ(form->OuterBounds().y(), 0);  // the defaults
+    const QStringList messages = OpenMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("設定ファイルを読み込めませんでした。")));
+    EXPECT_TRUE(messages[0].contains(File(0) + QStringLiteral(": ファイルが大きすぎます")))
+        << messages[0].toStdString();
+    CloseMessages();
+    form->close();
+    EXPECT_EQ(Stored(0), huge);
+    ASSERT_EQ(fatal_messages_.size(), 1u);
+    EXPECT_TRUE(fatal_messages_[0].contains(QStringLiteral("大きすぎます")));
+}
+
+TEST_F(WindowSettings, ReadOnlyFileIsReadButNotReplacedAndTheCloseSaysWhy) {
+    Store(0, "[form]\r\nTop=40\r\n");
+    QFile::setPermissions(File(0), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    auto form = MakeForm();
+    EXPECT_EQ(form->OuterBounds().y(), 40);
+    form->SetOuterPosition(0, 41);
+    form->close();
+    EXPECT_EQ(Stored(0), QByteArray("[form]\r\nTop=40\r\n"));
+    ASSERT_EQ(fatal_messages_.size(), 1u);
+    EXPECT_EQ(fatal_messages_[0], QStringLiteral("設定ファイルを保存できませんでした。\n") +
+                                      File(0) + QStringLiteral(": 読み取り専用のファイルです"));
+}
+
+TEST_F(WindowSettings, WithoutAnInstanceNumberItSaysSoAndWritesNothing) {
+    // The counter's folder is a link: no number can be held there.
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("real-run")));
+    ASSERT_TRUE(QFile::link(dir_.path() + QStringLiteral("/real-run"),
+                            dir_.path() + QStringLiteral("/run")));
+    Store(0, "[form]\r\nTop=40\r\n");
+    auto form = MakeForm();
+    EXPECT_EQ(form->OuterBounds().y(), 40);  // the file is still read
+    const QStringList messages = OpenMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral(
+        "実行中のインスタンスの番号を管理できないため、終了時に設定を保存しません。")))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(dir_.path() + QStringLiteral("/run")));
+    CloseMessages();
+    form->SetOuterPosition(0, 41);
+    form->close();
+    EXPECT_EQ(Stored(0), QByteArray("[form]\r\nTop=40\r\n"));
+    EXPECT_TRUE(fatal_messages_.empty());
 }
 
 }  // namespace
