@@ -159,6 +159,14 @@ class TForm1 : public QWidget {
     void FormCreate();
     void FormClose();
     void FormDestroy();
+    // Ends the program for a signal: closes as the exit command does, with a failed save reported
+    // on standard error, and leaves whatever box is open, so that it ends at once.
+    void EndBySignal();
+    // The session is ending: the settings are written, a failure reported on standard error.
+    void CommitForSessionEnd();
+    // The process is ending through exit() without a close (the display connection broke): the
+    // settings are written from the state the window holds, touching no window.
+    void WriteSettingsAtExit();
 
     // ---- Drawing and layout (form1_graph.cpp) ----
     void Redraw();  // the redraw rule: tray picture, else the graph when shown
@@ -259,6 +267,7 @@ class TForm1 : public QWidget {
     FormEnvironment env_;
     bool terminated_ = false;
     bool closed_ = false;
+    bool unattended_ = false;  // ending with no one to answer a box
     bool in_tick_ = false;
     QSize pending_outer_size_;
     std::optional<QPoint> pending_outer_position_;  // kept until the new frame is known

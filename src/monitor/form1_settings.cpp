@@ -312,10 +312,11 @@ void TForm1::WriteSettings() {
     const settings::FileStatus status = settings::WriteSettingsFile(path, SettingsKeys(), *this);
     // Only now may another instance take this number and its file.
     settings_->locator.ReleaseNumber();
-    if (!status.ok() && env_.fatal_message) {
-        env_.fatal_message(QStringLiteral("設定ファイルを保存できませんでした。\n") +
-                           QString::fromStdString(status.message()));
-    }
+    if (status.ok()) return;
+    const QString text = QStringLiteral("設定ファイルを保存できませんでした。\n") +
+                         QString::fromStdString(status.message());
+    const auto& report = unattended_ ? env_.console_message : env_.fatal_message;
+    if (report) report(text);
 }
 
 }  // namespace monitor

@@ -19,6 +19,9 @@ struct FormEnvironment {
     std::uint32_t random_seed = 1;
     // A message after which the program ends; waits for the user.
     std::function<void(const QString&)> fatal_message;
+    // The same when no one is there to answer a box (ended by a signal, the session or a lost
+    // display): standard error.
+    std::function<void(const QString&)> console_message;
     // Opens a document with the desktop's opener.
     std::function<void(const QString& path, const QString& folder)> open_document;
 };

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QStringList>
 #include <QUrl>
+#include <cstdio>
 #include <ctime>
 
 #include "monitor/ui_face/ui_face.h"
@@ -46,6 +47,9 @@ FormEnvironment EnvironmentFromProcess(const QApplication& app) {
     env.current_dir = QDir::currentPath().toStdString();
     env.random_seed = static_cast<std::uint32_t>(std::time(nullptr));
     env.fatal_message = [](const QString& text) { vcl::ShowMessage(text); };
+    env.console_message = [](const QString& text) {
+        std::fprintf(stderr, "vesmo: %s\n", text.toUtf8().constData());
+    };
     env.open_document = [](const QString& path, const QString&) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };

@@ -1,6 +1,8 @@
 // The window's settings: its key table against the program's key list, a start without a file,
 // stored values applied, the file written at close, and instance files.
+#include <QDir>
 #include <QFile>
+#include <utility>
 
 #include "monitor/form_fixture.h"
 #include "settings/key_list.h"
@@ -195,6 +197,39 @@ TEST_F(WindowSettings, FileThatCannotBeWrittenIsReportedWithItsPath) {
     form->close();
     ASSERT_EQ(fatal_messages_.size(), 1u);
     EXPECT_TRUE(fatal_messages_[0].contains(File(0))) << fatal_messages_[0].toStdString();
+}
+
+// Ending with no one at the screen: a failed save goes to standard error, never to a box.
+TEST_F(WindowSettings, UnattendedEndsReportAFailedSaveWithoutABox) {
+    const std::vector<std::pair<const char*, void (*)(monitor::TForm1&)>> ends = {
+        {"session end", [](monitor::TForm1& f) { f.CommitForSessionEnd(); }},
+        {"lost display", [](monitor::TForm1& f) { f.WriteSettingsAtExit(); }},
+    };
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("vesmo0.ini")));
+    for (const auto& [name, end] : ends) {
+        SCOPED_TRACE(name);
+        fatal_messages_.clear();
+        console_messages_.clear();
+        auto form = MakeForm();
+        end(*form);
+        EXPECT_TRUE(fatal_messages_.empty());
+        ASSERT_EQ(console_messages_.size(), 1u);
+        EXPECT_EQ(console_messages_[0], QStringLiteral("設定ファイルを保存できませんでした。\n") +
+                                            File(0) + QStringLiteral(": Is a directory"));
+        form->close();  // the settings were written once already
+        EXPECT_EQ(console_messages_.size() + fatal_messages_.size(), 1u);
+    }
+}
+
+TEST_F(WindowSettings, WriteAtExitSavesTheStateTheWindowHolds) {
+    auto form = MakeForm();
+    form->SetOuterPosition(30, 20);
+    form->menu_rcvd->Items(1)->Click();  // 64kbps
+    form->WriteSettingsAtExit();
+    const QByteArray after = Stored(0);
+    EXPECT_TRUE(after.contains("\r\nrate0=1\r\n")) << after.toStdString();
+    EXPECT_TRUE(after.contains("\r\nTop=20\r\nLeft=30\r\n")) << after.toStdString();
+    EXPECT_TRUE(console_messages_.empty());
 }
 
 TEST_F(WindowSettings, FileBeyondTheLimitIsNotReadAndNotOverwritten) {

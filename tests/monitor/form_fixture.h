@@ -24,6 +24,7 @@ class FormTest : public testing::Test {
         env.exe_folder = dir_.path().toStdString();
         env.random_seed = 7;
         env.fatal_message = [this](const QString& text) { fatal_messages_.push_back(text); };
+        env.console_message = [this](const QString& text) { console_messages_.push_back(text); };
         env.open_document = [this](const QString& path, const QString&) {
             opened_.push_back(path);
         };
@@ -50,6 +51,7 @@ class FormTest : public testing::Test {
     Scripted script_;
     QTemporaryDir dir_;
     std::vector<QString> fatal_messages_;
+    std::vector<QString> console_messages_;
     std::vector<QString> opened_;
 };
 
