@@ -1,5 +1,6 @@
 #include "settings/profile_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
@@ -45,6 +46,11 @@ ProfileFile ProfileFile::FromBytes(std::string bytes) {
     }
     file.text_ = std::move(bytes);
     const std::string_view text = file.text_;
+    // One allocation for the lines, with room for the keys a close adds: growing by doubling
+    // would hold two copies at a time.
+    constexpr std::size_t kRoomForNewKeys = 64;
+    file.lines_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1 +
+                        kRoomForNewKeys);
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t stop = text.find_first_of("\r\n", start);
@@ -64,6 +70,7 @@ ProfileFile ProfileFile::FromBytes(std::string bytes) {
             }
         }
         file.Parse(line);
+        if (line.kind == LineKind::kSection) file.sections_.push_back(Place(file.lines_.size()));
         file.lines_.push_back(line);
     }
     return file;
@@ -82,11 +89,13 @@ std::string_view ProfileFile::Name(const Line& line) const {
 
 // Bytes below 0x80 are ASCII in code page 932, and a byte above never decodes to ASCII alone
 // (it gives a character beyond ASCII or U+FFFD): so ASCII names, the program's own, are compared
-// without decoding anything.
-bool ProfileFile::NameMatches(const Line& line, std::string_view name) const {
+// without decoding anything, and first by their length.
+bool ProfileFile::NameMatches(const Line& line, std::string_view name, bool name_is_ascii) const {
     const std::string_view stored = Name(line);
-    if (line.name_decoded || IsAscii(stored)) return NamesMatch(stored, name);
-    if (IsAscii(name)) return false;
+    if (line.name_decoded) return NamesMatch(stored, name);
+    if (name_is_ascii)
+        return stored.size() == name.size() && IsAscii(stored) && NamesMatch(stored, name);
+    if (IsAscii(stored)) return false;
     return NamesMatch(codec_.ToUtf8(stored), name);
 }
 
@@ -138,25 +147,26 @@ ProfileFile::Line ProfileFile::MakeLine(std::string_view raw) {
 }
 
 std::optional<std::size_t> ProfileFile::FindSection(std::string_view section) const {
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (lines_[i].kind == LineKind::kSection && NameMatches(lines_[i], section)) return i;
+    const bool ascii = IsAscii(section);
+    for (const std::uint32_t header : sections_) {
+        if (NameMatches(lines_[header], section, ascii)) return header;
     }
     return std::nullopt;
 }
 
 std::size_t ProfileFile::SectionEnd(std::size_t header) const {
-    std::size_t i = header + 1;
-    while (i < lines_.size() && lines_[i].kind != LineKind::kSection) ++i;
-    return i;
+    const auto next = std::upper_bound(sections_.begin(), sections_.end(), header);
+    return next == sections_.end() ? lines_.size() : *next;
 }
 
 std::optional<std::size_t> ProfileFile::FindEntry(std::string_view section,
                                                   std::string_view key) const {
     const auto header = FindSection(section);
     if (!header) return std::nullopt;
+    const bool ascii = IsAscii(key);
     const std::size_t end = SectionEnd(*header);
     for (std::size_t i = *header + 1; i < end; ++i) {
-        if (lines_[i].kind == LineKind::kEntry && NameMatches(lines_[i], key)) return i;
+        if (lines_[i].kind == LineKind::kEntry && NameMatches(lines_[i], key, ascii)) return i;
     }
     return std::nullopt;
 }
@@ -168,6 +178,9 @@ void ProfileFile::InsertLine(std::size_t position, std::string_view raw) {
     }
     const Line line = MakeLine(raw);
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(position), line);
+    auto later = std::lower_bound(sections_.begin(), sections_.end(), position);
+    for (auto it = later; it != sections_.end(); ++it) ++*it;
+    if (line.kind == LineKind::kSection) sections_.insert(later, Place(position));
 }
 
 std::optional<std::string> ProfileFile::ReadValue(std::string_view section,

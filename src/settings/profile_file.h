@@ -75,7 +75,7 @@ class ProfileFile {
 
     std::string_view Raw(const Line& line) const;
     std::string_view Name(const Line& line) const;
-    bool NameMatches(const Line& line, std::string_view name) const;
+    bool NameMatches(const Line& line, std::string_view name, bool name_is_ascii) const;
     void Parse(Line& line);
     Line MakeLine(std::string_view raw);
     std::optional<std::size_t> FindSection(std::string_view section) const;
@@ -87,6 +87,7 @@ class ProfileFile {
     std::string text_;  // the file's bytes, then the bytes of lines written since
     std::string decoded_names_;
     std::vector<Line> lines_;
+    std::vector<std::uint32_t> sections_;  // the section lines, in order
     std::string path_;
     FileStatus load_status_;
 };
