@@ -2,7 +2,6 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -11,6 +10,8 @@
 
 #include "dialogs/dialog_texts.h"
 #include "dialogs/form_controls.h"
+#include "dialogs/readable_name.h"
+#include "platform/vcl/script_launch.h"
 
 namespace dialogs {
 namespace {
@@ -35,6 +36,23 @@ QRect FollowBottomRight(const QRect& design, QSize client) {
     return QRect(client.width() - (kDesignClient.width() - design.left()),
                  client.height() - (kDesignClient.height() - design.top()), design.width(),
                  design.height());
+}
+
+// The launch problems in the user's words; the script is named so the user knows which file.
+std::string ScriptProblemText(vcl::LaunchProblem problem, const std::string& script) {
+    switch (problem) {
+        case vcl::LaunchProblem::kMissing:
+            return script + " が現在のフォルダにありません。";
+        case vcl::LaunchProblem::kNotRunnable:
+            return script + " を実行できません。\n（実行が許可されたファイルではありません）";
+        case vcl::LaunchProblem::kNoTerminal:
+            return script +
+                   " を表示する端末が見つかりません。\n（x-terminal-emulator "
+                   "などの端末が必要です）";
+        case vcl::LaunchProblem::kStartFailed:
+            break;
+    }
+    return script + " を起動できませんでした。";
 }
 
 }  // namespace
@@ -167,8 +185,11 @@ void TForm4::LookUpNames(std::shared_ptr<const TcpTable> table) {
     SetWaiting(true);
     auto done = [this, table, addresses](LookupBatch::Names found) {
         auto names = std::make_shared<HostNames>();
+        // A name comes from whoever runs the reverse zone: its direction and control
+        // characters must not rearrange what the user reads.
         for (std::size_t i = 0; i < addresses.size(); ++i)
-            if (found[i]) names->emplace(addresses[i], QString::fromStdString(*found[i]));
+            if (found[i])
+                names->emplace(addresses[i], QString::fromStdString(ReadableName(*found[i])));
         lookups_.reset();
         ShowTable(table, std::move(names));
         SetWaiting(false);
@@ -209,10 +230,9 @@ void TForm4::StartScript(const char* script) {
         ShowMessage("接続待ち状態です。\n（接続先はありません）");
         return;
     }
-    // Started directly, without a shell, from the current directory; a missing or unrunnable
-    // script is not reported.
-    QProcess::startDetached(QStringLiteral("./") + QString::fromLatin1(script),
-                            {QString::fromStdString(address)});
+    // In a terminal window, so what the script prints is seen; the address is its one argument.
+    const auto problem = vcl::StartScriptInTerminal(std::string("./") + script, address);
+    if (problem) ShowMessage(ScriptProblemText(*problem, script).c_str());
 }
 
 void TForm4::FormClose() {

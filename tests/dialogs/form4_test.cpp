@@ -17,6 +17,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "message_recorder.h"
@@ -173,6 +174,24 @@ TEST_F(Form4Test, HostNamesAreShownAsPlainText) {
     EXPECT_EQ(form.Rows().data(form.Rows().index(0, 0)).toString(), "<b>x</b>");
 }
 
+TEST_F(Form4Test, NamesThatWouldReverseThemselvesAreShownInTheirOwnOrder) {
+    script.SetTcpTable({Row(iphlp::MIB_TCP_STATE_ESTAB, kLocal, 1, kWeb, 2)});
+    names.names = {{kWeb,
+                    "\u202E"
+                    "evil.txt"
+                    "\u202C"
+                    ".exe"},
+                   {kLocal, "bücher.example"}};
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
+    form.RadioButton2->setChecked(true);
+    form.Button1->click();
+    ASSERT_TRUE(WaitUntilFilled(form));
+    EXPECT_EQ(form.Rows().CellText(0, ConnectionListModel::kRemoteAddress),
+              "<U+202E>evil.txt<U+202C>.exe");
+    EXPECT_EQ(form.Rows().CellText(0, ConnectionListModel::kLocalAddress),
+              QString::fromUtf8("bücher.example"));
+}
+
 TEST_F(Form4Test, ListIsFilledOnlyWhenEveryAnswerIsIn) {
     script.SetTcpTable({Row(iphlp::MIB_TCP_STATE_ESTAB, kLocal, 1, kWeb, 2)});
     std::promise<void> release;
@@ -262,35 +281,56 @@ TEST_F(Form4Test, ClosingWhileLookupsRunIsSafe) {
     EXPECT_TRUE(messages.texts.isEmpty());
 }
 
+// Scripts in a folder of the test's own, started through a fake terminal that a PATH of the
+// test's own finds first: it writes how it was called to terminal.args and runs the rest of its
+// command line as x-terminal-emulator -e does.
 class Form4ScriptTest : public Form4Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
+        ASSERT_TRUE(bin_.isValid());
         saved_ = QDir::currentPath();
+        saved_path_ = qgetenv("PATH");
         QDir::setCurrent(folder_.path());
+        WriteExecutable(bin_.filePath("x-terminal-emulator"),
+                        "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"${0%/*}/terminal.args.tmp\"\n"
+                        "mv \"${0%/*}/terminal.args.tmp\" \"${0%/*}/terminal.args\"\n"
+                        "[ \"$1\" = -e ] && shift\nexec \"$@\"\n");
+        UsePath(bin_.path() + ":" + QString::fromLocal8Bit(saved_path_));
     }
-    void TearDown() override { QDir::setCurrent(saved_); }
+    void TearDown() override {
+        QDir::setCurrent(saved_);
+        qputenv("PATH", saved_path_);
+    }
 
-    // A script that writes its argument count and arguments, one a line, to <name>.args.
-    void WriteScript(const QString& name) {
-        QFile file(folder_.filePath(name));
+    static void UsePath(const QString& path) { qputenv("PATH", path.toLocal8Bit()); }
+    static void WriteExecutable(const QString& path, const char* text) {
+        QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(
-            "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.args.tmp\"\nmv \"$0.args.tmp\" "
-            "\"$0.args\"\n");
+        file.write(text);
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    QString Arguments(const QString& name) {
-        const QString path = folder_.filePath(name + ".args");
+    // Writes its argument count and arguments, one a line, to <name>.args.
+    static constexpr const char* kRecordArguments =
+        "printf '%s\\n' \"$#\" \"$@\" > \"$0.args.tmp\"\nmv \"$0.args.tmp\" \"$0.args\"\n";
+    void WriteScript(const QString& name) {
+        WriteExecutable(folder_.filePath(name),
+                        (std::string("#!/bin/sh\n") + kRecordArguments).c_str());
+    }
+    static QString WaitForFile(const QString& path) {
         if (!QTest::qWaitFor([&] { return QFile::exists(path); }, 5000)) return "(not started)";
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) return "(unreadable)";
         return QString::fromUtf8(file.readAll());
     }
+    QString Arguments(const QString& name) { return WaitForFile(folder_.filePath(name + ".args")); }
+    QString TerminalArguments() { return WaitForFile(bin_.filePath("terminal.args")); }
 
     QTemporaryDir folder_;
+    QTemporaryDir bin_;
     QString saved_;
+    QByteArray saved_path_;
 };
 
 TEST_F(Form4ScriptTest, TestAndRouteStartTheirScriptWithTheDottedRemoteAddress) {
@@ -330,10 +370,33 @@ TEST_F(Form4ScriptTest, ListeningRowShowsTheWaitingMessageAndStartsNothing) {
     EXPECT_FALSE(QFile::exists(folder_.filePath("ping.bat.args")));
 }
 
-TEST_F(Form4ScriptTest, MissingOrUnrunnableScriptIsNotReported) {
+TEST_F(Form4ScriptTest, TheTerminalGetsTheScriptAndTheAddressAsSeparateWords) {
+    WriteScript("ping.bat");
+    script.SetTcpTable(SampleTable());
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
+    SelectRow(form, 1);
+    form.Button3->click();
+    EXPECT_EQ(TerminalArguments().toStdString(),
+              ("-e\n" + folder_.filePath("ping.bat") + "\n93.184.216.34\n").toStdString());
+    EXPECT_EQ(Arguments("ping.bat"), "1\n93.184.216.34\n");
+}
+
+TEST_F(Form4ScriptTest, ScriptWithoutInterpreterLineRunsThroughTheShell) {
+    WriteExecutable(folder_.filePath("tracert.bat"), kRecordArguments);
+    script.SetTcpTable(SampleTable());
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
+    SelectRow(form, 2);
+    form.Button4->click();
+    EXPECT_EQ(Arguments("tracert.bat"), "1\n10.0.0.7\n");
+    EXPECT_EQ(TerminalArguments(),
+              "-e\n/bin/sh\n" + folder_.filePath("tracert.bat") + "\n10.0.0.7\n");
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST_F(Form4ScriptTest, MissingOrUnrunnableScriptIsReported) {
     QFile plain(folder_.filePath("tracert.bat"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    plain.write("not a program\n");
+    plain.write("ping -c 4 \"$1\"\n");
     plain.close();
     plain.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     script.SetTcpTable(SampleTable());
@@ -341,7 +404,30 @@ TEST_F(Form4ScriptTest, MissingOrUnrunnableScriptIsNotReported) {
     SelectRow(form, 1);
     form.Button3->click();
     form.Button4->click();
-    EXPECT_TRUE(messages.texts.isEmpty());
+    EXPECT_EQ(messages.texts,
+              (QStringList{QStringLiteral("ping.bat が現在のフォルダにありません。"),
+                           QStringLiteral("tracert.bat を実行できません。\n"
+                                          "（実行が許可されたファイルではありません）")}));
+    EXPECT_FALSE(QFile::exists(bin_.filePath("terminal.args")));
+}
+
+TEST_F(Form4ScriptTest, NoTerminalOrATerminalThatCannotStartIsReported) {
+    WriteScript("ping.bat");
+    script.SetTcpTable(SampleTable());
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
+    SelectRow(form, 1);
+
+    QTemporaryDir empty;
+    UsePath(empty.path());
+    form.Button3->click();
+    WriteExecutable(bin_.filePath("x-terminal-emulator"), "#!/nonexistent/interpreter\n");
+    UsePath(bin_.path());
+    form.Button3->click();
+    EXPECT_EQ(messages.texts,
+              (QStringList{QStringLiteral("ping.bat を表示する端末が見つかりません。\n"
+                                          "（x-terminal-emulator などの端末が必要です）"),
+                           QStringLiteral("ping.bat を起動できませんでした。")}));
+    EXPECT_FALSE(QFile::exists(folder_.filePath("ping.bat.args")));
 }
 
 TEST_F(Form4Test, DesignAndAnchorsFollowTheWindowSize) {

@@ -1,3 +1,5 @@
+#include <QFile>
+
 #include "monitor/form_fixture.h"
 
 namespace {
@@ -89,6 +91,21 @@ TEST_F(SamplingWindow, MissingModuleEndsWithoutReadingAnything) {
     EXPECT_EQ(fatal_messages_, std::vector<QString>{"DLL Load Error."});
     EXPECT_EQ(form.menu_if->Count(), 1);
     EXPECT_FALSE(form.Timer1.Enabled());
+    EXPECT_EQ(script_.Calls("GetAdaptersInfo"), 0);
+}
+
+TEST_F(SamplingWindow, TruncatedModuleTakesTheLoadErrorPath) {
+    QFile whole(QStringLiteral(VESMO_SCRIPTED_DIR "/vesmo-iphlp.so"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QFile cut(dir_.filePath(QStringLiteral("vesmo-iphlp.so")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(3000));
+    cut.close();
+    monitor::FormEnvironment env = Environment();
+    env.module_folders = {dir_.path().toStdString()};
+    monitor::TForm1 form(std::move(env));
+    EXPECT_TRUE(form.Terminated());
+    EXPECT_EQ(fatal_messages_, std::vector<QString>{"DLL Load Error."});
     EXPECT_EQ(script_.Calls("GetAdaptersInfo"), 0);
 }
 

@@ -40,9 +40,9 @@ DWORD ReadAdaptersInfo(const FsRoot& root, IP_ADAPTER_INFO* buffer, ULONG* size)
         *size = static_cast<ULONG>(needed);
         return ERROR_BUFFER_OVERFLOW;
     }
-    std::time_t now = std::time(nullptr);
+    const LeaseClock clock = ReadLeaseClock();
     WriteAdapterChain(adapters, buffer, [&](IP_ADAPTER_INFO& record, const AdapterModel& model) {
-        FillDhcpInfo(root, record, model.name, model.lifetimes, now);
+        FillDhcpInfo(root, record, model.name, model.lifetimes, clock);
     });
     return NO_ERROR;
 }
