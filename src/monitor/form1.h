@@ -21,10 +21,11 @@
 #include "platform/vcl/timer.h"
 #include "sampling/counters.h"
 #include "sampling/rate_history.h"
+#include "settings/key_list.h"
 
 namespace settings {
 template <typename Target>
-struct SettingsTable;
+class SettingsTable;
 }
 
 namespace monitor {
@@ -45,7 +46,12 @@ struct GraphStateDeleter {
     void operator()(GraphState* state) const;
 };
 
-inline const QString kAllAdapters = QStringLiteral("全アダプタ合計");
+// The window's own state starts from the listed defaults of its settings.
+constexpr std::int32_t Default(settings::Setting key) { return settings::DefaultInt(key); }
+
+inline const QString kAllAdapters = QString::fromUtf8(
+    settings::DefaultText(settings::Setting::kAdapter).data(),
+    static_cast<qsizetype>(settings::DefaultText(settings::Setting::kAdapter).size()));
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -122,18 +128,19 @@ class TForm1 : public QWidget {
     // ---- Window state ----
     int Tag = 0;  // 1 while the program lives in the tray, else 0
     QString Hint;
-    int GraphMode = 2;
-    std::uint32_t color0 = 0x808000;
-    std::uint32_t color1 = 0x000000;
-    std::uint32_t color2 = 0x00FFFF;
-    std::uint32_t color3 = 0x808000;
-    std::uint32_t color4 = 0x000000;
-    std::uint32_t color5 = 0x00FFFF;
-    std::uint32_t font_color = kClWindowText;  // colour of Label1's font, as stored
+    int GraphMode = Default(settings::Setting::kGraphMode);
+    std::uint32_t color0 = Default(settings::Setting::kColor0);
+    std::uint32_t color1 = Default(settings::Setting::kColor1);
+    std::uint32_t color2 = Default(settings::Setting::kColor2);
+    std::uint32_t color3 = Default(settings::Setting::kColor3);
+    std::uint32_t color4 = Default(settings::Setting::kColor4);
+    std::uint32_t color5 = Default(settings::Setting::kColor5);
+    std::uint32_t font_color = Default(settings::Setting::kFontColor);  // Label1's, as stored
     QString wanted_adapter = kAllAdapters;
     QString tray_tip;  // the totals text the tray icon shows
 
-    static constexpr std::uint32_t kClWindowText = 0x80000008u;
+    static constexpr std::uint32_t kClWindowText =
+        static_cast<std::uint32_t>(settings::kClWindowText);
 
     // ---- Sampling ----
     struct IfApiBinding {
@@ -238,7 +245,9 @@ class TForm1 : public QWidget {
     };
 
     // ---- Settings (form1_settings.cpp) ----
-    void ReadSettings();   // constructor steps 6 to 8
+    void ReadSettings();  // constructor steps 6 to 8
+    // The timer takes the interval of the chosen item of the interval menu, which gets checked.
+    void ApplyChosenInterval();
     void WriteSettings();  // FormClose steps 2 and 3
     // Every settings key: its place in the file and the component that holds its value.
     static settings::SettingsTable<TForm1> SettingsKeys();

@@ -42,12 +42,21 @@ class WindowSettings : public FormTest {
     }
 };
 
-TEST_F(WindowSettings, TableFollowsTheKeyList) {
+TEST_F(WindowSettings, EveryListedKeyIsBoundOnceWithItsType) {
+    EXPECT_EQ(monitor::TForm1::SettingsKeys().Problems(), std::vector<std::string>{});
+}
+
+// Keys whose default is the window's state: the window's design is what the list says.
+TEST_F(WindowSettings, DesignStateIsTheListedDefault) {
     auto form = MakeForm();
     const auto table = monitor::TForm1::SettingsKeys();
-    EXPECT_EQ(settings::DifferencesFromKeyList(table, *form), std::vector<std::string>{});
-    EXPECT_EQ(settings::TableShapeProblems(settings::KeyNames(table), table.write_order),
-              std::vector<std::string>{});
+    for (std::size_t i = 0; i < table.keys().size(); ++i) {
+        const settings::KeySpec& key = table.keys()[i];
+        if (key.source != settings::DefaultSource::kCurrentState) continue;
+        if (std::holds_alternative<std::monostate>(key.listed_default)) continue;
+        EXPECT_EQ(table.DefaultFor(i, *form), settings::ConstantDefault(key))
+            << settings::ToString(key.name);
+    }
 }
 
 TEST_F(WindowSettings, WithoutAFileTheDefaultsStand) {
