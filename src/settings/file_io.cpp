@@ -228,7 +228,7 @@ FileStatus FinalLinkTarget(const std::string& path, std::string& target) {
         if (n < 0) return Failure(path, errno);
         if (static_cast<std::size_t>(n) >= buffer.size()) return Failure(path, ENAMETOOLONG);
         const std::string link(buffer.data(), static_cast<std::size_t>(n));
-        target = link.front() == '/' ? link : FolderOf(target) + "/" + link;
+        target = !link.empty() && link.front() == '/' ? link : FolderOf(target) + "/" + link;
     }
     return Failure(path, ELOOP);
 }
