@@ -239,6 +239,9 @@ class TForm1 : public QWidget {
     void AppRestore();
     void menu_monoClick(TMenuItem* sender);
     void TrayIconNotify(QSystemTrayIcon::ActivationReason reason);
+    // What the icon's clicks ask for, whichever tray protocol carried them.
+    void OpenTrayMenuAt(const QPoint& at);
+    void RestoreFromTray();
     // Whether a tray host can take the icon now; without one minimising keeps the window reachable.
     std::function<bool()> tray_host_available = [] {
         return QSystemTrayIcon::isSystemTrayAvailable();
@@ -279,6 +282,7 @@ class TForm1 : public QWidget {
     bool unattended_ = false;  // ending with no one to answer a box
     bool in_tick_ = false;
     QSize pending_outer_size_;
+    QPoint read_outer_position_;                    // Left and Top as start-up read them
     std::optional<QPoint> pending_outer_position_;  // kept until the new frame is known
     std::optional<QSize> pending_applied_margins_;  // the frame the pending size was applied for
     std::unique_ptr<SettingsState, SettingsStateDeleter> settings_;

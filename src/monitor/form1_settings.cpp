@@ -186,12 +186,24 @@ settings::SettingsTable<TForm1> TForm1::SettingsKeys() {
     CheckKey(t, Setting::kGrad, &Form::menu_grad);
     t.Int(
         Index(Setting::kTop),
-        [](Form& f, std::int32_t v) { f.SetOuterPosition(f.OuterBounds().x(), v); },
-        [](const Form& f) { return f.OuterBounds().y(); });
+        [](Form& f, std::int32_t v) {
+            f.read_outer_position_.setY(v);
+            f.SetOuterPosition(f.OuterBounds().x(), v);
+        },
+        [](const Form& f) {
+            return f.env_.window_position_reported ? f.OuterBounds().y()
+                                                   : f.read_outer_position_.y();
+        });
     t.Int(
         Index(Setting::kLeft),
-        [](Form& f, std::int32_t v) { f.SetOuterPosition(v, f.OuterBounds().y()); },
-        [](const Form& f) { return f.OuterBounds().x(); });
+        [](Form& f, std::int32_t v) {
+            f.read_outer_position_.setX(v);
+            f.SetOuterPosition(v, f.OuterBounds().y());
+        },
+        [](const Form& f) {
+            return f.env_.window_position_reported ? f.OuterBounds().x()
+                                                   : f.read_outer_position_.x();
+        });
     // The size waits for the window frame of the title switch (start-up step 14).
     t.Int(
         Index(Setting::kHeight),

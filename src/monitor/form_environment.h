@@ -17,6 +17,9 @@ struct FormEnvironment {
     std::string runtime_dir;  // folder of the instance counter; empty: per-user default
     std::string exe_folder;   // folder of the executable (help.htm)
     std::uint32_t random_seed = 1;
+    // False where the window system never tells a window where it is (Wayland): the position
+    // read at start-up is written back as it was read, rather than one nobody reported.
+    bool window_position_reported = true;
     // A message after which the program ends; waits for the user.
     std::function<void(const QString&)> fatal_message;
     // The same when no one is there to answer a box (ended by a signal, the session or a lost

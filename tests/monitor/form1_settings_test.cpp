@@ -193,6 +193,24 @@ TEST_F(WindowSettings, EachInstanceWritesBackItsOwnFile) {
     EXPECT_TRUE(Stored(1).contains("Top=21\r\n"));
 }
 
+TEST_F(WindowSettings, APositionTheWindowSystemNeverReportsIsWrittenBackAsRead) {
+    // Wayland tells no window where it is: what the window holds is only what it asked for.
+    for (const bool reported : {true, false}) {
+        Store(0, "[form]\r\nTop=30\r\nLeft=40\r\nHeight=150\r\nWidth=260\r\n");
+        monitor::FormEnvironment env = Environment();
+        env.window_position_reported = reported;
+        auto form = std::make_unique<monitor::TForm1>(std::move(env));
+        form->SetOuterPosition(300, 200);
+        form->SetOuterSize(280, 160);
+        form->close();
+        const QByteArray stored = Stored(0);
+        EXPECT_TRUE(stored.contains(reported ? "Top=200\r\n" : "Top=30\r\n")) << reported;
+        EXPECT_TRUE(stored.contains(reported ? "Left=300\r\n" : "Left=40\r\n")) << reported;
+        // The size is the window's own, on Wayland too.
+        EXPECT_TRUE(stored.contains("Width=280\r\n")) << stored.toStdString();
+    }
+}
+
 TEST_F(WindowSettings, AdapterOnTheCommandLineWinsOverTheStoredOne) {
     Store(0, "[vesmo]\r\nadapter=00-A0-C9-12-34-99\r\n");
     auto form = MakeForm({"00-a0-c9-12-34-56"});

@@ -351,12 +351,18 @@ TEST(SettingsFilePath, IsTheCurrentFolderAndTheNumber) {
     SettingsFileLocator second(InstanceCounter(dir.path()), [&] { return current; });
     EXPECT_EQ(first.SettingsFilePath(SettingsMoment::kStartUp), "/data/monitor/vesmo0.ini");
     current = "/data/monitor/";
-    EXPECT_EQ(second.SettingsFilePath(SettingsMoment::kStartUp), "/data/monitor//vesmo1.ini");
+    EXPECT_EQ(second.SettingsFilePath(SettingsMoment::kStartUp), "/data/monitor/vesmo1.ini");
     // The folder is asked again at close; the number is the one taken at start-up.
     current = "/elsewhere";
     EXPECT_EQ(first.SettingsFilePath(SettingsMoment::kClose), "/elsewhere/vesmo0.ini");
     first.ReleaseNumber();
     EXPECT_EQ(second.SettingsFilePath(SettingsMoment::kClose), "/elsewhere/vesmo1.ini");
+}
+
+TEST(SettingsFilePath, TheRootFolderGetsOneSeparator) {
+    EXPECT_EQ(settings::SettingsFileName("/", 0), "/vesmo0.ini");
+    EXPECT_EQ(settings::SettingsFileName("/home/user/", 3), "/home/user/vesmo3.ini");
+    EXPECT_EQ(settings::SettingsFileName(".", 1), "./vesmo1.ini");
 }
 
 TEST(SettingsFilePath, RemovedCurrentFolderGivesARelativePath) {
