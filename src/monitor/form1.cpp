@@ -106,6 +106,25 @@ void TForm1::FormDestroy() {
     IfApi.module.reset();
 }
 
+void TForm1::EndBySignal() {
+    unattended_ = true;
+    close();
+    // A box of an earlier close or of a tick would otherwise keep its own loop running.
+    QCoreApplication::exit(0);
+}
+
+void TForm1::CommitForSessionEnd() {
+    unattended_ = true;
+    FormClose();
+}
+
+void TForm1::WriteSettingsAtExit() {
+    if (closed_ || terminated_) return;
+    closed_ = true;
+    unattended_ = true;
+    WriteSettings();
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();

@@ -23,6 +23,9 @@ struct FormEnvironment {
     bool window_position_reported = true;
     // A message after which the program ends; waits for the user.
     std::function<void(const QString&)> fatal_message;
+    // The same when no one is there to answer a box (ended by a signal, the session or a lost
+    // display): standard error.
+    std::function<void(const QString&)> console_message;
     // Opens a document with the desktop's opener.
     std::function<void(const QString& path, const QString& folder)> open_document;
     // The monotonic clock the rates divide by; tests script it.

@@ -73,10 +73,13 @@ int main(int argc, char** argv) {
         if (form.Terminated()) return 0;
         QObject::connect(&form, &monitor::TForm1::Closed, &app, &QApplication::quit,
                          Qt::QueuedConnection);
-        // Ended by the session or a signal: close as the exit command does, settings written.
-        vcl::TerminationSignals termination([&form] { form.close(); });
+        // Ended by the session or a signal: close as the exit command does, settings written,
+        // with nothing that waits for a click.
+        vcl::TerminationSignals termination([&form] { form.EndBySignal(); });
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
-                         [&form] { form.FormClose(); });
+                         [&form] { form.CommitForSessionEnd(); });
+        // Qt ends the process with exit() when the display connection breaks.
+        const vcl::ExitWithoutClose lost_display([&form] { form.WriteSettingsAtExit(); });
         monitor::ShowMainWindow(form);
         return QApplication::exec();
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QStringList>
 #include <QUrl>
+#include <cstdio>
 #include <ctime>
 
 #include "monitor/ui_face/ui_face.h"
@@ -48,6 +49,9 @@ FormEnvironment EnvironmentFromProcess(const QApplication& app) {
     env.window_position_reported =
         !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     env.fatal_message = [](const QString& text) { vcl::ShowMessage(text); };
+    env.console_message = [](const QString& text) {
+        std::fprintf(stderr, "vesmo: %s\n", text.toUtf8().constData());
+    };
     env.open_document = [](const QString& path, const QString&) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };

@@ -28,6 +28,7 @@ class FormTest : public testing::Test {
         // makes the nominal interval the time between readings.
         env.monotonic_now = [this] { return now_; };
         env.fatal_message = [this](const QString& text) { fatal_messages_.push_back(text); };
+        env.console_message = [this](const QString& text) { console_messages_.push_back(text); };
         env.open_document = [this](const QString& path, const QString&) {
             opened_.push_back(path);
         };
@@ -57,6 +58,7 @@ class FormTest : public testing::Test {
     std::chrono::steady_clock::time_point now_{std::chrono::seconds(1000)};
     QTemporaryDir dir_;
     std::vector<QString> fatal_messages_;
+    std::vector<QString> console_messages_;
     std::vector<QString> opened_;
 };
 
