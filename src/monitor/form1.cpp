@@ -84,6 +84,10 @@ bool TForm1::BindIpHelper() {
     IfApi.GetAdaptersInfo = IfApi.module.Proc<iphlp::GetAdaptersInfoFn>(iphlp::kGetAdaptersInfo);
     IfApi.GetIfCounterTable =
         IfApi.module.Proc<iphlp::VesmoGetIfCounterTableFn>(iphlp::kVesmoGetIfCounterTable);
+    IfApi.GetIfCounters =
+        IfApi.module.Proc<iphlp::VesmoGetIfCountersFn>(iphlp::kVesmoGetIfCounters);
+    Reader =
+        sampling::CounterReader({IfApi.GetIfEntry, IfApi.GetIfCounterTable, IfApi.GetIfCounters});
     return true;
 }
 
@@ -101,6 +105,25 @@ void TForm1::FormDestroy() {
     IfApi.GetAdaptersInfo = nullptr;
     IfApi.GetIfCounterTable = nullptr;
     IfApi.module.reset();
+}
+
+void TForm1::EndBySignal() {
+    unattended_ = true;
+    close();
+    // A box of an earlier close or of a tick would otherwise keep its own loop running.
+    QCoreApplication::exit(0);
+}
+
+void TForm1::CommitForSessionEnd() {
+    unattended_ = true;
+    FormClose();
+}
+
+void TForm1::WriteSettingsAtExit() {
+    if (closed_ || terminated_) return;
+    closed_ = true;
+    unattended_ = true;
+    WriteSettings();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

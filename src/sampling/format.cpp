@@ -49,8 +49,13 @@ std::string General(double value, int digits) {
 std::string FormatDigits(double y) {
     if (!std::isfinite(y)) return "0.00";
     if (y < 100) {
-        const double hundredths = std::trunc(y * 100) * 0.01;
-        return Fixed(hundredths, y < 10 ? 2 : 1);
+        // + 0.0 turns a negative zero (a value just below 0) into a plain zero.
+        const double hundredths = std::trunc(y * 100) + 0.0;
+        if (y < 10) return Fixed(hundredths * 0.01, 2);
+        // The tenth is rounded from the whole number of hundredths, so that a tie (10.25) goes up
+        // as a decimal rounding does; rounding the binary product would send some ties down.
+        const double tenths = std::floor((hundredths + 5) / 10);
+        return Fixed(tenths * 0.1, 1);
     }
     return Fixed(std::trunc(y), 0);
 }

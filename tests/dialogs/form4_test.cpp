@@ -1,5 +1,6 @@
 #include "dialogs/form4.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "message_recorder.h"
@@ -173,6 +175,24 @@ TEST_F(Form4Test, HostNamesAreShownAsPlainText) {
     EXPECT_EQ(form.Rows().data(form.Rows().index(0, 0)).toString(), "<b>x</b>");
 }
 
+TEST_F(Form4Test, NamesThatWouldReverseThemselvesAreShownInTheirOwnOrder) {
+    script.SetTcpTable({Row(iphlp::MIB_TCP_STATE_ESTAB, kLocal, 1, kWeb, 2)});
+    names.names = {{kWeb,
+                    "\u202E"
+                    "evil.txt"
+                    "\u202C"
+                    ".exe"},
+                   {kLocal, "bücher.example"}};
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
+    form.RadioButton2->setChecked(true);
+    form.Button1->click();
+    ASSERT_TRUE(WaitUntilFilled(form));
+    EXPECT_EQ(form.Rows().CellText(0, ConnectionListModel::kRemoteAddress),
+              "<U+202E>evil.txt<U+202C>.exe");
+    EXPECT_EQ(form.Rows().CellText(0, ConnectionListModel::kLocalAddress),
+              QString::fromUtf8("bücher.example"));
+}
+
 TEST_F(Form4Test, ListIsFilledOnlyWhenEveryAnswerIsIn) {
     script.SetTcpTable({Row(iphlp::MIB_TCP_STATE_ESTAB, kLocal, 1, kWeb, 2)});
     std::promise<void> release;
@@ -262,35 +282,56 @@ TEST_F(Form4Test, ClosingWhileLookupsRunIsSafe) {
     EXPECT_TRUE(messages.texts.isEmpty());
 }
 
+// Scripts in a folder of the test's own, started through a fake terminal that a PATH of the
+// test's own finds first: it writes how it was called to terminal.args and runs the rest of its
+// command line as x-terminal-emulator -e does.
 class Form4ScriptTest : public Form4Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
+        ASSERT_TRUE(bin_.isValid());
         saved_ = QDir::currentPath();
+        saved_path_ = qgetenv("PATH");
         QDir::setCurrent(folder_.path());
+        WriteExecutable(bin_.filePath("x-terminal-emulator"),
+                        "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"${0%/*}/terminal.args.tmp\"\n"
+                        "mv \"${0%/*}/terminal.args.tmp\" \"${0%/*}/terminal.args\"\n"
+                        "[ \"$1\" = -e ] && shift\nexec \"$@\"\n");
+        UsePath(bin_.path() + ":" + QString::fromLocal8Bit(saved_path_));
     }
-    void TearDown() override { QDir::setCurrent(saved_); }
+    void TearDown() override {
+        QDir::setCurrent(saved_);
+        qputenv("PATH", saved_path_);
+    }
 
-    // A script that writes its argument count and arguments, one a line, to <name>.args.
-    void WriteScript(const QString& name) {
-        QFile file(folder_.filePath(name));
+    static void UsePath(const QString& path) { qputenv("PATH", path.toLocal8Bit()); }
+    static void WriteExecutable(const QString& path, const char* text) {
+        QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(
-            "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.args.tmp\"\nmv \"$0.args.tmp\" "
-            "\"$0.args\"\n");
+        file.write(text);
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    QString Arguments(const QString& name) {
-        const QString path = folder_.filePath(name + ".args");
+    // Writes its argument count and arguments, one a line, to <name>.args.
+    static constexpr const char* kRecordArguments =
+        "printf '%s\\n' \"$#\" \"$@\" > \"$0.args.tmp\"\nmv \"$0.args.tmp\" \"$0.args\"\n";
+    void WriteScript(const QString& name) {
+        WriteExecutable(folder_.filePath(name),
+                        (std::string("#!/bin/sh\n") + kRecordArguments).c_str());
+    }
+    static QString WaitForFile(const QString& path) {
         if (!QTest::qWaitFor([&] { return QFile::exists(path); }, 5000)) return "(not started)";
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) return "(unreadable)";
         return QString::fromUtf8(file.readAll());
     }
+    QString Arguments(const QString& name) { return WaitForFile(folder_.filePath(name + ".args")); }
+    QString TerminalArguments() { return WaitForFile(bin_.filePath("terminal.args")); }
 
     QTemporaryDir folder_;
+    QTemporaryDir bin_;
     QString saved_;
+    QByteArray saved_path_;
 };
 
 TEST_F(Form4ScriptTest, TestAndRouteStartTheirScriptWithTheDottedRemoteAddress) {
@@ -330,10 +371,33 @@ TEST_F(Form4ScriptTest, ListeningRowShowsTheWaitingMessageAndStartsNothing) {
     EXPECT_FALSE(QFile::exists(folder_.filePath("ping.bat.args")));
 }
 
-TEST_F(Form4ScriptTest, MissingOrUnrunnableScriptIsNotReported) {
+TEST_F(Form4ScriptTest, TheTerminalGetsTheScriptAndTheAddressAsSeparateWords) {
+    WriteScript("ping.bat");
+    script.SetTcpTable(SampleTable());
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
+    SelectRow(form, 1);
+    form.Button3->click();
+    EXPECT_EQ(TerminalArguments().toStdString(),
+              ("-e\n" + folder_.filePath("ping.bat") + "\n93.184.216.34\n").toStdString());
+    EXPECT_EQ(Arguments("ping.bat"), "1\n93.184.216.34\n");
+}
+
+TEST_F(Form4ScriptTest, ScriptWithoutInterpreterLineRunsThroughTheShell) {
+    WriteExecutable(folder_.filePath("tracert.bat"), kRecordArguments);
+    script.SetTcpTable(SampleTable());
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
+    SelectRow(form, 2);
+    form.Button4->click();
+    EXPECT_EQ(Arguments("tracert.bat"), "1\n10.0.0.7\n");
+    EXPECT_EQ(TerminalArguments(),
+              "-e\n/bin/sh\n" + folder_.filePath("tracert.bat") + "\n10.0.0.7\n");
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST_F(Form4ScriptTest, MissingOrUnrunnableScriptIsReported) {
     QFile plain(folder_.filePath("tracert.bat"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    plain.write("not a program\n");
+    plain.write("ping -c 4 \"$1\"\n");
     plain.close();
     plain.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     script.SetTcpTable(SampleTable());
@@ -341,7 +405,30 @@ TEST_F(Form4ScriptTest, MissingOrUnrunnableScriptIsNotReported) {
     SelectRow(form, 1);
     form.Button3->click();
     form.Button4->click();
-    EXPECT_TRUE(messages.texts.isEmpty());
+    EXPECT_EQ(messages.texts,
+              (QStringList{QStringLiteral("ping.bat が現在のフォルダにありません。"),
+                           QStringLiteral("tracert.bat を実行できません。\n"
+                                          "（実行が許可されたファイルではありません）")}));
+    EXPECT_FALSE(QFile::exists(bin_.filePath("terminal.args")));
+}
+
+TEST_F(Form4ScriptTest, NoTerminalOrATerminalThatCannotStartIsReported) {
+    WriteScript("ping.bat");
+    script.SetTcpTable(SampleTable());
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
+    SelectRow(form, 1);
+
+    QTemporaryDir empty;
+    UsePath(empty.path());
+    form.Button3->click();
+    WriteExecutable(bin_.filePath("x-terminal-emulator"), "#!/nonexistent/interpreter\n");
+    UsePath(bin_.path());
+    form.Button3->click();
+    EXPECT_EQ(messages.texts,
+              (QStringList{QStringLiteral("ping.bat を表示する端末が見つかりません。\n"
+                                          "（x-terminal-emulator などの端末が必要です）"),
+                           QStringLiteral("ping.bat を起動できませんでした。")}));
+    EXPECT_FALSE(QFile::exists(folder_.filePath("ping.bat.args")));
 }
 
 TEST_F(Form4Test, DesignAndAnchorsFollowTheWindowSize) {
@@ -357,7 +444,11 @@ TEST_F(Form4Test, DesignAndAnchorsFollowTheWindowSize) {
     EXPECT_EQ(form.Rows().headerData(3, Qt::Horizontal).toString(), "Port");
     EXPECT_EQ(form.Rows().headerData(4, Qt::Horizontal).toString(), "Status");
     EXPECT_EQ(form.ListView1->horizontalHeader()->sectionSize(0), 120);
-    EXPECT_EQ(form.ListView1->horizontalHeader()->sectionSize(1), 50);
+    // The port columns: 50 as designed, or as wide as a five-digit port needs in the face at hand.
+    EXPECT_GE(form.ListView1->horizontalHeader()->sectionSize(1), 50);
+    EXPECT_EQ(form.ListView1->horizontalHeader()->sectionSize(3),
+              form.ListView1->horizontalHeader()->sectionSize(1));
+    EXPECT_EQ(form.ListView1->horizontalHeader()->sectionSize(4), 120);
     EXPECT_EQ(form.ListView1->selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_EQ(form.ListView1->selectionBehavior(), QAbstractItemView::SelectRows);
 
@@ -371,6 +462,131 @@ TEST_F(Form4Test, DesignAndAnchorsFollowTheWindowSize) {
     EXPECT_EQ(form.Button2->geometry(), QRect(510, 368, 75, 25));
     EXPECT_EQ(form.Button3->geometry(), QRect(420, 336, 75, 25));
     EXPECT_EQ(form.RadioButton1->geometry(), QRect(222, 363, 129, 17));
+}
+
+}  // namespace
+}  // namespace dialogs
+
+namespace dialogs {
+namespace {
+
+iphlp::IN6_ADDR Addr6(const char* text) {
+    iphlp::IN6_ADDR a{};
+    inet_pton(AF_INET6, text, a.Byte);
+    return a;
+}
+
+iphlp::MIB_TCP6ROW Row6(iphlp::DWORD state, const char* local, unsigned local_port,
+                        const char* remote, unsigned remote_port, iphlp::DWORD scope = 0) {
+    iphlp::MIB_TCP6ROW row{};
+    row.State = state;
+    row.LocalAddr = Addr6(local);
+    row.dwLocalScopeId = scope;
+    row.dwLocalPort = Port(local_port);
+    row.RemoteAddr = Addr6(remote);
+    row.dwRemoteScopeId = scope;
+    row.dwRemotePort = Port(remote_port);
+    return row;
+}
+
+std::vector<iphlp::MIB_TCP6ROW> SampleTable6() {
+    iphlp::MIB_TCP6ROW listening = Row6(iphlp::MIB_TCP_STATE_LISTEN, "::", 22, "::", 0);
+    listening.dwRemotePort = Port(4660);
+    return {listening, Row6(iphlp::MIB_TCP_STATE_ESTAB, "fd00::10", 51000, "2001:db8::80", 443),
+            Row6(iphlp::MIB_TCP_STATE_TIME_WAIT, "fe80::1", 51001, "fe80::2", 22, 3)};
+}
+
+// IPv6 names with fixed answers, counting the questions.
+struct NameTable6 {
+    std::map<std::string, std::string> names;  // by the address's short form
+    std::mutex lock;
+    std::map<std::string, int> asked;
+
+    ReverseResolver6 Resolver() {
+        return [this](const iphlp::IN6_ADDR& address) -> std::optional<std::string> {
+            char text[INET6_ADDRSTRLEN];
+            inet_ntop(AF_INET6, address.Byte, text, sizeof text);
+            std::lock_guard guard(lock);
+            ++asked[text];
+            const auto found = names.find(text);
+            if (found == names.end()) return std::nullopt;
+            return found->second;
+        };
+    }
+};
+
+TEST_F(Form4Test, Ipv6RowsFollowTheIpv4OnesWithTheSameColumns) {
+    script.SetTcpTable(SampleTable());
+    script.SetTcp6Table(SampleTable6());
+    NameTable6 names6;
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver(), names6.Resolver());
+    EXPECT_TRUE(messages.texts.isEmpty());
+    ASSERT_EQ(form.Rows().rowCount(), 9);
+    EXPECT_EQ(RowTexts(form, 5)[0], "93.184.216.34");  // the IPv4 rows first, as before
+    EXPECT_EQ(RowTexts(form, 6), (QStringList{"::", "0", "::", "22", "LISTEN"}));
+    EXPECT_EQ(RowTexts(form, 7),
+              (QStringList{"2001:db8::80", "443", "fd00::10", "51000", "ESTABLISHED"}));
+    EXPECT_EQ(RowTexts(form, 8),
+              (QStringList{"fe80::2%3", "22", "fe80::1%3", "51001", "TIME_WAIT"}));
+    EXPECT_EQ(form.ConnectionTable6()->size(), 3u);
+    EXPECT_TRUE(names6.asked.empty());
+}
+
+TEST_F(Form4Test, Ipv6AddressesGetTheirNamesEachLookedUpOnce) {
+    script.SetTcpTable(SampleTable());
+    script.SetTcp6Table(SampleTable6());
+    names.names = {{kWeb, "example.org"}};
+    NameTable6 names6;
+    names6.names = {{"2001:db8::80", "v6.example.org"}, {"fd00::10", "\u202Eevil.lan"}};
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver(), names6.Resolver());
+    form.RadioButton2->click();
+    form.Button1->click();
+    ASSERT_TRUE(WaitUntilFilled(form));
+    EXPECT_EQ(form.Rows().CellText(1, 0), "example.org");
+    EXPECT_EQ(form.Rows().CellText(7, 0), "v6.example.org");
+    EXPECT_EQ(form.Rows().CellText(7, 2), "<U+202E>evil.lan");  // read as it is stored
+    EXPECT_EQ(form.Rows().CellText(8, 0), "fe80::2%3");  // no name: numeric, with its scope
+    const std::map<std::string, int> once = {
+        {"::", 1}, {"2001:db8::80", 1}, {"fd00::10", 1}, {"fe80::1", 1}, {"fe80::2", 1}};
+    EXPECT_EQ(names6.asked, once);
+}
+
+TEST_F(Form4Test, AFailedIpv6ReadingFailsTheRefreshAndNoIpv6TableIsNoError) {
+    script.SetTcpTable(SampleTable());
+    script.SetTcp6Table(SampleTable6());
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
+    ASSERT_EQ(form.Rows().rowCount(), 9);
+    script.SetTcp6TableResult(iphlp::ERROR_GEN_FAILURE);
+    form.Button1->click();
+    EXPECT_EQ(messages.texts, QStringList{"接続情報取得時にエラーが発生しました。"});
+    EXPECT_EQ(form.Rows().rowCount(), 9);  // the list and its tables stay
+    // A system without IPv6: the IPv4 rows alone, no message.
+    script.SetTcp6TableResult(iphlp::ERROR_NOT_SUPPORTED);
+    form.Button1->click();
+    EXPECT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(form.Rows().rowCount(), 6);
+}
+
+TEST_F(Form4ScriptTest, ScriptsGetTheNumericIpv6RemoteAddress) {
+    WriteScript("ping.bat");
+    WriteScript("tracert.bat");
+    script.SetTcpTable(SampleTable());
+    script.SetTcp6Table(SampleTable6());
+    NameTable6 names6;
+    names6.names = {{"2001:db8::80", "v6.example.org"}};
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver(), names6.Resolver());
+    form.RadioButton2->setChecked(true);
+    form.Button1->click();
+    ASSERT_TRUE(WaitUntilFilled(form));
+    SelectRow(form, 7);
+    form.Button3->click();
+    EXPECT_EQ(Arguments("ping.bat"), "1\n2001:db8::80\n");
+    SelectRow(form, 8);
+    form.Button4->click();
+    EXPECT_EQ(Arguments("tracert.bat"), "1\nfe80::2%3\n");
+    SelectRow(form, 6);  // listening on [::]: no remote end
+    form.Button3->click();
+    EXPECT_EQ(messages.texts, QStringList{"接続待ち状態です。\n（接続先はありません）"});
 }
 
 }  // namespace

@@ -237,5 +237,29 @@ TEST(WriteAdapterChain, CutsTextsToTheirFields) {
     EXPECT_EQ(std::string(w.first()->Description).size(), sizeof(w.first()->Description) - 1);
 }
 
+TEST(WriteAdapterChain, CutsLongTextsBetweenCharacters) {
+    constexpr std::size_t kRoom = sizeof(IP_ADAPTER_INFO::Description) - 1;
+    struct Case {
+        std::string unit;   // repeated until the text is longer than the field
+        std::size_t whole;  // how many whole units fit
+    };
+    for (const Case& c : {Case{"有", kRoom / 3}, Case{"\xF0\x9F\x98\x80", kRoom / 4},
+                          Case{"é", kRoom / 2}, Case{"a", kRoom}}) {
+        std::string alias;
+        while (alias.size() <= kRoom) alias += c.unit;
+        LinkRecord l = Link(2, "eth0");
+        l.alias = alias;
+        auto w = Write(BuildAdapterModels({l}, {}, {}, {}, NoDriver));
+        std::string expected;
+        for (std::size_t i = 0; i < c.whole; ++i) expected += c.unit;
+        EXPECT_EQ(std::string(w.first()->Description), expected) << c.unit;
+    }
+    // A text that fits is copied whole, whatever its last character.
+    LinkRecord l = Link(2, "eth0");
+    l.alias = "接続 有線";
+    auto w = Write(BuildAdapterModels({l}, {}, {}, {}, NoDriver));
+    EXPECT_EQ(std::string(w.first()->Description), "接続 有線");
+}
+
 }  // namespace
 }  // namespace vesmo::linux_iphlp

@@ -194,6 +194,8 @@ TEST(ParseAddressMessage, PrefersTheLocalAddressOfAPointToPointLink) {
     ifa_cacheinfo info{};
     info.ifa_valid = 3600;
     info.ifa_prefered = 1800;
+    info.cstamp = 1000;
+    info.tstamp = 2500;  // the lifetimes were set again after the address was made
     PayloadBuilder p;
     p.Header(h)
         .Attr(IFA_ADDRESS, &peer, 4)
@@ -206,6 +208,7 @@ TEST(ParseAddressMessage, PrefersTheLocalAddressOfAPointToPointLink) {
     EXPECT_EQ(a->ipv4, local);
     EXPECT_EQ(a->valid_seconds, 3600u);
     EXPECT_EQ(a->preferred_seconds, 1800u);
+    EXPECT_EQ(a->lifetime_stamp, 2500u);
     EXPECT_TRUE(a->flags & IFA_F_PERMANENT);
 }
 
@@ -222,6 +225,7 @@ TEST(ParseAddressMessage, TakesTheAddressWhenThereIsNoLocalOne) {
     ASSERT_TRUE(a);
     EXPECT_EQ(a->ipv4, address);
     EXPECT_EQ(a->flags, extended);
+    EXPECT_FALSE(a->lifetime_stamp);
 }
 
 rtmsg DefaultRouteHeader() {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,9 @@ using testing::FixtureTree;
 
 constexpr std::time_t kWritten = 1700000000;  // 2023-11-14 22:13:20 UTC
 constexpr std::time_t kNow = 1700000500;
+// 30 days since boot, in the hundredths the kernel stamps addresses with.
+constexpr std::uint64_t kUptime = 30ull * 86400 * 100;
+constexpr LeaseClock kClock{kNow, kUptime};
 
 std::uint32_t Addr(const char* dotted) {
     in_addr a{};
@@ -133,6 +138,87 @@ TEST(LeaseParsers, DhcpcdMessage) {
     EXPECT_EQ(partial->server, 0u);
 }
 
+// Crafted numbers that do not fit a time: the lease keeps its address and server, and the times
+// it cannot hold are left out instead of wrapping.
+TEST(LeaseParsers, TimesThatDoNotFitAreLeftOut) {
+    constexpr std::time_t kLatest = std::numeric_limits<std::time_t>::max();
+    const struct {
+        const char* what;
+        std::optional<DhcpLease> lease;
+        std::optional<std::time_t> obtained;
+        std::optional<std::time_t> expires;
+    } cases[] = {
+        {"key-value: lifetime past the largest time",
+         ParseKeyValueLease("ADDRESS=10.0.2.15\nLIFETIME=9223372036854775807\n", kWritten),
+         std::nullopt, std::nullopt},
+        {"key-value: negative lifetime",
+         ParseKeyValueLease("ADDRESS=10.0.2.15\nLIFETIME=-5\n", kWritten), std::nullopt,
+         std::nullopt},
+        {"key-value: file written at the end of time",
+         ParseKeyValueLease("ADDRESS=10.0.2.15\nLIFETIME=600\n", kLatest - 10), std::nullopt,
+         std::nullopt},
+        {"dhclient: lease time reaching before the earliest time",
+         ParseDhclientLeases("lease { option dhcp-lease-time 9223372036854775807;\n"
+                             "  expire epoch -9223372036854775807; }\n",
+                             "eth0"),
+         std::nullopt, -9223372036854775807},
+        {"dhclient: negative lease time",
+         ParseDhclientLeases("lease { option dhcp-lease-time -7200; expire epoch 1700007200; }",
+                             "eth0"),
+         std::nullopt, 1700007200},
+        {"dhclient: epoch past what a time holds",
+         ParseDhclientLeases(
+             "lease { option dhcp-lease-time 60; expire epoch 99999999999999999999; }", "eth0"),
+         std::nullopt, std::nullopt},
+        {"dhclient: year past what a date holds",
+         ParseDhclientLeases("lease { option dhcp-lease-time 60; expire 2 2147483647/11/14 "
+                             "00:00:00; }",
+                             "eth0"),
+         std::nullopt, std::nullopt},
+        {"dhclient: month out of range",
+         ParseDhclientLeases("lease { expire 2 2023/13/14 00:00:00; }", "eth0"), std::nullopt,
+         std::nullopt},
+        {"dhclient: seconds of a huge number",
+         ParseDhclientLeases("lease { expire 2 2023/11/14 00:00:99999999999; }", "eth0"),
+         std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.lease) << c.what;
+        EXPECT_EQ(c.lease->obtained, c.obtained) << c.what;
+        EXPECT_EQ(c.lease->expires, c.expires) << c.what;
+    }
+    const std::string packet = DhcpAck("172.16.0.20", "172.16.0.1", 600);
+    const auto late = ParseDhcpMessageLease(
+        {reinterpret_cast<const std::uint8_t*>(packet.data()), packet.size()}, kLatest - 10);
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->server, Addr("172.16.0.1"));
+    EXPECT_FALSE(late->obtained);
+    EXPECT_FALSE(late->expires);
+}
+
+TEST(TimeOfStamp, AgeOfTheStampBeforeTheClock) {
+    constexpr std::uint64_t kWrap = std::uint64_t{1} << 32;
+    const struct {
+        const char* what;
+        std::uint32_t stamp;
+        std::uint64_t uptime;
+        std::optional<std::time_t> time;
+    } cases[] = {
+        {"ten minutes ago", static_cast<std::uint32_t>(kUptime - 60000), kUptime, kNow - 600},
+        {"just now", static_cast<std::uint32_t>(kUptime), kUptime, kNow},
+        {"half a second ahead: read a moment apart", static_cast<std::uint32_t>(kUptime + 50),
+         kUptime, kNow},
+        {"hundredths are cut to whole seconds", static_cast<std::uint32_t>(kUptime - 199), kUptime,
+         kNow - 1},
+        {"set before the stamp wrapped", static_cast<std::uint32_t>(kWrap - 1000), kWrap + 1000,
+         kNow - 20},
+        {"set a whole wrap and more ago", 5, kWrap + 1000, kNow - 9},
+        {"ahead of the clock", 500000, 10000, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TimeOfStamp(c.stamp, LeaseClock{kNow, c.uptime}), c.time) << c.what;
+}
+
 // An adapter record as GetAdaptersInfo has it before the DHCP fields, with junk in those fields
 // so a field left unset shows.
 iphlp::IP_ADAPTER_INFO Adapter(std::uint32_t index) {
@@ -147,9 +233,13 @@ iphlp::IP_ADAPTER_INFO Adapter(std::uint32_t index) {
 }
 
 AddressLifetime Dynamic(const char* dotted, std::uint32_t valid) {
-    return {Addr(dotted), true, valid, valid};
+    return {Addr(dotted), true, valid, valid, std::nullopt};
 }
-AddressLifetime Static(const char* dotted) { return {Addr(dotted), false}; }
+AddressLifetime Static(const char* dotted) {
+    AddressLifetime a;
+    a.address = Addr(dotted);
+    return a;
+}
 
 struct Expected {
     unsigned dhcp;
@@ -174,7 +264,7 @@ TEST(FillDhcpInfo, SystemdNetworkdLeaseByInterfaceIndex) {
     tree.Write("/run/systemd/netif/leases/3",
                "ADDRESS=10.0.2.15\nSERVER_ADDRESS=10.0.2.2\nLIFETIME=86400\n", kWritten);
     auto adapter = Adapter(3);
-    FillDhcpInfo(tree.Root(), adapter, "ens3", {Dynamic("10.0.2.15", 85000)}, kNow);
+    FillDhcpInfo(tree.Root(), adapter, "ens3", {Dynamic("10.0.2.15", 85000)}, kClock);
     ExpectDhcp(adapter, {1, "10.0.2.2", kWritten, kWritten + 86400});
 }
 
@@ -183,7 +273,7 @@ TEST(FillDhcpInfo, DhclientDatabaseOfTheInterface) {
     tree.Write("/var/lib/dhcp/dhclient.eth0.leases", kDhclientLeases);
     tree.Write("/var/lib/dhcp/unrelated.txt", "lease { fixed-address 192.168.1.51; }");
     auto adapter = Adapter(2);
-    FillDhcpInfo(tree.Root(), adapter, "eth0", {Dynamic("192.168.1.51", 7000)}, kNow);
+    FillDhcpInfo(tree.Root(), adapter, "eth0", {Dynamic("192.168.1.51", 7000)}, kClock);
     ExpectDhcp(adapter, {1, "192.168.1.2", 1700007200 - 7200, 1700007200});
 }
 
@@ -197,11 +287,11 @@ TEST(FillDhcpInfo, NetworkManagerFilesInEitherFormat) {
 
     auto wlan = Adapter(4);
     // The internal client writes only the address: the kernel's lifetime gives the expiry.
-    FillDhcpInfo(tree.Root(), wlan, "wlan0", {Dynamic("192.168.50.7", 1800)}, kNow);
+    FillDhcpInfo(tree.Root(), wlan, "wlan0", {Dynamic("192.168.50.7", 1800)}, kClock);
     ExpectDhcp(wlan, {1, "", 0, kNow + 1800});
 
     auto eth = Adapter(2);
-    FillDhcpInfo(tree.Root(), eth, "eth0", {Dynamic("192.168.1.51", 7000)}, kNow);
+    FillDhcpInfo(tree.Root(), eth, "eth0", {Dynamic("192.168.1.51", 7000)}, kClock);
     ExpectDhcp(eth, {1, "192.168.1.2", 1700007200 - 7200, 1700007200});
 }
 
@@ -209,7 +299,7 @@ TEST(FillDhcpInfo, DhcpcdRawMessage) {
     FixtureTree tree;
     tree.Write("/var/lib/dhcpcd/eth0.lease", DhcpAck("172.16.0.20", "172.16.0.1", 600), kWritten);
     auto adapter = Adapter(2);
-    FillDhcpInfo(tree.Root(), adapter, "eth0", {Dynamic("172.16.0.20", 100)}, kNow);
+    FillDhcpInfo(tree.Root(), adapter, "eth0", {Dynamic("172.16.0.20", 100)}, kClock);
     ExpectDhcp(adapter, {1, "172.16.0.1", kWritten, kWritten + 600});
 }
 
@@ -217,8 +307,23 @@ TEST(FillDhcpInfo, DynamicAddressWithoutLeaseFileGivesExpiryFromItsLifetime) {
     FixtureTree tree;
     auto adapter = Adapter(5);
     FillDhcpInfo(tree.Root(), adapter, "eth0", {Static("10.1.1.1"), Dynamic("10.1.1.2", 3000)},
-                 kNow);
+                 kClock);
     ExpectDhcp(adapter, {1, "", 0, kNow + 3000});
+}
+
+TEST(FillDhcpInfo, DynamicAddressWithoutLeaseFileWasObtainedWhenTheKernelStampedIt) {
+    FixtureTree tree;
+    auto adapter = Adapter(5);
+    AddressLifetime address = Dynamic("10.1.1.2", 3000);
+    address.stamp = static_cast<std::uint32_t>(kUptime - 60000);  // ten minutes ago
+    FillDhcpInfo(tree.Root(), adapter, "eth0", {address}, kClock);
+    ExpectDhcp(adapter, {1, "", kNow - 600, kNow + 3000});
+
+    // A lease file that names only the address takes both times from the kernel.
+    tree.Write("/run/systemd/netif/leases/5", "ADDRESS=10.1.1.2\n", kWritten);
+    auto listed = Adapter(5);
+    FillDhcpInfo(tree.Root(), listed, "eth0", {address}, kClock);
+    ExpectDhcp(listed, {1, "", kNow - 600, kNow + 3000});
 }
 
 TEST(FillDhcpInfo, NoLeaseAndOnlyStaticAddressesMeansNoDhcp) {
@@ -226,7 +331,7 @@ TEST(FillDhcpInfo, NoLeaseAndOnlyStaticAddressesMeansNoDhcp) {
     auto adapter = Adapter(5);
     // A dynamic address that lives forever (no lifetime) is not a lease either.
     FillDhcpInfo(tree.Root(), adapter, "eth0",
-                 {Static("10.1.1.1"), Dynamic("10.1.1.3", 0xFFFFFFFFu)}, kNow);
+                 {Static("10.1.1.1"), Dynamic("10.1.1.3", 0xFFFFFFFFu)}, kClock);
     ExpectDhcp(adapter, {0, "", 0, 0});
 }
 
@@ -235,7 +340,7 @@ TEST(FillDhcpInfo, LeaseForAnAddressTheInterfaceNoLongerHoldsIsIgnored) {
     tree.Write("/var/lib/dhcp/dhclient.leases", kDhclientLeases);
     tree.Write("/run/systemd/netif/leases/2", "ADDRESS=10.0.2.15\nLIFETIME=86400\n", kWritten);
     auto adapter = Adapter(2);
-    FillDhcpInfo(tree.Root(), adapter, "eth0", {Static("192.168.1.200")}, kNow);
+    FillDhcpInfo(tree.Root(), adapter, "eth0", {Static("192.168.1.200")}, kClock);
     ExpectDhcp(adapter, {0, "", 0, 0});
 }
 

@@ -303,14 +303,16 @@ TEST_F(InNamespace, ModuleTableIsSortedAndTheSameFromBothSources) {
     }
 }
 
-// An address with a lifetime and no lease file: GetAdaptersInfo reports DHCP with the expiry the
-// kernel counts down; a permanent address on the other end of the pair reports none.
-TEST(InNamespaceDhcp, DynamicAddressGivesLeaseExpiryFromItsLifetime) {
+// An address with a lifetime and no lease file: GetAdaptersInfo reports DHCP obtained when the
+// kernel set the lifetime and with the expiry it counts down; a permanent address on the other end
+// of the pair reports none.
+TEST(InNamespaceDhcp, DynamicAddressGivesLeaseTimesFromItsLifetime) {
     if (!Inside()) GTEST_SKIP() << "runs only inside the namespace the outer test makes";
     ASSERT_EQ(test::RunCommand(
                   {"ip", "link", "add", "vesmo-dyn", "type", "veth", "peer", "name", "vesmo-fix"})
                   .status,
               0);
+    const std::time_t added = std::time(nullptr);
     ASSERT_EQ(test::RunCommand({"ip", "addr", "add", "10.77.0.1/24", "dev", "vesmo-dyn",
                                 "valid_lft", "3000", "preferred_lft", "3000"})
                   .status,
@@ -335,6 +337,9 @@ TEST(InNamespaceDhcp, DynamicAddressGivesLeaseExpiryFromItsLifetime) {
         if (address == "10.77.0.1") {
             ++seen;
             EXPECT_EQ(a->DhcpEnabled, 1u);
+            // Obtained when the kernel set the address's lifetime, not at the epoch.
+            EXPECT_GE(a->LeaseObtained, added - 1);
+            EXPECT_LE(a->LeaseObtained, std::time(nullptr));
             EXPECT_GE(a->LeaseExpires, before + 2990);
             EXPECT_LE(a->LeaseExpires, std::time(nullptr) + 3000);
             EXPECT_STREQ(a->DhcpServer.IpAddress.String, "");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 namespace sampling {
 namespace {
 
@@ -45,6 +48,33 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{10000000, " 10M"}, Case{100000000, "100M"}, Case{1000000000, "  1G"},
                     Case{100, "100 "}, Case{500, "500 "}, Case{5000, "  5k"}, Case{50000, " 50k"},
                     Case{5000000, "  5M"}, Case{12345, "345k"}, Case{1e15, "000T"}));
+
+// Hundredths that end in 5 are ties for the tenth: every one of them rounds up, whichever way the
+// binary product of the scaled value happens to fall.
+INSTANTIATE_TEST_SUITE_P(TiesOfTheTenth, FormatAmountTest,
+                         testing::Values(Case{10250, "10.3 k"}, Case{10350, "10.4 k"},
+                                         Case{10450, "10.5 k"}, Case{10550, "10.6 k"},
+                                         Case{99950, "100.0 k"}, Case{15050, "15.1 k"},
+                                         Case{10249, "10.2 k"}, Case{10.25, "10.3 "},
+                                         Case{98.65, "98.7 "}, Case{12.345e6, "12.3 M"}));
+
+TEST(FormatDigits, EveryTieOfTheTenthRoundsUp) {
+    int ties = 0;
+    for (int t = 1005; t < 10000; t += 10) {
+        const double y = t / 100.0;
+        if (std::trunc(y * 100) != t) continue;  // the product fell below: not a tie after the cut
+        const int tenths = (t + 5) / 10;
+        const std::string expected =
+            std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+        EXPECT_EQ(FormatDigits(y), expected) << "t = " << t;
+        ++ties;
+    }
+    EXPECT_GT(ties, 800);
+}
+
+INSTANTIATE_TEST_SUITE_P(NegativeZero, FormatDigitsTest,
+                         testing::Values(Case{-0.0, "0.00"}, Case{-0.001, "0.00"},
+                                         Case{-0.0099, "0.00"}, Case{-0.01, "-0.01"}));
 
 TEST(FormatAmount, NegativeRatesPassUnscaled) {
     // A negative value takes the first row; it keeps its sign rather than crashing or wrapping.

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/iphlp/elf_image.h"
+
 namespace iphlp {
 namespace {
 
@@ -29,6 +31,8 @@ HMODULE ModuleLoader::LoadLibraryA(const char* name) const {
     const std::string file = IsIpHelperName(name) ? kModuleFileName : name;
     for (const auto& folder : folders_) {
         const std::string path = folder + "/" + file;
+        // A damaged file is refused here: the loader would map past its end and die of SIGBUS.
+        if (!IsWholeSharedObjectFile(path.c_str())) continue;
         // RTLD_LOCAL keeps two modules of the same names (tests) apart.
         if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
     }

@@ -39,9 +39,12 @@ void CollectObjectHops(std::uint32_t id, const std::map<std::uint32_t, const Nex
         CollectObjectHops(member, by_id, depth + 1, hops);
 }
 
+// Texts are UTF-8: a cut that falls inside a character moves back to its first byte, so that the
+// field never ends in a broken sequence.
 template <std::size_t N>
 void CopyText(char (&field)[N], const std::string& text) {
     std::size_t n = std::min(text.size(), N - 1);
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
     std::memcpy(field, text.data(), n);
     field[n] = '\0';
 }
@@ -100,9 +103,9 @@ std::vector<AdapterModel> BuildAdapterModels(std::vector<LinkRecord> links,
         for (const auto& address : addresses) {
             if (address.index != link.index || !address.ipv4) continue;
             a.ipv4.emplace_back(DottedAddress(*address.ipv4), DottedMask(address.prefix_length));
-            a.lifetimes.push_back(
-                AddressLifetime{*address.ipv4, (address.flags & IFA_F_PERMANENT) == 0,
-                                address.valid_seconds, address.preferred_seconds});
+            a.lifetimes.push_back(AddressLifetime{
+                *address.ipv4, (address.flags & IFA_F_PERMANENT) == 0, address.valid_seconds,
+                address.preferred_seconds, address.lifetime_stamp});
         }
         if (a.ipv4.empty()) a.ipv4.emplace_back("0.0.0.0", "0.0.0.0");
         if (auto it = gateways_by_link.find(link.index); it != gateways_by_link.end())
@@ -157,6 +160,7 @@ void WriteAdapterChain(const std::vector<AdapterModel>& adapters, void* buffer,
         SetEntry(r.PrimaryWinsServer, "", "");
         SetEntry(r.SecondaryWinsServer, "", "");
         r.HaveWins = 0;
+        r.HasDevice = a.has_device ? 1 : 0;
         fill_dhcp(r, a);
     }
 }

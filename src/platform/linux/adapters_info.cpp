@@ -33,6 +33,7 @@ DWORD ReadAdaptersInfo(const FsRoot& root, IP_ADAPTER_INFO* buffer, ULONG* size)
         std::move(links.value), addresses.value, routes.value, nexthops,
         [&](const LinkRecord& link) { return details.DriverName(link.name, link.index); });
     if (adapters.empty()) return ERROR_NO_DATA;
+    for (AdapterModel& a : adapters) a.has_device = details.HasDevice(a.name, a.index);
 
     std::size_t needed = AdapterChainSize(adapters);
     if (needed > 0xFFFFFFFFu) return ERROR_GEN_FAILURE;
@@ -40,9 +41,9 @@ DWORD ReadAdaptersInfo(const FsRoot& root, IP_ADAPTER_INFO* buffer, ULONG* size)
         *size = static_cast<ULONG>(needed);
         return ERROR_BUFFER_OVERFLOW;
     }
-    std::time_t now = std::time(nullptr);
+    const LeaseClock clock = ReadLeaseClock();
     WriteAdapterChain(adapters, buffer, [&](IP_ADAPTER_INFO& record, const AdapterModel& model) {
-        FillDhcpInfo(root, record, model.name, model.lifetimes, now);
+        FillDhcpInfo(root, record, model.name, model.lifetimes, clock);
     });
     return NO_ERROR;
 }

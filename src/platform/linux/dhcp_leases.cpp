@@ -113,14 +113,21 @@ std::optional<DhcpLease> FromDhcpcd(const FsRoot& root, const std::string& ifnam
     return ParseDhcpMessageLease({bytes, file->content.size()}, file->written);
 }
 
+// The kernel gives the lifetime left now, and when it was last set: the lease's own times.
+void TimesFromLifetime(const AddressLifetime& a, const LeaseClock& clock, DhcpLease& lease) {
+    if (a.valid_seconds == 0xFFFFFFFFu) return;
+    if (!lease.expires) lease.expires = AddSeconds(clock.now, a.valid_seconds);
+    if (!lease.obtained && a.stamp) lease.obtained = TimeOfStamp(*a.stamp, clock);
+}
+
 // Without a lease file, an address that came with a lifetime was handed out by someone.
 std::optional<DhcpLease> FromAddressLifetime(const std::vector<AddressLifetime>& addresses,
-                                             std::time_t now) {
+                                             const LeaseClock& clock) {
     for (const AddressLifetime& a : addresses) {
         if (!a.dynamic || a.valid_seconds == 0xFFFFFFFFu) continue;
         DhcpLease lease;
         lease.address = a.address;
-        lease.expires = now + static_cast<std::time_t>(a.valid_seconds);
+        TimesFromLifetime(a, clock, lease);
         return lease;
     }
     return std::nullopt;
@@ -136,13 +143,30 @@ void SetAddressText(iphlp::IP_ADDR_STRING& entry, std::uint32_t address) {
 
 }  // namespace
 
+LeaseClock ReadLeaseClock() {
+    timespec since_boot{};
+    ::clock_gettime(CLOCK_MONOTONIC, &since_boot);
+    return {std::time(nullptr), static_cast<std::uint64_t>(since_boot.tv_sec) * 100u +
+                                    static_cast<std::uint64_t>(since_boot.tv_nsec) / 10000000u};
+}
+
+std::optional<std::time_t> TimeOfStamp(std::uint32_t stamp, const LeaseClock& clock) {
+    // The stamp keeps the low 32 bits of the uptime (497 days): the age is their difference.
+    const auto uptime_low = static_cast<std::uint32_t>(clock.uptime_hundredths);
+    const std::uint32_t age = uptime_low - stamp;
+    // The two clocks are read a moment apart: a stamp up to a second ahead was set just now.
+    if (stamp - uptime_low <= 100u) return clock.now;
+    if (age > clock.uptime_hundredths) return std::nullopt;
+    return clock.now - static_cast<std::time_t>(age / 100u);
+}
+
 void FillDhcpInfo(const FsRoot& root, iphlp::IP_ADAPTER_INFO& adapter, const std::string& ifname,
-                  const std::vector<AddressLifetime>& addresses, std::time_t now) {
+                  const std::vector<AddressLifetime>& addresses, const LeaseClock& clock) {
     std::optional<DhcpLease> lease = Current(FromNetworkd(root, adapter.Index), addresses);
     if (!lease) lease = FromNetworkManager(root, ifname, addresses);
     if (!lease) lease = FromDhclient(root, ifname, addresses);
     if (!lease) lease = Current(FromDhcpcd(root, ifname), addresses);
-    if (!lease) lease = FromAddressLifetime(addresses, now);
+    if (!lease) lease = FromAddressLifetime(addresses, clock);
 
     // Linux has no NetBIOS name service client: never WINS.
     adapter.HaveWins = 0;
@@ -151,15 +175,13 @@ void FillDhcpInfo(const FsRoot& root, iphlp::IP_ADAPTER_INFO& adapter, const std
 
     adapter.DhcpEnabled = lease ? 1 : 0;
     SetAddressText(adapter.DhcpServer, lease ? lease->server : 0);
+    // A lease file without times: the kernel still keeps the address's lifetime.
+    if (lease && (!lease->expires || !lease->obtained)) {
+        for (const AddressLifetime& a : addresses)
+            if (a.address == lease->address) TimesFromLifetime(a, clock, *lease);
+    }
     adapter.LeaseObtained = lease ? lease->obtained.value_or(0) : 0;
     adapter.LeaseExpires = lease ? lease->expires.value_or(0) : 0;
-    // A lease file without times: the kernel still counts the address's lifetime down.
-    if (lease && !lease->expires) {
-        for (const AddressLifetime& a : addresses) {
-            if (a.address == lease->address && a.valid_seconds != 0xFFFFFFFFu)
-                adapter.LeaseExpires = now + static_cast<std::time_t>(a.valid_seconds);
-        }
-    }
 }
 
 }  // namespace vesmo::linux_iphlp

@@ -4,7 +4,6 @@
 #include <netinet/in.h>
 
 #include <charconv>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -77,13 +76,29 @@ std::vector<Token> Tokenize(std::string_view text) {
     return tokens;
 }
 
-// "YYYY/MM/DD" "HH:MM:SS" in UTC.
+// Splits "a<sep>b<sep>c" into three numbers within their ranges.
+bool ParseTriple(std::string_view text, char separator, const int (&low)[3], const int (&high)[3],
+                 int (&out)[3]) {
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t end = i == 2 ? text.size() : text.find(separator);
+        if (end == std::string_view::npos) return false;
+        const auto value = ParseNumber<int>(text.substr(0, end));
+        if (!value || *value < low[i] || *value > high[i]) return false;
+        out[i] = *value;
+        text.remove_prefix(i == 2 ? end : end + 1);
+    }
+    return true;
+}
+
+// "YYYY/MM/DD" "HH:MM:SS" in UTC; fields out of their ranges give nothing.
 std::optional<std::time_t> ParseUtcDate(std::string_view date, std::string_view time) {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    const std::string both = std::string(date) + " " + std::string(time);
-    if (std::sscanf(both.c_str(), "%d/%d/%d %d:%d:%d", &year, &month, &day, &hour, &minute,
-                    &second) != 6)
+    int ymd[3] = {};
+    int hms[3] = {};
+    if (!ParseTriple(date, '/', {1, 1, 1}, {9999, 12, 31}, ymd) ||
+        !ParseTriple(time, ':', {0, 0, 0}, {23, 59, 60}, hms))
         return std::nullopt;
+    const int year = ymd[0], month = ymd[1], day = ymd[2];
+    const int hour = hms[0], minute = hms[1], second = hms[2];
     std::tm tm{};
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
@@ -114,8 +129,7 @@ void ApplyStatement(const std::vector<std::string_view>& words, DhclientBlock& b
         }
     } else if (words[0] == "expire" && words.size() >= 3) {
         if (words[1] == "epoch") {
-            if (auto seconds = ParseNumber<std::int64_t>(words[2]))
-                block.lease.expires = static_cast<std::time_t>(*seconds);
+            block.lease.expires = ParseNumber<std::time_t>(words[2]);
         } else if (words.size() >= 4) {
             block.lease.expires = ParseUtcDate(words[2], words[3]);
         }
@@ -147,6 +161,12 @@ std::size_t ReadBlock(const std::vector<Token>& tokens, std::size_t open, Dhclie
 
 }  // namespace
 
+std::optional<std::time_t> AddSeconds(std::time_t t, std::int64_t seconds) {
+    std::time_t sum = 0;
+    if (__builtin_add_overflow(t, seconds, &sum)) return std::nullopt;
+    return sum;
+}
+
 std::optional<DhcpLease> ParseKeyValueLease(std::string_view text, std::time_t written) {
     DhcpLease lease;
     bool have_address = false;
@@ -172,9 +192,12 @@ std::optional<DhcpLease> ParseKeyValueLease(std::string_view text, std::time_t w
         }
     }
     if (!have_address) return std::nullopt;
-    if (lifetime) {
-        lease.obtained = written;
-        lease.expires = written + static_cast<std::time_t>(*lifetime);
+    // A lifetime that is negative or runs past what a time holds says nothing of the lease.
+    if (lifetime && *lifetime >= 0) {
+        if (const auto expires = AddSeconds(written, *lifetime)) {
+            lease.obtained = written;
+            lease.expires = expires;
+        }
     }
     return lease;
 }
@@ -192,10 +215,8 @@ std::optional<DhcpLease> ParseDhclientLeases(std::string_view text, std::string_
         DhclientBlock block;
         i = ReadBlock(tokens, i + 1, block);
         if (block.interface && *block.interface != ifname) continue;
-        if (block.lease.expires && block.lease_seconds) {
-            block.lease.obtained =
-                *block.lease.expires - static_cast<std::time_t>(*block.lease_seconds);
-        }
+        if (block.lease.expires && block.lease_seconds && *block.lease_seconds >= 0)
+            block.lease.obtained = AddSeconds(*block.lease.expires, -*block.lease_seconds);
         last = block.lease;
     }
     return last;
@@ -234,8 +255,10 @@ std::optional<DhcpLease> ParseDhcpMessageLease(std::span<const std::uint8_t> mes
         at = data + len;
     }
     if (lease_seconds && *lease_seconds != 0xFFFFFFFFu) {
-        lease.obtained = written;
-        lease.expires = written + static_cast<std::time_t>(*lease_seconds);
+        if (const auto expires = AddSeconds(written, *lease_seconds)) {
+            lease.obtained = written;
+            lease.expires = expires;
+        }
     }
     return lease;
 }

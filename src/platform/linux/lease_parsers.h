@@ -17,6 +17,10 @@ struct DhcpLease {
     std::optional<std::time_t> expires;
 };
 
+// t + seconds (either sign), or nothing when the sum does not fit a time_t: lease files are
+// plain text anyone may have edited.
+std::optional<std::time_t> AddSeconds(std::time_t t, std::int64_t seconds);
+
 // KEY=VALUE lines, as systemd-networkd (/run/systemd/netif/leases/<ifindex>) and
 // NetworkManager's internal client write them: ADDRESS, SERVER_ADDRESS, LIFETIME (seconds).
 // The file is rewritten at every renewal, so the lease runs from `written`. Nothing without

@@ -93,6 +93,7 @@ std::optional<AddressRecord> ParseAddressMessage(Bytes payload) {
     if (auto info = ReadStructPrefix<ifa_cacheinfo>(attrs.Get(IFA_CACHEINFO))) {
         a.valid_seconds = info->ifa_valid;
         a.preferred_seconds = info->ifa_prefered;
+        a.lifetime_stamp = info->tstamp;
     }
     return a;
 }

@@ -63,6 +63,9 @@ struct AddressRecord {
     std::optional<std::uint32_t> ipv4;  // network byte order: IFA_LOCAL, else IFA_ADDRESS
     std::uint32_t valid_seconds = 0xFFFFFFFFu;
     std::uint32_t preferred_seconds = 0xFFFFFFFFu;
+    // IFA_CACHEINFO tstamp: when the lifetimes were last set (a DHCP client does so at each
+    // renewal), in hundredths of a second since boot, wrapping at 32 bits.
+    std::optional<std::uint32_t> lifetime_stamp;
 };
 std::optional<AddressRecord> ParseAddressMessage(Bytes payload);
 
