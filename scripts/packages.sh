@@ -6,7 +6,13 @@ BUILD_PACKAGES=(cmake ninja-build g++ make pkg-config qt6-base-dev qt6-translati
                 fonts-dejavu-core libfontconfig-dev libharfbuzz-dev
                 libgtest-dev libgmock-dev libbenchmark-dev libmnl-dev libxcb1-dev iproute2 clang
                 libclang-rt-14-dev valgrind)
-DISPLAY_PACKAGES=(xvfb xauth x11-utils openbox tint2 trayer xdotool imagemagick x11-apps dbus-x11 gkrellm)
+DISPLAY_PACKAGES=(xvfb xauth x11-utils openbox tint2 trayer xdotool imagemagick x11-apps dbus-x11
+                  # the desktops users run: a StatusNotifier tray over D-Bus, a Wayland session
+                  dbus python3-dbus python3-gi weston xwayland qt6-wayland
+                  # the Debian package's checks
+                  lintian appstream desktop-file-utils man-db
+                  # the yardstick of bench/process/run.sh
+                  gkrellm)
 
 want=("${BUILD_PACKAGES[@]}")
 if [[ "${1:-build}" == display ]]; then want+=("${DISPLAY_PACKAGES[@]}"); fi

@@ -1,22 +1,47 @@
 #include "dialogs/connection_model.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "dialogs/dialog_texts.h"
 
 namespace dialogs {
 
+Ipv6Bytes BytesOf(const iphlp::IN6_ADDR& address) {
+    Ipv6Bytes bytes;
+    std::copy(std::begin(address.Byte), std::end(address.Byte), bytes.begin());
+    return bytes;
+}
+
+std::string ScriptAddressOfRow(const TcpTable* table, const Tcp6Table* table6, std::size_t row) {
+    const std::size_t v4 = table != nullptr ? table->size() : 0;
+    if (row < v4) return DottedAddress((*table)[row].dwRemoteAddr);
+    if (table6 == nullptr || row - v4 >= table6->size()) return {};
+    const iphlp::MIB_TCP6ROW& entry = (*table6)[row - v4];
+    return Ipv6AddressText(entry.RemoteAddr, entry.dwRemoteScopeId);
+}
+
+bool IsUnspecifiedAddress(const std::string& address) {
+    return address == "0.0.0.0" || address == "::";
+}
+
 void ConnectionListModel::SetTable(std::shared_ptr<const TcpTable> table,
-                                   std::shared_ptr<const HostNames> names) {
+                                   std::shared_ptr<const HostNames> names,
+                                   std::shared_ptr<const Tcp6Table> table6,
+                                   std::shared_ptr<const HostNames6> names6) {
     beginResetModel();
     table_ = std::move(table);
     names_ = std::move(names);
+    table6_ = std::move(table6);
+    names6_ = std::move(names6);
     endResetModel();
 }
 
 void ConnectionListModel::Clear() { SetTable(nullptr, nullptr); }
 
 int ConnectionListModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || !table_) return 0;
-    return static_cast<int>(table_->size());
+    if (parent.isValid()) return 0;
+    return static_cast<int>(Ipv4Rows() + (table6_ ? table6_->size() : 0));
 }
 
 int ConnectionListModel::columnCount(const QModelIndex& parent) const {
@@ -46,7 +71,30 @@ QVariant ConnectionListModel::headerData(int section, Qt::Orientation orientatio
 }
 
 QString ConnectionListModel::CellText(int row, int column) const {
-    if (!table_ || row < 0 || static_cast<std::size_t>(row) >= table_->size()) return {};
+    if (row < 0) return {};
+    if (static_cast<std::size_t>(row) >= Ipv4Rows()) {
+        const std::size_t at = static_cast<std::size_t>(row) - Ipv4Rows();
+        if (!table6_ || at >= table6_->size()) return {};
+        const iphlp::MIB_TCP6ROW& entry = (*table6_)[at];
+        switch (column) {
+            case kRemoteAddress:
+                return AddressText6(entry.RemoteAddr, entry.dwRemoteScopeId);
+            case kRemotePort:
+                return entry.State == iphlp::MIB_TCP_STATE_LISTEN
+                           ? QStringLiteral("0")
+                           : QString::number(PortFromField(entry.dwRemotePort));
+            case kLocalAddress:
+                return AddressText6(entry.LocalAddr, entry.dwLocalScopeId);
+            case kLocalPort:
+                return QString::number(PortFromField(entry.dwLocalPort));
+            case kStatus: {
+                const auto name = TcpStateName(entry.State);
+                return name ? QString::fromStdString(*name) : QString();
+            }
+            default:
+                return {};
+        }
+    }
     const iphlp::MIB_TCPROW& entry = (*table_)[static_cast<std::size_t>(row)];
     switch (column) {
         case kRemoteAddress:
@@ -75,6 +123,15 @@ QString ConnectionListModel::AddressText(iphlp::DWORD address) const {
         if (found != names_->end()) return found->second;
     }
     return QString::fromStdString(DottedAddress(address));
+}
+
+QString ConnectionListModel::AddressText6(const iphlp::IN6_ADDR& address,
+                                          iphlp::DWORD scope_id) const {
+    if (names6_) {
+        const auto found = names6_->find(BytesOf(address));
+        if (found != names6_->end()) return found->second;
+    }
+    return QString::fromStdString(Ipv6AddressText(address, scope_id));
 }
 
 }  // namespace dialogs

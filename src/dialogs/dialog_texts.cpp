@@ -1,5 +1,7 @@
 #include "dialogs/dialog_texts.h"
 
+#include <arpa/inet.h>
+
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -166,6 +168,14 @@ std::optional<std::string> TcpStateName(iphlp::DWORD state) {
 unsigned PortFromField(iphlp::DWORD port_field) {
     const auto bytes = MemoryBytes(port_field);
     return bytes[0] * 256u + bytes[1];
+}
+
+std::string Ipv6AddressText(const iphlp::IN6_ADDR& address, iphlp::DWORD scope_id) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (inet_ntop(AF_INET6, address.Byte, text, sizeof text) == nullptr) return {};
+    std::string result = text;
+    if (scope_id != 0) result += "%" + std::to_string(scope_id);
+    return result;
 }
 
 std::string DottedAddress(iphlp::DWORD address) {

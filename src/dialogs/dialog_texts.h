@@ -76,4 +76,8 @@ unsigned PortFromField(iphlp::DWORD port_field);
 // The four bytes of an address in memory order, joined by ".": "192.168.0.1".
 std::string DottedAddress(iphlp::DWORD address);
 
+// An IPv6 address in its usual short form ("fd00::1", "::ffff:192.0.2.1"), with "%" and the scope
+// id when it has one ("fe80::1%3"): only hexadecimal digits, ":", "." and "%".
+std::string Ipv6AddressText(const iphlp::IN6_ADDR& address, iphlp::DWORD scope_id);
+
 }  // namespace dialogs

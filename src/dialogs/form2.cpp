@@ -77,11 +77,31 @@ void TForm2::BuildDesign() {
     StaticText11 = MakeStaticText(this, "StaticText11", QStringLiteral("有効"), {186, 273, 45, 21},
                                   caption_font, kCentred);
 
+    KeepValuesReadable();
+
     Button2 = Place(new QPushButton(QStringLiteral("閉じる(&X)"), this), "Button2",
                     {112, 313, 75, 25}, DesignFont(kPGothic, 13));
     connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
 
     CentreOnScreen(this, kClientSize);
+}
+
+void TForm2::KeepValuesReadable() {
+    // Our Japanese faces are wider than the ones the layout was drawn for: a state field takes
+    // the width of its longest state, and no caption runs into its field.
+    for (QLabel* state : {StaticText9, StaticText10})
+        for (std::uint64_t on : {0, 1}) WidenToShow(state, QString::fromStdString(EnabledText(on)));
+    for (std::uint64_t on : {0, 1}) WidenToShow(StaticText11, QString::fromStdString(UsedText(on)));
+    const std::pair<QWidget*, QWidget*> ending_at_the_right_edge[] = {
+        {StaticText1, Edit1},     {StaticText2, Edit2}, {StaticText3, ListBox1},
+        {StaticText5, ComboBox1}, {StaticText4, Edit3},
+    };
+    for (const auto& [caption, field] : ending_at_the_right_edge)
+        KeepClearOfCaption(caption, field, RightEdge::kKept);
+    const std::pair<QWidget*, QWidget*> states[] = {
+        {StaticText6, StaticText9}, {StaticText7, StaticText10}, {StaticText8, StaticText11}};
+    for (const auto& [caption, field] : states)
+        KeepClearOfCaption(caption, field, RightEdge::kMoves);
 }
 
 void TForm2::ReadParameters() {

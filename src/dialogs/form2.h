@@ -44,6 +44,7 @@ class TForm2 : public InfoDialog {
 
   private:
     void BuildDesign();
+    void KeepValuesReadable();
     void ReadParameters();
     void ShowParameters(const iphlp::FIXED_INFO& info);
 

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <ctime>
 
 #include "dialogs/dropdown_width.h"
 #include "dialogs/form_controls.h"
@@ -95,6 +97,23 @@ void TForm3::BuildDesign() {
     CentreOnScreen(this, kClientSize);
 }
 
+namespace {
+
+// The widest lease time in a font: a year of days covers every day name with every month name.
+QString WidestLeaseTime(const QFontMetrics& metrics) {
+    constexpr std::time_t kDay = 24 * 60 * 60;
+    constexpr std::time_t kSomeMonday = 1767571200;  // 2026-01-05 00:00 UTC
+    QString widest;
+    for (int day = 0; day < 366; ++day) {
+        const QString text =
+            QString::fromStdString(LeaseTimeText(kSomeMonday + day * kDay + 22 * 3600 + 22 * 60));
+        if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(widest)) widest = text;
+    }
+    return widest;
+}
+
+}  // namespace
+
 void TForm3::BuildSettingsPage() {
     QWidget* page = TabSheet1;
     const QFont caption_font = DesignFont(kPGothic, 17);
@@ -141,6 +160,10 @@ void TForm3::BuildSettingsPage() {
     StaticText14 = value("StaticText14", "", {106, 276, 159, 21});
     StaticText13 = caption("StaticText13", "リース権期限", 302);
     StaticText15 = value("StaticText15", "", {106, 302, 159, 21});
+    // Our Japanese faces are wider than the ones the layout was drawn for.
+    const QString widest_lease = WidestLeaseTime(StaticText14->fontMetrics());
+    WidenToShow(StaticText14, widest_lease);
+    WidenToShow(StaticText15, widest_lease);
     StaticText9 = caption("StaticText9", "WINS", 328);
     StaticText42 = value("StaticText42", "有効", {49, 328, 45, 21});
     StaticText10 = caption("StaticText10", "プライマリWINSサーバー", 352);

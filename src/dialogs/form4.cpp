@@ -5,7 +5,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
+#include <algorithm>
+#include <set>
 #include <unordered_set>
 
 #include "dialogs/dialog_texts.h"
@@ -58,12 +62,14 @@ std::string ScriptProblemText(vcl::LaunchProblem problem, const std::string& scr
 }  // namespace
 
 TForm4::TForm4(const iphlp::ModuleLoader& loader, ShowMessageFn show_message,
-               ReverseResolver resolver)
+               ReverseResolver resolver, ReverseResolver6 resolver6)
     : InfoDialog(std::move(show_message)),
-      resolver_(resolver ? std::move(resolver) : ResolveWithGetNameInfo) {
+      resolver_(resolver ? std::move(resolver) : ResolveWithGetNameInfo),
+      resolver6_(resolver6 ? std::move(resolver6) : ResolveWithGetNameInfo6) {
     BuildDesign();
     if (!LoadModule(loader, "DLL Load Error.")) return;
     GetTcpTable_ = iphlpapi_.Proc<iphlp::GetTcpTableFn>(iphlp::kGetTcpTable);
+    GetTcp6Table_ = iphlpapi_.Proc<iphlp::GetTcp6TableFn>(iphlp::kGetTcp6Table);
     Button1Click();
 }
 
@@ -98,6 +104,20 @@ void TForm4::BuildDesign() {
     const int widths[ConnectionListModel::kColumnCount] = {120, 50, 120, 50, 120};
     for (int column = 0; column < ConnectionListModel::kColumnCount; ++column)
         header->resizeSection(column, widths[column]);
+    // Our Japanese face is wider than the one the layout was drawn for: a port column takes the
+    // width of the largest port, as the view lays out a cell's text.
+    QStyleOptionViewItem largest_port;
+    largest_port.initFrom(ListView1);
+    largest_port.font = ListView1->font();
+    largest_port.fontMetrics = QFontMetrics(largest_port.font);
+    largest_port.features = QStyleOptionViewItem::HasDisplay;
+    largest_port.text = QStringLiteral("65535");
+    const int port_width =
+        ListView1->style()
+            ->sizeFromContents(QStyle::CT_ItemViewItem, &largest_port, QSize(), ListView1)
+            .width();
+    for (int column : {ConnectionListModel::kRemotePort, ConnectionListModel::kLocalPort})
+        header->resizeSection(column, std::max(header->sectionSize(column), port_width));
 
     Button3 =
         Place(new QPushButton(QStringLiteral("テスト(&P)"), this), "Button3", kBottomRight[0].rect);
@@ -150,31 +170,56 @@ void TForm4::Button1Click() {
             },
             buffer);
     }
-    if (result != iphlp::NO_ERROR) {
-        // The list and the table it came from stay as they were.
+    std::shared_ptr<const Tcp6Table> table6;
+    if (result != iphlp::NO_ERROR || !ReadTcp6Table(table6)) {
+        // The list and the tables it came from stay as they were.
         ShowMessage("接続情報取得時にエラーが発生しました。");
         Button1->setEnabled(true);
         return;
     }
     auto table = std::make_shared<const TcpTable>(std::move(buffer));
     if (RadioButton1->isChecked()) {
-        ShowTable(std::move(table), nullptr);
+        ShowTable(std::move(table), nullptr, std::move(table6), nullptr);
         Button1->setEnabled(true);
     } else {
-        LookUpNames(std::move(table));
+        LookUpNames(std::move(table), std::move(table6));
     }
 }
 
+bool TForm4::ReadTcp6Table(std::shared_ptr<const Tcp6Table>& table6) {
+    ResultBuffer buffer;
+    iphlp::DWORD result = iphlp::ERROR_NOT_SUPPORTED;
+    if (GetTcp6Table_ != nullptr) {
+        result = CallWithSizeQuery(
+            [this](std::byte* out, iphlp::ULONG* size) {
+                return GetTcp6Table_(reinterpret_cast<iphlp::MIB_TCP6TABLE*>(out), size, 1);
+            },
+            buffer);
+    }
+    // A system without IPv6 has no table: the list shows the IPv4 rows alone.
+    if (result == iphlp::ERROR_NOT_SUPPORTED) {
+        buffer.clear();
+    } else if (result != iphlp::NO_ERROR) {
+        return false;
+    }
+    table6 = std::make_shared<const Tcp6Table>(std::move(buffer));
+    return true;
+}
+
 void TForm4::ShowTable(std::shared_ptr<const TcpTable> table,
-                       std::shared_ptr<const HostNames> names) {
-    // The table becomes ConnectionTable when its rows replace the old ones, never earlier, so
-    // row i always shows entry i of the table the buttons act on.
+                       std::shared_ptr<const HostNames> names,
+                       std::shared_ptr<const Tcp6Table> table6,
+                       std::shared_ptr<const HostNames6> names6) {
+    // The tables become ConnectionTable when their rows replace the old ones, never earlier, so
+    // row i always shows entry i of the tables the buttons act on.
     connection_table_ = table;
-    model_.SetTable(std::move(table), std::move(names));
+    connection_table6_ = table6;
+    model_.SetTable(std::move(table), std::move(names), std::move(table6), std::move(names6));
     emit ListFilled();
 }
 
-void TForm4::LookUpNames(std::shared_ptr<const TcpTable> table) {
+void TForm4::LookUpNames(std::shared_ptr<const TcpTable> table,
+                         std::shared_ptr<const Tcp6Table> table6) {
     // Each distinct address is looked up once per refresh.
     std::vector<iphlp::DWORD> addresses;
     std::unordered_set<iphlp::DWORD> seen;
@@ -182,19 +227,35 @@ void TForm4::LookUpNames(std::shared_ptr<const TcpTable> table) {
         for (const iphlp::DWORD address : {entry.dwRemoteAddr, entry.dwLocalAddr})
             if (seen.insert(address).second) addresses.push_back(address);
     }
+    std::vector<iphlp::IN6_ADDR> addresses6;
+    std::set<Ipv6Bytes> seen6;
+    for (const iphlp::MIB_TCP6ROW& entry : table6->rows()) {
+        for (const iphlp::IN6_ADDR& address : {entry.RemoteAddr, entry.LocalAddr})
+            if (seen6.insert(BytesOf(address)).second) addresses6.push_back(address);
+    }
+    std::vector<LookupBatch::Lookup> lookups;
+    for (const iphlp::DWORD address : addresses)
+        lookups.push_back([resolver = resolver_, address] { return resolver(address); });
+    for (const iphlp::IN6_ADDR& address : addresses6)
+        lookups.push_back([resolver = resolver6_, address] { return resolver(address); });
     SetWaiting(true);
-    auto done = [this, table, addresses](LookupBatch::Names found) {
+    auto done = [this, table, table6, addresses, addresses6](LookupBatch::Names found) {
         auto names = std::make_shared<HostNames>();
+        auto names6 = std::make_shared<HostNames6>();
         // A name comes from whoever runs the reverse zone: its direction and control
         // characters must not rearrange what the user reads.
         for (std::size_t i = 0; i < addresses.size(); ++i)
             if (found[i])
                 names->emplace(addresses[i], QString::fromStdString(ReadableName(*found[i])));
+        for (std::size_t i = 0; i < addresses6.size(); ++i)
+            if (const auto& name = found[addresses.size() + i])
+                names6->emplace(BytesOf(addresses6[i]),
+                                QString::fromStdString(ReadableName(*name)));
         lookups_.reset();
-        ShowTable(table, std::move(names));
+        ShowTable(table, std::move(names), table6, std::move(names6));
         SetWaiting(false);
     };
-    lookups_ = std::make_unique<LookupBatch>(addresses, resolver_, this, std::move(done));
+    lookups_ = std::make_unique<LookupBatch>(std::move(lookups), this, std::move(done));
 }
 
 void TForm4::SetWaiting(bool waiting) {
@@ -222,11 +283,13 @@ void TForm4::StartScript(const char* script) {
     const QModelIndexList selected = ListView1->selectionModel()->selectedRows();
     if (selected.size() != 1) return;
     const int row = selected.front().row();
-    if (row < 0 || static_cast<std::size_t>(row) >= connection_table_->size()) return;
-    // Always the dotted form: only digits and dots reach the script.
-    const std::string address =
-        DottedAddress((*connection_table_)[static_cast<std::size_t>(row)].dwRemoteAddr);
-    if (address == "0.0.0.0") {
+    if (row < 0) return;
+    // Always the numeric form: only digits, hexadecimal letters, dots, colons and a "%" with the
+    // scope's number reach the script.
+    const std::string address = ScriptAddressOfRow(
+        connection_table_.get(), connection_table6_.get(), static_cast<std::size_t>(row));
+    if (address.empty()) return;
+    if (IsUnspecifiedAddress(address)) {
         ShowMessage("接続待ち状態です。\n（接続先はありません）");
         return;
     }
@@ -239,7 +302,9 @@ void TForm4::FormClose() {
     lookups_.reset();
     model_.Clear();
     connection_table_.reset();
+    connection_table6_.reset();
     GetTcpTable_ = nullptr;
+    GetTcp6Table_ = nullptr;
     iphlpapi_.reset();
 }
 

@@ -1,5 +1,5 @@
-// TForm4, "接続状況": the TCP connection table, with addresses as numbers or names, and the
-// ping and trace-route scripts for the selected connection's remote address.
+// TForm4, "接続状況": the TCP connection tables (IPv4, then IPv6), with addresses as numbers or
+// names, and the ping and trace-route scripts for the selected connection's remote address.
 #pragma once
 
 #include <memory>
@@ -22,7 +22,8 @@ class TForm4 : public InfoDialog {
     Q_OBJECT
   public:
     explicit TForm4(const iphlp::ModuleLoader& loader, ShowMessageFn show_message = ShowMessageBox,
-                    ReverseResolver resolver = ResolveWithGetNameInfo);
+                    ReverseResolver resolver = ResolveWithGetNameInfo,
+                    ReverseResolver6 resolver6 = ResolveWithGetNameInfo6);
     ~TForm4() override;
 
     void Button1Click();
@@ -33,6 +34,8 @@ class TForm4 : public InfoDialog {
     // True while a refresh waits for its reverse lookups.
     bool IsLookingUp() const { return lookups_ != nullptr; }
     const TcpTable* ConnectionTable() const { return connection_table_.get(); }
+    // The IPv6 connections, listed after the IPv4 ones.
+    const Tcp6Table* ConnectionTable6() const { return connection_table6_.get(); }
     const ConnectionListModel& Rows() const { return model_; }
 
     QTableView* ListView1 = nullptr;
@@ -53,16 +56,24 @@ class TForm4 : public InfoDialog {
 
   private:
     void BuildDesign();
-    void ShowTable(std::shared_ptr<const TcpTable> table, std::shared_ptr<const HostNames> names);
-    void LookUpNames(std::shared_ptr<const TcpTable> table);
+    void ShowTable(std::shared_ptr<const TcpTable> table, std::shared_ptr<const HostNames> names,
+                   std::shared_ptr<const Tcp6Table> table6,
+                   std::shared_ptr<const HostNames6> names6);
+    void LookUpNames(std::shared_ptr<const TcpTable> table,
+                     std::shared_ptr<const Tcp6Table> table6);
+    // The IPv6 table, or an empty one where the module or the system has none; false on failure.
+    bool ReadTcp6Table(std::shared_ptr<const Tcp6Table>& table6);
     void SetWaiting(bool waiting);
     void StartScript(const char* script);
     void FollowAnchors();
 
     ConnectionListModel model_;
     ReverseResolver resolver_;
+    ReverseResolver6 resolver6_;
     iphlp::GetTcpTableFn GetTcpTable_ = nullptr;
+    iphlp::GetTcp6TableFn GetTcp6Table_ = nullptr;
     std::shared_ptr<const TcpTable> connection_table_;
+    std::shared_ptr<const Tcp6Table> connection_table6_;
     std::unique_ptr<LookupBatch> lookups_;
 };
 

@@ -34,6 +34,21 @@ QLabel* MakeCaption(QWidget* parent, const char* name, const QString& text, QPoi
     return label;
 }
 
+void WidenToShow(QLabel* field, const QString& widest) {
+    // The text's advance inside the frame, and a pixel each side for glyphs that overhang it.
+    const int needed = field->fontMetrics().horizontalAdvance(widest) + 2 * field->frameWidth() + 2;
+    if (needed > field->width()) field->resize(needed, field->height());
+}
+
+void KeepClearOfCaption(const QWidget* caption, QWidget* field, RightEdge right_edge) {
+    constexpr int kGap = 2;
+    const int left = caption->geometry().right() + 1 + kGap;
+    const QRect design = field->geometry();
+    if (left <= design.left()) return;
+    const int width = right_edge == RightEdge::kKept ? design.right() + 1 - left : design.width();
+    field->setGeometry(left, design.top(), width, design.height());
+}
+
 QFrame* MakeBevel(QWidget* parent, QPoint at, int width) {
     auto* line = new QFrame(parent);
     line->setFrameStyle(QFrame::HLine | QFrame::Sunken);

@@ -40,6 +40,15 @@ QLabel* MakeCaption(QWidget* parent, const char* name, const QString& text, QPoi
 // The horizontal line that separates groups of fields.
 QFrame* MakeBevel(QWidget* parent, QPoint at, int width);
 
+// Widens a static text to the right, where its font needs it, so that `widest` shows whole.
+void WidenToShow(QLabel* field, const QString& widest);
+
+// Moves a field to the right of its caption where the caption's font makes the caption run into
+// it. A field that ends at a common right edge keeps that edge and narrows; any other keeps its
+// width.
+enum class RightEdge { kKept, kMoves };
+void KeepClearOfCaption(const QWidget* caption, QWidget* field, RightEdge right_edge);
+
 // Moves a top-level window so that a frame of outer_size lies at the centre of its screen.
 void CentreOnScreen(QWidget* window, QSize outer_size);
 

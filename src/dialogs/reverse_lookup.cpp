@@ -24,10 +24,20 @@ std::optional<std::string> ResolveWithGetNameInfo(iphlp::DWORD address) {
     return std::string(host);
 }
 
+std::optional<std::string> ResolveWithGetNameInfo6(const iphlp::IN6_ADDR& address) {
+    sockaddr_in6 peer{};
+    peer.sin6_family = AF_INET6;
+    std::memcpy(&peer.sin6_addr, address.Byte, sizeof address.Byte);
+    char host[NI_MAXHOST];
+    if (getnameinfo(reinterpret_cast<const sockaddr*>(&peer), sizeof peer, host, sizeof host,
+                    nullptr, 0, NI_NAMEREQD) != 0)
+        return std::nullopt;
+    return std::string(host);
+}
+
 struct LookupBatch::State {
-    std::vector<iphlp::DWORD> addresses;
+    std::vector<Lookup> lookups;
     Names names;
-    ReverseResolver resolver;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> remaining{0};
     std::atomic<bool> cancelled{false};
@@ -40,8 +50,8 @@ struct LookupBatch::State {
     static void Work(const std::shared_ptr<State>& state) {
         for (;;) {
             const std::size_t i = state->next.fetch_add(1);
-            if (i >= state->addresses.size() || state->cancelled.load()) return;
-            state->names[i] = state->resolver(state->addresses[i]);
+            if (i >= state->lookups.size() || state->cancelled.load()) return;
+            state->names[i] = state->lookups[i]();
             if (state->remaining.fetch_sub(1) == 1) Finish(state);
         }
     }
@@ -67,22 +77,37 @@ struct LookupBatch::State {
     }
 };
 
+namespace {
+std::vector<LookupBatch::Lookup> LookupsOf(std::vector<iphlp::DWORD> addresses,
+                                           ReverseResolver resolver) {
+    std::vector<LookupBatch::Lookup> lookups;
+    lookups.reserve(addresses.size());
+    auto shared = std::make_shared<ReverseResolver>(std::move(resolver));
+    for (const iphlp::DWORD address : addresses)
+        lookups.push_back([shared, address] { return (*shared)(address); });
+    return lookups;
+}
+}  // namespace
+
 LookupBatch::LookupBatch(std::vector<iphlp::DWORD> addresses, ReverseResolver resolver,
                          QObject* receiver, Done done, int max_threads)
+    : LookupBatch(LookupsOf(std::move(addresses), std::move(resolver)), receiver, std::move(done),
+                  max_threads) {}
+
+LookupBatch::LookupBatch(std::vector<Lookup> lookups, QObject* receiver, Done done, int max_threads)
     : state_(std::make_shared<State>()) {
-    state_->addresses = std::move(addresses);
-    state_->names.resize(state_->addresses.size());
-    state_->resolver = std::move(resolver);
-    state_->remaining = state_->addresses.size();
+    state_->lookups = std::move(lookups);
+    state_->names.resize(state_->lookups.size());
+    state_->remaining = state_->lookups.size();
     state_->receiver = receiver;
     state_->done = std::move(done);
 
-    if (state_->addresses.empty()) {
+    if (state_->lookups.empty()) {
         State::Finish(state_);
         return;
     }
     const std::size_t wanted = std::min(
-        state_->addresses.size(), static_cast<std::size_t>(max_threads < 1 ? 1 : max_threads));
+        state_->lookups.size(), static_cast<std::size_t>(max_threads < 1 ? 1 : max_threads));
     std::size_t started = 0;
     for (; started < wanted; ++started) {
         try {

@@ -1,4 +1,4 @@
-// Reverse name lookups of IPv4 addresses, run in parallel off the user-interface thread.
+// Reverse name lookups of IPv4 and IPv6 addresses, run in parallel off the user-interface thread.
 #pragma once
 
 #include <QObject>
@@ -20,6 +20,10 @@ using ReverseResolver = std::function<std::optional<std::string>(iphlp::DWORD ad
 // The system's reverse lookup (getnameinfo, a name required).
 std::optional<std::string> ResolveWithGetNameInfo(iphlp::DWORD address);
 
+// The same for an IPv6 address (its 16 bytes in network order).
+using ReverseResolver6 = std::function<std::optional<std::string>(const iphlp::IN6_ADDR& address)>;
+std::optional<std::string> ResolveWithGetNameInfo6(const iphlp::IN6_ADDR& address);
+
 // Lookups are slow waits, not work: many run at once.
 inline constexpr int kLookupThreads = 64;
 
@@ -31,9 +35,14 @@ class LookupBatch {
   public:
     using Names = std::vector<std::optional<std::string>>;
     using Done = std::function<void(Names names)>;
+    // One lookup, whatever its address family.
+    using Lookup = std::function<std::optional<std::string>()>;
 
     LookupBatch(std::vector<iphlp::DWORD> addresses, ReverseResolver resolver, QObject* receiver,
                 Done done, int max_threads = kLookupThreads);
+    // The names come in the order of the lookups.
+    LookupBatch(std::vector<Lookup> lookups, QObject* receiver, Done done,
+                int max_threads = kLookupThreads);
     ~LookupBatch();
     LookupBatch(const LookupBatch&) = delete;
     LookupBatch& operator=(const LookupBatch&) = delete;

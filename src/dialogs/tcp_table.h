@@ -1,4 +1,4 @@
-// One reading of the TCP connection table, kept as the module returned it.
+// One reading of a TCP connection table (IPv4 or IPv6), kept as the module returned it.
 #pragma once
 
 #include <cstddef>
@@ -10,27 +10,32 @@
 
 namespace dialogs {
 
-class TcpTable {
+// Takes a buffer that holds a table (a 4-byte count, then the rows); rows beyond the buffer's
+// end are not counted.
+template <typename Table, typename Row>
+class RecordTable {
   public:
-    // Takes a buffer that holds a MIB_TCPTABLE; rows beyond the buffer's end are not counted.
-    explicit TcpTable(ResultBuffer buffer) : buffer_(std::move(buffer)) {
-        constexpr std::size_t kHeader = offsetof(iphlp::MIB_TCPTABLE, table);
+    explicit RecordTable(ResultBuffer buffer) : buffer_(std::move(buffer)) {
+        constexpr std::size_t kHeader = offsetof(Table, table);
         if (buffer_.size() < kHeader) return;
-        const auto* table = reinterpret_cast<const iphlp::MIB_TCPTABLE*>(buffer_.data());
-        const std::size_t room = (buffer_.size() - kHeader) / sizeof(iphlp::MIB_TCPROW);
+        const auto* table = reinterpret_cast<const Table*>(buffer_.data());
+        const std::size_t room = (buffer_.size() - kHeader) / sizeof(Row);
         count_ = table->dwNumEntries < room ? table->dwNumEntries : room;
     }
 
     std::size_t size() const { return count_; }
-    std::span<const iphlp::MIB_TCPROW> rows() const {
+    std::span<const Row> rows() const {
         if (count_ == 0) return {};
-        return {reinterpret_cast<const iphlp::MIB_TCPTABLE*>(buffer_.data())->table, count_};
+        return {reinterpret_cast<const Table*>(buffer_.data())->table, count_};
     }
-    const iphlp::MIB_TCPROW& operator[](std::size_t i) const { return rows()[i]; }
+    const Row& operator[](std::size_t i) const { return rows()[i]; }
 
   private:
     ResultBuffer buffer_;
     std::size_t count_ = 0;
 };
+
+using TcpTable = RecordTable<iphlp::MIB_TCPTABLE, iphlp::MIB_TCPROW>;
+using Tcp6Table = RecordTable<iphlp::MIB_TCP6TABLE, iphlp::MIB_TCP6ROW>;
 
 }  // namespace dialogs

@@ -3,9 +3,12 @@
 // the window's state, which lives in its components (check marks and Tags of the menu items).
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QString>
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,12 +22,14 @@
 #include "platform/vcl/menu_item.h"
 #include "platform/vcl/message_box.h"
 #include "platform/vcl/timer.h"
+#include "sampling/adapter_list.h"
 #include "sampling/counters.h"
 #include "sampling/rate_history.h"
+#include "settings/key_list.h"
 
 namespace settings {
 template <typename Target>
-struct SettingsTable;
+class SettingsTable;
 }
 
 namespace monitor {
@@ -45,7 +50,12 @@ struct GraphStateDeleter {
     void operator()(GraphState* state) const;
 };
 
-inline const QString kAllAdapters = QStringLiteral("全アダプタ合計");
+// The window's own state starts from the listed defaults of its settings.
+constexpr std::int32_t Default(settings::Setting key) { return settings::DefaultInt(key); }
+
+inline const QString kAllAdapters = QString::fromUtf8(
+    settings::DefaultText(settings::Setting::kAdapter).data(),
+    static_cast<qsizetype>(settings::DefaultText(settings::Setting::kAdapter).size()));
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -122,18 +132,19 @@ class TForm1 : public QWidget {
     // ---- Window state ----
     int Tag = 0;  // 1 while the program lives in the tray, else 0
     QString Hint;
-    int GraphMode = 2;
-    std::uint32_t color0 = 0x808000;
-    std::uint32_t color1 = 0x000000;
-    std::uint32_t color2 = 0x00FFFF;
-    std::uint32_t color3 = 0x808000;
-    std::uint32_t color4 = 0x000000;
-    std::uint32_t color5 = 0x00FFFF;
-    std::uint32_t font_color = kClWindowText;  // colour of Label1's font, as stored
+    int GraphMode = Default(settings::Setting::kGraphMode);
+    std::uint32_t color0 = Default(settings::Setting::kColor0);
+    std::uint32_t color1 = Default(settings::Setting::kColor1);
+    std::uint32_t color2 = Default(settings::Setting::kColor2);
+    std::uint32_t color3 = Default(settings::Setting::kColor3);
+    std::uint32_t color4 = Default(settings::Setting::kColor4);
+    std::uint32_t color5 = Default(settings::Setting::kColor5);
+    std::uint32_t font_color = Default(settings::Setting::kFontColor);  // Label1's, as stored
     QString wanted_adapter = kAllAdapters;
     QString tray_tip;  // the totals text the tray icon shows
 
-    static constexpr std::uint32_t kClWindowText = 0x80000008u;
+    static constexpr std::uint32_t kClWindowText =
+        static_cast<std::uint32_t>(settings::kClWindowText);
 
     // ---- Sampling ----
     struct IfApiBinding {
@@ -141,15 +152,28 @@ class TForm1 : public QWidget {
         iphlp::GetIfEntryFn GetIfEntry = nullptr;
         iphlp::GetAdaptersInfoFn GetAdaptersInfo = nullptr;
         iphlp::VesmoGetIfCounterTableFn GetIfCounterTable = nullptr;
+        iphlp::VesmoGetIfCountersFn GetIfCounters = nullptr;
     } IfApi;
+    // Kept from tick to tick with its buffer: a tick allocates nothing it had last time.
+    sampling::CounterReader Reader{{}};
     sampling::RateHistory RateHistory;
     sampling::ScatterHistory ScatterHistory;
     sampling::ScatterRandom Random;
     // Per-adapter baselines: what the last reading was, for the growth of the next.
     sampling::Baselines Baseline;
+    // The adapter behind each adapter item of menu_if (item i + 1), as last found, and whether
+    // its loss has been reported (once, until it is found again).
+    struct WatchedAdapter {
+        sampling::AdapterEntry adapter;
+        bool lost = false;
+    };
+    std::vector<WatchedAdapter> Adapters;
 
-    sampling::Reading ReadCounters();
-    void ReadBaseline();  // a reading that becomes the baseline, failures reported
+    // Reads the chosen adapters; an adapter whose reading fails is looked up again and, found
+    // under a new index, read there. Gives how many adapters were newly lost.
+    sampling::Reading ReadCounters(int* newly_lost = nullptr);
+    void ReadBaseline();                     // a reading that becomes the baseline, losses reported
+    void QueueMessage(const QString& text);  // every one shown, in order; start-up waits for them
     void Timer1Timer();
     void BuildInterfaceMenu();
     void SelectWantedAdapter();
@@ -159,6 +183,14 @@ class TForm1 : public QWidget {
     void FormCreate();
     void FormClose();
     void FormDestroy();
+    // Ends the program for a signal: closes as the exit command does, with a failed save reported
+    // on standard error, and leaves whatever box is open, so that it ends at once.
+    void EndBySignal();
+    // The session is ending: the settings are written, a failure reported on standard error.
+    void CommitForSessionEnd();
+    // The process is ending through exit() without a close (the display connection broke): the
+    // settings are written from the state the window holds, touching no window.
+    void WriteSettingsAtExit();
 
     // ---- Drawing and layout (form1_graph.cpp) ----
     void Redraw();  // the redraw rule: tray picture, else the graph when shown
@@ -205,7 +237,9 @@ class TForm1 : public QWidget {
     void FormMouseDown(Qt::MouseButton button);
     void menu_helpClick(TMenuItem* sender);
     void menu_exitClick(TMenuItem* sender);
-    // Outer bounds (frame included), as the settings store them.
+    // Outer bounds (frame included), as the settings store them. Set bounds wait for the window
+    // manager's frame; until they could be applied, and while the window has never been framed,
+    // OuterBounds() gives them back unchanged.
     void SetOuterPosition(int left, int top);
     void SetOuterSize(int width, int height);
     QRect OuterBounds() const;
@@ -224,13 +258,18 @@ class TForm1 : public QWidget {
     void AppRestore();
     void menu_monoClick(TMenuItem* sender);
     void TrayIconNotify(QSystemTrayIcon::ActivationReason reason);
+    // What the icon's clicks ask for, whichever tray protocol carried them.
+    void OpenTrayMenuAt(const QPoint& at);
+    void RestoreFromTray();
     // Whether a tray host can take the icon now; without one minimising keeps the window reachable.
     std::function<bool()> tray_host_available = [] {
         return QSystemTrayIcon::isSystemTrayAvailable();
     };
 
     // ---- Settings (form1_settings.cpp) ----
-    void ReadSettings();   // constructor steps 6 to 8
+    void ReadSettings();  // constructor steps 6 to 8
+    // The timer takes the interval of the chosen item of the interval menu, which gets checked.
+    void ApplyChosenInterval();
     void WriteSettings();  // FormClose steps 2 and 3
     // Every settings key: its place in the file and the component that holds its value.
     static settings::SettingsTable<TForm1> SettingsKeys();
@@ -248,21 +287,34 @@ class TForm1 : public QWidget {
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void BuildComponents();
     void BuildPopupMenu();
     bool BindIpHelper();
-    void ApplyPendingOuterSize();
+    void ApplyOuterTarget();   // the wanted outer bounds, once the frame around them is known
+    void RecordOuterBounds();  // the bounds the window really has, framed and in normal state
+    std::optional<QMargins> KnownFrame() const;  // the frame around the client, once known
+    void UndoMaximise();
     void KeepOnScreen();  // a stored position on a monitor that is gone comes back into view
 
     FormEnvironment env_;
     bool terminated_ = false;
+    bool starting_ = true;  // the constructor runs
     bool closed_ = false;
+    bool unattended_ = false;  // ending with no one to answer a box
     bool in_tick_ = false;
-    QSize pending_outer_size_;
-    std::optional<QPoint> pending_outer_position_;  // kept until the new frame is known
-    std::optional<QSize> pending_applied_margins_;  // the frame the pending size was applied for
+    std::chrono::steady_clock::time_point baseline_time_;  // when the baseline was read
+    std::vector<std::size_t> sum_members_;  // positions in Adapters the sum reads; empty: not known
+    QPoint read_outer_position_;            // Left and Top as start-up read them
+    // Outer bounds still to be given to the window (from the settings or the title switch).
+    std::optional<QRect> outer_target_;
+    bool applying_outer_ = false;
+    // The last two outer bounds the framed window had in its normal state: a maximise may be
+    // reported after the geometry it brought.
+    std::optional<QRect> known_outer_;
+    std::optional<QRect> previous_outer_;
     std::unique_ptr<SettingsState, SettingsStateDeleter> settings_;
     std::unique_ptr<TrayState, TrayStateDeleter> tray_;
     std::unique_ptr<GraphState, GraphStateDeleter> graph_;

@@ -1,8 +1,8 @@
 // Appearance commands: graph style, colours, order, display switches, fonts.
 #include <QColorDialog>
-#include <QFontDialog>
 
 #include "monitor/colors.h"
+#include "monitor/font_dialog.h"
 #include "monitor/form1.h"
 #include "monitor/graph/color.h"
 
@@ -26,13 +26,6 @@ std::optional<std::uint32_t> ChooseColor(QWidget* parent, const QColor& current)
     box.setObjectName(QStringLiteral("ColorDialog1"));
     if (box.exec() != QDialog::Accepted) return std::nullopt;
     return RefFromColor(box.selectedColor());
-}
-
-std::optional<QFont> ChooseFont(QWidget* parent, const QFont& current) {
-    QFontDialog box(current, parent);
-    box.setObjectName(QStringLiteral("FontDialog1"));
-    if (box.exec() != QDialog::Accepted) return std::nullopt;
-    return box.selectedFont();
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 #include <QApplication>
 
 #include "monitor/form1.h"
+#include "platform/vcl/owned_dialogs.h"
 
 namespace monitor {
 namespace {
+
+using settings::DefaultBool;
+using settings::Setting;
 
 struct RateItem {
     const char* sent_name;
@@ -46,7 +50,13 @@ void TForm1::BuildComponents() {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vesmo"));
     setAttribute(Qt::WA_QuitOnClose, true);
-    QFont form_font(QStringLiteral("ＭＳ Ｐゴシック"));
+    // The totals hint shows on hover as on a desktop where a window of this kind is rarely the
+    // active one; Qt would otherwise show it only in the active window.
+    setAttribute(Qt::WA_AlwaysShowToolTips, true);
+    vcl::OwnDialogsShownWhileAlive(this);
+    const std::string_view design_face = settings::DefaultText(settings::Setting::kFontName);
+    QFont form_font(
+        QString::fromUtf8(design_face.data(), static_cast<qsizetype>(design_face.size())));
     form_font.setPixelSize(12);
     setFont(form_font);
     setAutoFillBackground(true);
@@ -170,29 +180,30 @@ void TForm1::BuildPopupMenu() {
     menu_order = root->Add(QStringLiteral("menu_order"), Text("表示順番"));
     menu_order0 = radio_item(menu_order, "menu_order0", "送信/受信", 5, &TForm1::menu_order0Click);
     menu_order1 = radio_item(menu_order, "menu_order1", "受信/送信", 5, &TForm1::menu_order0Click);
-    menu_order0->SetChecked(true);
+    (settings::DefaultBool(settings::Setting::kOrder) ? menu_order0 : menu_order1)
+        ->SetChecked(true);
 
     menu_display = root->Add(QStringLiteral("menu_display"), Text("表示"));
-    menu_disp_graph = check_item(menu_display, "menu_disp_graph", "グラフを表示", true,
-                                 &TForm1::menu_disp_graphClick);
-    menu_disp_digit = check_item(menu_display, "menu_disp_digit", "数値を表示", true,
-                                 &TForm1::menu_disp_digitClick);
-    menu_2line =
-        check_item(menu_display, "menu_2line", "数値を二段で表示", false, &TForm1::menu_2lineClick);
-    menu_indicator = check_item(menu_display, "menu_indicator", "グラフスケールを表示", false,
-                                &TForm1::menu_indicatorClick);
-    auto_width = check_item(menu_display, "auto_width", "グラフを等幅で表示", true,
-                            &TForm1::auto_widthClick);
-    menu_widen =
-        check_item(menu_display, "menu_widen", "グラフ線幅を太く", true, &TForm1::menu_widenClick);
-    menu_grad =
-        check_item(menu_display, "menu_grad", "グラデーション表示", false, &TForm1::menu_gradClick);
-    menu_title =
-        check_item(menu_display, "menu_title", "タイトルを表示", true, &TForm1::menu_titleClick);
-    always_on_top = check_item(menu_display, "always_on_top", "常に前面に表示", true,
-                               &TForm1::always_on_topClick);
-    menu_mono = check_item(menu_display, "menu_mono", "タスクトレイに白黒表示", false,
-                           &TForm1::menu_monoClick);
+    menu_disp_graph = check_item(menu_display, "menu_disp_graph", "グラフを表示",
+                                 DefaultBool(Setting::kDispGraph), &TForm1::menu_disp_graphClick);
+    menu_disp_digit = check_item(menu_display, "menu_disp_digit", "数値を表示",
+                                 DefaultBool(Setting::kDispDigit), &TForm1::menu_disp_digitClick);
+    menu_2line = check_item(menu_display, "menu_2line", "数値を二段で表示",
+                            DefaultBool(Setting::kTwoLine), &TForm1::menu_2lineClick);
+    menu_indicator = check_item(menu_display, "menu_indicator", "グラフスケールを表示",
+                                DefaultBool(Setting::kScale), &TForm1::menu_indicatorClick);
+    auto_width = check_item(menu_display, "auto_width", "グラフを等幅で表示",
+                            DefaultBool(Setting::kAutoWidth), &TForm1::auto_widthClick);
+    menu_widen = check_item(menu_display, "menu_widen", "グラフ線幅を太く",
+                            DefaultBool(Setting::kLine), &TForm1::menu_widenClick);
+    menu_grad = check_item(menu_display, "menu_grad", "グラデーション表示",
+                           DefaultBool(Setting::kGrad), &TForm1::menu_gradClick);
+    menu_title = check_item(menu_display, "menu_title", "タイトルを表示",
+                            DefaultBool(Setting::kTitle), &TForm1::menu_titleClick);
+    always_on_top = check_item(menu_display, "always_on_top", "常に前面に表示",
+                               DefaultBool(Setting::kAlwaysOnTop), &TForm1::always_on_topClick);
+    menu_mono = check_item(menu_display, "menu_mono", "タスクトレイに白黒表示",
+                           DefaultBool(Setting::kMono), &TForm1::menu_monoClick);
 
     menu_font = root->Add(QStringLiteral("menu_font"), Text("フォント"));
     menu_fontdigit = menu_font->Add(QStringLiteral("menu_fontdigit"), Text("数値表示"),

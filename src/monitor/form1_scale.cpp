@@ -44,10 +44,8 @@ void TForm1::menu_1sClick(TMenuItem* sender) {
         if (!seconds) return;
         sender->Tag = std::int64_t{*seconds} * 1000;
     }
-    // Only a different interval restarts the running timer.
-    Timer1.SetInterval(static_cast<std::uint32_t>(sender->Tag));
     menu_interval->Tag = i;
-    sender->SetChecked(true);
+    ApplyChosenInterval();
 }
 
 }  // namespace monitor

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "monitor/font_choice.h"
 #include "monitor/form1.h"
 #include "settings/key_list.h"
 #include "settings/key_table.h"
@@ -16,45 +17,23 @@ namespace monitor {
 // sets, which the files keep but Qt fonts have no place for.
 struct SettingsState {
     settings::SettingsFileLocator locator;
-    std::int32_t label_charset = 128;
-    std::int32_t paintbox_charset = 128;
+    std::int32_t label_charset = settings::DefaultInt(settings::Setting::kFontCharset);
+    std::int32_t paintbox_charset = settings::DefaultInt(settings::Setting::kFont2Charset);
 };
 void SettingsStateDeleter::operator()(SettingsState* state) const { delete state; }
 
 namespace {
 
 using Form = TForm1;
-using settings::BoolKey;
-using settings::IntKey;
-using settings::TextKey;
-
-constexpr std::int32_t kDefaultGraphMode = 2;
-constexpr std::int32_t kDefaultFullScale = 10000000;
-constexpr std::int32_t kDefaultIntervalIndex = 1;  // menu_5s
-constexpr std::int32_t kDefaultIntervalMs = 60000;
-// Font sizes are stored in points at the 96 pixels per inch the files were made with.
-constexpr int kPixelsPerInch = 96;
-constexpr int kPointsPerInch = 72;
+using settings::DefaultInt;
+using settings::Index;
+using settings::Setting;
+using Table = settings::SettingsTable<Form>;
 
 std::int32_t ClampToInt32(std::int64_t value) {
     // An automatic full scale can pass 2^31 bits per second; the file holds 32-bit integers.
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(
         value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
-int RoundedScale(int value, int numerator, int denominator) {
-    return static_cast<int>((static_cast<std::int64_t>(value) * numerator * 2 + denominator) /
-                            (2 * denominator));
-}
-
-std::int32_t PointsOf(const QFont& font) {
-    if (font.pointSize() > 0) return font.pointSize();
-    return RoundedScale(font.pixelSize(), kPointsPerInch, kPixelsPerInch);
-}
-
-void SetPoints(QFont& font, std::int32_t points) {
-    if (points <= 0) return;  // Qt refuses such sizes; the font stays as it was
-    font.setPixelSize(RoundedScale(points, kPixelsPerInch, kPointsPerInch));
 }
 
 std::string Utf8(const QString& text) { return text.toStdString(); }
@@ -68,25 +47,22 @@ void ChangeFont(Control* control, Change change) {
 }
 
 // A check mark of a menu item, read and written as it is.
-settings::SettingKey<Form> CheckKey(const char* section, const char* key, TMenuItem* Form::*item) {
-    return BoolKey<Form>(
-        section, key, [item](const Form& f) { return (f.*item)->Checked(); },
-        [item](Form& f, bool v) { (f.*item)->SetChecked(v); },
+void CheckKey(Table& table, Setting key, TMenuItem* Form::*item) {
+    table.Bool(
+        Index(key), [item](Form& f, bool v) { (f.*item)->SetChecked(v); },
         [item](const Form& f) { return (f.*item)->Checked(); });
 }
 
-settings::SettingKey<Form> ColorKey(const char* key, std::uint32_t Form::*color,
-                                    std::uint32_t design) {
-    return IntKey<Form>(
-        "vesmo", key, static_cast<std::int32_t>(design),
-        [color](Form& f, std::int32_t v) { f.*color = static_cast<std::uint32_t>(v); },
+void ColorKey(Table& table, Setting key, std::uint32_t Form::*color) {
+    table.Int(
+        Index(key), [color](Form& f, std::int32_t v) { f.*color = static_cast<std::uint32_t>(v); },
         [color](const Form& f) { return static_cast<std::int32_t>(f.*color); });
 }
 
 // "rate0" / "rate1": the index of the chosen item of a full-scale submenu, which gets checked.
-settings::SettingKey<Form> ScaleIndexKey(const char* key, TMenuItem* Form::*menu) {
-    return IntKey<Form>(
-        "vesmo", key, [menu](const Form& f) { return (f.*menu)->Count() - 2; },
+void ScaleIndexKey(Table& table, Setting key, TMenuItem* Form::*menu) {
+    table.Int(
+        Index(key),
         [menu](Form& f, std::int32_t v) {
             TMenuItem* m = f.*menu;
             const std::int32_t index = settings::ItemIndexOrDefault(v, m->Count(), m->Count() - 2);
@@ -97,12 +73,11 @@ settings::SettingKey<Form> ScaleIndexKey(const char* key, TMenuItem* Form::*menu
 }
 
 // "rate2" / "rate3": read into the input item, written from the full scale in use.
-settings::SettingKey<Form> FullScaleKey(const char* key, TMenuItem* Form::*menu,
-                                        TMenuItem* Form::*input) {
-    return IntKey<Form>(
-        "vesmo", key, kDefaultFullScale,
-        [input](Form& f, std::int32_t v) {
-            (f.*input)->Tag = settings::FullScaleOrDefault(v, kDefaultFullScale);
+void FullScaleKey(Table& table, Setting key, TMenuItem* Form::*menu, TMenuItem* Form::*input) {
+    table.Int(
+        Index(key),
+        [input, key](Form& f, std::int32_t v) {
+            (f.*input)->Tag = settings::FullScaleOrDefault(v, DefaultInt(key));
         },
         [menu](const Form& f) {
             const TMenuItem* m = f.*menu;
@@ -110,156 +85,149 @@ settings::SettingKey<Form> FullScaleKey(const char* key, TMenuItem* Form::*menu,
         });
 }
 
+// A font's name, size and the styles a stored true adds (a stored false leaves a style the font
+// already has).
+template <typename Control>
+void FontKeys(Table& table, Control* Form::*control, Setting name, Setting size, Setting bold,
+              Setting italic) {
+    table.Text(
+        Index(name),
+        [control](Form& f, const std::string& v) {
+            ChangeFont(f.*control, [&](QFont& font) { font.setFamily(FromUtf8(v)); });
+        },
+        [control](const Form& f) { return Utf8(StoredFamily((f.*control)->font().family())); });
+    table.Int(
+        Index(size),
+        [control](Form& f, std::int32_t v) {
+            const std::optional<std::int32_t> points = settings::FontPointsOrNone(v);
+            if (points) ChangeFont(f.*control, [&](QFont& font) { SetPoints(font, *points); });
+        },
+        [control](const Form& f) { return PointsOf((f.*control)->font()); });
+    table.Bool(
+        Index(bold),
+        [control](Form& f, bool v) {
+            if (v) ChangeFont(f.*control, [](QFont& font) { font.setBold(true); });
+        },
+        [control](const Form& f) { return (f.*control)->font().bold(); });
+    table.Bool(
+        Index(italic),
+        [control](Form& f, bool v) {
+            if (v) ChangeFont(f.*control, [](QFont& font) { font.setItalic(true); });
+        },
+        [control](const Form& f) { return (f.*control)->font().italic(); });
+}
+
 }  // namespace
 
 settings::SettingsTable<TForm1> TForm1::SettingsKeys() {
-    settings::SettingsTable<Form> table;
-    auto& k = table.keys;
-    k.push_back(CheckKey("vesmo", "disp_graph", &Form::menu_disp_graph));
-    k.push_back(CheckKey("vesmo", "disp_digit", &Form::menu_disp_digit));
-    k.push_back(IntKey<Form>(
-        "vesmo", "graph_mode", kDefaultGraphMode,
+    Table t(settings::kSettingsKeys);
+    // The character set of a font: the files keep it, Qt fonts have no place for it.
+    const auto charset_key = [&t](Setting key, std::int32_t SettingsState::*charset) {
+        t.Int(
+            Index(key),
+            [charset](Form& f, std::int32_t v) {
+                if (f.settings_) f.settings_.get()->*charset = v;
+            },
+            [charset, key](const Form& f) {
+                return f.settings_ ? f.settings_.get()->*charset : DefaultInt(key);
+            });
+    };
+    CheckKey(t, Setting::kDispGraph, &Form::menu_disp_graph);
+    CheckKey(t, Setting::kDispDigit, &Form::menu_disp_digit);
+    t.Int(
+        Index(Setting::kGraphMode),
         [](Form& f, std::int32_t v) {
-            f.GraphMode = settings::ItemIndexOrDefault(v, f.menu_graph->Count(), kDefaultGraphMode);
+            f.GraphMode = settings::ItemIndexOrDefault(v, f.menu_graph->Count(),
+                                                       DefaultInt(Setting::kGraphMode));
         },
-        [](const Form& f) { return static_cast<std::int32_t>(f.GraphMode); }));
-    k.push_back(ScaleIndexKey("rate0", &Form::menu_rcvd));
-    k.push_back(FullScaleKey("rate2", &Form::menu_rcvd, &Form::menu_rcvdmanu));
-    k.push_back(ScaleIndexKey("rate1", &Form::menu_sent));
-    k.push_back(FullScaleKey("rate3", &Form::menu_sent, &Form::menu_sentmanu));
-    k.push_back(IntKey<Form>(
-        "vesmo", "interval", kDefaultIntervalIndex,
+        [](const Form& f) { return static_cast<std::int32_t>(f.GraphMode); });
+    ScaleIndexKey(t, Setting::kRate0, &Form::menu_rcvd);
+    FullScaleKey(t, Setting::kRate2, &Form::menu_rcvd, &Form::menu_rcvdmanu);
+    ScaleIndexKey(t, Setting::kRate1, &Form::menu_sent);
+    FullScaleKey(t, Setting::kRate3, &Form::menu_sent, &Form::menu_sentmanu);
+    t.Int(
+        Index(Setting::kInterval),
         [](Form& f, std::int32_t v) {
-            f.menu_interval->Tag =
-                settings::ItemIndexOrDefault(v, f.menu_interval->Count(), kDefaultIntervalIndex);
+            f.menu_interval->Tag = settings::ItemIndexOrDefault(v, f.menu_interval->Count(),
+                                                                DefaultInt(Setting::kInterval));
         },
-        [](const Form& f) { return static_cast<std::int32_t>(f.menu_interval->Tag); }));
-    k.push_back(IntKey<Form>(
-        "vesmo", "interval2", kDefaultIntervalMs,
+        [](const Form& f) { return static_cast<std::int32_t>(f.menu_interval->Tag); });
+    t.Int(
+        Index(Setting::kInterval2),
         [](Form& f, std::int32_t v) {
-            f.menu_intmanu->Tag = settings::IntervalOrDefault(v, kDefaultIntervalMs);
-            // The chosen interval takes effect as soon as both of its keys are read.
-            TMenuItem* chosen = f.menu_interval->Items(static_cast<int>(f.menu_interval->Tag));
-            f.Timer1.SetInterval(static_cast<std::uint32_t>(chosen->Tag));
-            chosen->SetChecked(true);
+            f.menu_intmanu->Tag = settings::IntervalOrDefault(v, DefaultInt(Setting::kInterval2));
         },
-        [](const Form& f) { return ClampToInt32(f.menu_intmanu->Tag); }));
-    k.push_back(ColorKey("color0", &Form::color0, 0x808000));
-    k.push_back(ColorKey("color1", &Form::color1, 0x000000));
-    k.push_back(ColorKey("color2", &Form::color2, 0x00FFFF));
-    k.push_back(ColorKey("color3", &Form::color3, 0x808000));
-    k.push_back(ColorKey("color4", &Form::color4, 0x000000));
-    k.push_back(ColorKey("color5", &Form::color5, 0x00FFFF));
-    k.push_back(CheckKey("vesmo", "line", &Form::menu_widen));
-    k.push_back(CheckKey("vesmo", "grad", &Form::menu_grad));
-    k.push_back(IntKey<Form>(
-        "form", "Top", 0,
-        [](Form& f, std::int32_t v) { f.SetOuterPosition(f.OuterBounds().x(), v); },
-        [](const Form& f) { return f.OuterBounds().y(); }));
-    k.push_back(IntKey<Form>(
-        "form", "Left", 0,
-        [](Form& f, std::int32_t v) { f.SetOuterPosition(v, f.OuterBounds().y()); },
-        [](const Form& f) { return f.OuterBounds().x(); }));
+        [](const Form& f) { return ClampToInt32(f.menu_intmanu->Tag); });
+    ColorKey(t, Setting::kColor0, &Form::color0);
+    ColorKey(t, Setting::kColor1, &Form::color1);
+    ColorKey(t, Setting::kColor2, &Form::color2);
+    ColorKey(t, Setting::kColor3, &Form::color3);
+    ColorKey(t, Setting::kColor4, &Form::color4);
+    ColorKey(t, Setting::kColor5, &Form::color5);
+    CheckKey(t, Setting::kLine, &Form::menu_widen);
+    CheckKey(t, Setting::kGrad, &Form::menu_grad);
+    t.Int(
+        Index(Setting::kTop),
+        [](Form& f, std::int32_t v) {
+            f.read_outer_position_.setY(v);
+            f.SetOuterPosition(f.OuterBounds().x(), v);
+        },
+        [](const Form& f) {
+            return f.env_.window_position_reported ? f.OuterBounds().y()
+                                                   : f.read_outer_position_.y();
+        });
+    t.Int(
+        Index(Setting::kLeft),
+        [](Form& f, std::int32_t v) {
+            f.read_outer_position_.setX(v);
+            f.SetOuterPosition(v, f.OuterBounds().y());
+        },
+        [](const Form& f) {
+            return f.env_.window_position_reported ? f.OuterBounds().x()
+                                                   : f.read_outer_position_.x();
+        });
     // The size waits for the window frame of the title switch (start-up step 14).
-    k.push_back(IntKey<Form>(
-        "form", "Height", 100, [](Form& f, std::int32_t v) { f.pending_outer_size_.setHeight(v); },
-        [](const Form& f) { return f.OuterBounds().height(); }));
-    k.push_back(IntKey<Form>(
-        "form", "Width", 200, [](Form& f, std::int32_t v) { f.pending_outer_size_.setWidth(v); },
-        [](const Form& f) { return f.OuterBounds().width(); }));
-    k.push_back(CheckKey("form", "auto_width", &Form::auto_width));
-    k.push_back(BoolKey<Form>(
-        "form", "always_on_top", [](const Form& f) { return f.always_on_top->Checked(); },
+    t.Int(
+        Index(Setting::kHeight), [](Form& f, std::int32_t v) { f.outer_target_->setHeight(v); },
+        [](const Form& f) { return f.OuterBounds().height(); });
+    t.Int(
+        Index(Setting::kWidth), [](Form& f, std::int32_t v) { f.outer_target_->setWidth(v); },
+        [](const Form& f) { return f.OuterBounds().width(); });
+    CheckKey(t, Setting::kAutoWidth, &Form::auto_width);
+    t.Bool(
+        Index(Setting::kAlwaysOnTop),
         [](Form& f, bool v) {
             f.always_on_top->SetChecked(v);
             f.ApplyStayOnTop();
         },
-        [](const Form& f) { return f.always_on_top->Checked(); }));
-    k.push_back(CheckKey("form", "title", &Form::menu_title));
-    k.push_back(CheckKey("form", "2line", &Form::menu_2line));
-    k.push_back(BoolKey<Form>(
-        "form", "order", [](const Form& f) { return f.menu_order0->Checked(); },
+        [](const Form& f) { return f.always_on_top->Checked(); });
+    CheckKey(t, Setting::kTitle, &Form::menu_title);
+    CheckKey(t, Setting::kTwoLine, &Form::menu_2line);
+    t.Bool(
+        Index(Setting::kOrder),
         [](Form& f, bool v) { (v ? f.menu_order0 : f.menu_order1)->SetChecked(true); },
-        [](const Form& f) { return f.menu_order0->Checked(); }));
+        [](const Form& f) { return f.menu_order0->Checked(); });
 
     // Label1's font: the rate text.
-    k.push_back(IntKey<Form>(
-        "font", "Charset",
-        [](const Form& f) { return f.settings_ ? f.settings_->label_charset : 128; },
-        [](Form& f, std::int32_t v) {
-            if (f.settings_) f.settings_->label_charset = v;
-        },
-        [](const Form& f) { return f.settings_ ? f.settings_->label_charset : 128; }));
-    k.push_back(IntKey<Form>(
-        "font", "Color", [](const Form& f) { return static_cast<std::int32_t>(f.font_color); },
+    charset_key(Setting::kFontCharset, &SettingsState::label_charset);
+    t.Int(
+        Index(Setting::kFontColor),
         [](Form& f, std::int32_t v) { f.SetFontColor(static_cast<std::uint32_t>(v)); },
-        [](const Form& f) { return static_cast<std::int32_t>(f.font_color); }));
-    k.push_back(TextKey<Form>(
-        "font", "Name", [](const Form& f) { return Utf8(f.Label1->font().family()); },
-        [](Form& f, const std::string& v) {
-            ChangeFont(f.Label1, [&](QFont& font) { font.setFamily(FromUtf8(v)); });
-        },
-        [](const Form& f) { return Utf8(f.Label1->font().family()); }));
-    k.push_back(IntKey<Form>(
-        "font", "Size", [](const Form& f) { return PointsOf(f.Label1->font()); },
-        [](Form& f, std::int32_t v) {
-            ChangeFont(f.Label1, [&](QFont& font) { SetPoints(font, v); });
-        },
-        [](const Form& f) { return PointsOf(f.Label1->font()); }));
-    // A stored false leaves a style the font already has.
-    k.push_back(BoolKey<Form>(
-        "font", "bold", [](const Form& f) { return f.Label1->font().bold(); },
-        [](Form& f, bool v) {
-            if (v) ChangeFont(f.Label1, [](QFont& font) { font.setBold(true); });
-        },
-        [](const Form& f) { return f.Label1->font().bold(); }));
-    k.push_back(BoolKey<Form>(
-        "font", "italic", [](const Form& f) { return f.Label1->font().italic(); },
-        [](Form& f, bool v) {
-            if (v) ChangeFont(f.Label1, [](QFont& font) { font.setItalic(true); });
-        },
-        [](const Form& f) { return f.Label1->font().italic(); }));
-
+        [](const Form& f) { return static_cast<std::int32_t>(f.font_color); });
+    FontKeys(t, &Form::Label1, Setting::kFontName, Setting::kFontSize, Setting::kFontBold,
+             Setting::kFontItalic);
     // PaintBox1's font: the scale indicator. It has no stored colour.
-    k.push_back(IntKey<Form>(
-        "font2", "Charset",
-        [](const Form& f) { return f.settings_ ? f.settings_->paintbox_charset : 128; },
-        [](Form& f, std::int32_t v) {
-            if (f.settings_) f.settings_->paintbox_charset = v;
-        },
-        [](const Form& f) { return f.settings_ ? f.settings_->paintbox_charset : 128; }));
-    k.push_back(TextKey<Form>(
-        "font2", "Name", [](const Form& f) { return Utf8(f.PaintBox1->font().family()); },
-        [](Form& f, const std::string& v) {
-            ChangeFont(f.PaintBox1, [&](QFont& font) { font.setFamily(FromUtf8(v)); });
-        },
-        [](const Form& f) { return Utf8(f.PaintBox1->font().family()); }));
-    k.push_back(IntKey<Form>(
-        "font2", "Size", [](const Form& f) { return PointsOf(f.PaintBox1->font()); },
-        [](Form& f, std::int32_t v) {
-            ChangeFont(f.PaintBox1, [&](QFont& font) { SetPoints(font, v); });
-        },
-        [](const Form& f) { return PointsOf(f.PaintBox1->font()); }));
-    k.push_back(BoolKey<Form>(
-        "font2", "bold", false,
-        [](Form& f, bool v) {
-            if (v) ChangeFont(f.PaintBox1, [](QFont& font) { font.setBold(true); });
-        },
-        [](const Form& f) { return f.PaintBox1->font().bold(); }));
-    k.push_back(BoolKey<Form>(
-        "font2", "italic", true,
-        [](Form& f, bool v) {
-            if (v) ChangeFont(f.PaintBox1, [](QFont& font) { font.setItalic(true); });
-        },
-        [](const Form& f) { return f.PaintBox1->font().italic(); }));
+    charset_key(Setting::kFont2Charset, &SettingsState::paintbox_charset);
+    FontKeys(t, &Form::PaintBox1, Setting::kFont2Name, Setting::kFont2Size, Setting::kFont2Bold,
+             Setting::kFont2Italic);
 
-    k.push_back(IntKey<Form>(
+    t.Int(
         // The flag is 0 or 1 only: any other stored number means "in the tray".
-        "form", "minimized", 0, [](Form& f, std::int32_t v) { f.Tag = v != 0 ? 1 : 0; },
-        [](const Form& f) { return static_cast<std::int32_t>(f.Tag); }));
-    k.push_back(CheckKey("form", "mono", &Form::menu_mono));
-    k.push_back(TextKey<Form>(
-        "vesmo", "adapter", [](const Form& f) { return Utf8(f.menu_adapall->Hint); },
+        Index(Setting::kMinimized), [](Form& f, std::int32_t v) { f.Tag = v != 0 ? 1 : 0; },
+        [](const Form& f) { return static_cast<std::int32_t>(f.Tag); });
+    CheckKey(t, Setting::kMono, &Form::menu_mono);
+    t.Text(
+        Index(Setting::kAdapter),
         [](Form& f, const std::string& v) {
             // An adapter named on the command line wins over the stored one.
             if (f.menu_if->Tag == 0) f.wanted_adapter = FromUtf8(v);
@@ -269,13 +237,16 @@ settings::SettingsTable<TForm1> TForm1::SettingsKeys() {
                 if (f.menu_if->Items(i)->Checked()) return Utf8(f.menu_if->Items(i)->Hint);
             }
             return std::nullopt;
-        }));
-    k.push_back(CheckKey("vesmo", "scale", &Form::menu_indicator));
+        });
+    CheckKey(t, Setting::kScale, &Form::menu_indicator);
+    return t;
+}
 
-    // The order of the writes at close is the file format's: one list holds it.
-    table.write_order.assign(settings::kSettingsWriteOrder.begin(),
-                             settings::kSettingsWriteOrder.end());
-    return table;
+void TForm1::ApplyChosenInterval() {
+    TMenuItem* chosen = menu_interval->Items(static_cast<int>(menu_interval->Tag));
+    chosen->SetChecked(true);
+    // Only a different interval restarts the running timer.
+    Timer1.SetInterval(static_cast<std::uint32_t>(chosen->Tag));
 }
 
 void TForm1::ReadSettings() {
@@ -289,19 +260,35 @@ void TForm1::ReadSettings() {
         new SettingsState{settings::SettingsFileLocator(counter, std::move(directory))});
     const std::string path =
         settings_->locator.SettingsFilePath(settings::SettingsMoment::kStartUp);
-    settings::ReadSettingsFile(path, SettingsKeys(), *this);
+    const settings::FileStatus read = settings::ReadSettingsFile(path, SettingsKeys(), *this);
+    // The chosen interval and, for the input item, its stored milliseconds are both read now.
+    ApplyChosenInterval();
+    if (!read.ok()) {
+        Messages.Queue(QStringLiteral("設定ファイルを読み込めませんでした。既定の設定で動作し、"
+                                      "終了時にもこのファイルは上書きしません。\n") +
+                       QString::fromStdString(read.message()));
+    }
+    const settings::InstanceNumber& number = settings_->locator.number();
+    if (!number.held()) {
+        // Without a number of its own the instance might share a file with a running one.
+        Messages.Queue(QStringLiteral("実行中のインスタンスの番号を管理できないため、"
+                                      "終了時に設定を保存しません。\n") +
+                       QString::fromStdString(number.error().message()));
+    }
 }
 
 void TForm1::WriteSettings() {
-    if (!settings_) return;  // start-up never got to the settings
+    if (!settings_) return;                           // start-up never got to the settings
+    if (!settings_->locator.number().held()) return;  // said so at start-up
     const std::string path = settings_->locator.SettingsFilePath(settings::SettingsMoment::kClose);
     const settings::FileStatus status = settings::WriteSettingsFile(path, SettingsKeys(), *this);
     // Only now may another instance take this number and its file.
     settings_->locator.ReleaseNumber();
-    if (!status.ok() && env_.fatal_message) {
-        env_.fatal_message(QStringLiteral("設定ファイルを保存できませんでした。\n") +
-                           QString::fromStdString(status.message()));
-    }
+    if (status.ok()) return;
+    const QString text = QStringLiteral("設定ファイルを保存できませんでした。\n") +
+                         QString::fromStdString(status.message());
+    const auto& report = unattended_ ? env_.console_message : env_.fatal_message;
+    if (report) report(text);
 }
 
 }  // namespace monitor

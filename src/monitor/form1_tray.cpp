@@ -26,7 +26,8 @@ void TrayStateDeleter::operator()(TrayState* state) const { delete state; }
 void TForm1::AddTrayIcon() {
     if (!tray_) {
         tray_.reset(new TrayState(this));
-        connect(&tray_->icon.Native(), &QSystemTrayIcon::activated, this, &TForm1::TrayIconNotify);
+        connect(&tray_->icon, &tray::TrayIcon::MenuRequested, this, &TForm1::OpenTrayMenuAt);
+        connect(&tray_->icon, &tray::TrayIcon::RestoreRequested, this, &TForm1::RestoreFromTray);
     }
     // The program's picture is also the window's icon.
     setWindowIcon(tray::ProgramIcon());
@@ -90,27 +91,33 @@ void TForm1::AppRestore() {
 
 void TForm1::TrayIconNotify(QSystemTrayIcon::ActivationReason reason) {
     switch (tray::TrayClickFor(reason)) {
-        case tray::TrayClick::OpenMenu: {
-            const QPoint at = QCursor::pos();
-            if (isVisible()) activateWindow();
-            PopupMenu1->Popup(at.x(), at.y());
+        case tray::TrayClick::OpenMenu:
+            OpenTrayMenuAt(QCursor::pos());
             break;
-        }
         case tray::TrayClick::Restore:
-            // Only a program in the tray is restored. The flag goes first so that the events of
-            // showing the window lay out and paint the window, not the icon.
-            if (Tag != 1) break;
-            AppRestore();
-            show();
-            if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
-            raise();
-            activateWindow();
-            // Commands made in the tray changed the layout without laying it out.
-            FormResize();
+            RestoreFromTray();
             break;
         case tray::TrayClick::Nothing:
             break;
     }
+}
+
+void TForm1::OpenTrayMenuAt(const QPoint& at) {
+    if (isVisible()) activateWindow();
+    PopupMenu1->Popup(at.x(), at.y());
+}
+
+void TForm1::RestoreFromTray() {
+    // Only a program in the tray is restored. The flag goes first so that the events of showing
+    // the window lay out and paint the window, not the icon.
+    if (Tag != 1) return;
+    AppRestore();
+    show();
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+    // Commands made in the tray changed the layout without laying it out.
+    FormResize();
 }
 
 void TForm1::menu_monoClick(TMenuItem*) {
@@ -120,7 +127,13 @@ void TForm1::menu_monoClick(TMenuItem*) {
 
 void TForm1::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !tray_) return;
+    if (event->type() != QEvent::WindowStateChange) return;
+    if (isMaximized() || isFullScreen()) {
+        // Queued: the window manager's state change is complete before it is undone.
+        QMetaObject::invokeMethod(this, &TForm1::UndoMaximise, Qt::QueuedConnection);
+        return;
+    }
+    if (!tray_) return;
     const bool was_minimised =
         static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMinimized);
     if (isMinimized() && !was_minimised && Tag == 0 && !tray_->minimised_without_tray) {

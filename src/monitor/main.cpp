@@ -1,15 +1,68 @@
 // The program's entry point.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <string>
+#include <vector>
 
+#include "monitor/command_line.h"
 #include "monitor/form1.h"
 #include "monitor/startup.h"
 #include "monitor/translations.h"
 #include "platform/vcl/termination.h"
+#include "settings/settings_folder.h"
+
+namespace {
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Started from the desktop's launcher: the settings file is kept in the user's configuration
+// folder. When that cannot be made the program goes on where it was started.
+void EnterLauncherSettingsFolder() {
+    const std::string folder =
+        settings::LauncherSettingsFolder(Environment("XDG_CONFIG_HOME"), Environment("HOME"));
+    if (folder.empty()) {
+        std::fputs("vesmo: HOME も XDG_CONFIG_HOME もないため設定フォルダを作れません\n", stderr);
+        return;
+    }
+    std::string error = settings::MakePrivateFolder(folder);
+    if (error.empty() && ::chdir(folder.c_str()) != 0) error = folder + ": chdir failed";
+    if (!error.empty()) std::fprintf(stderr, "vesmo: %s\n", error.c_str());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // Everything here runs before Qt: the texts need no display.
+    monitor::LaunchOptions options =
+        monitor::ParseLaunchOptions(std::vector<std::string>(argv, argv + argc));
+    if (options.command == monitor::EarlyCommand::kHelp) {
+        std::fputs(monitor::UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.command == monitor::EarlyCommand::kVersion) {
+        std::fputs(monitor::VersionText().c_str(), stdout);
+        return 0;
+    }
+    if (options.settings_in_config_folder) EnterLauncherSettingsFolder();
+    if (monitor::ChoosePlatform(Environment, options.args) == monitor::PlatformChoice::kXcb)
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+
+    std::vector<char*> qt_argv;
+    for (std::string& arg : options.args) qt_argv.push_back(arg.data());
+    qt_argv.push_back(nullptr);
+    int qt_argc = static_cast<int>(options.args.size());
+
+    QApplication app(qt_argc, qt_argv.data());
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        std::fputs(monitor::WaylandLimitsText().c_str(), stderr);
     QApplication::setApplicationName(QStringLiteral("Vesmo"));
     QApplication::setQuitOnLastWindowClosed(false);  // the program may live in the tray alone
     monitor::PrepareApplication(app);
@@ -20,10 +73,13 @@ int main(int argc, char** argv) {
         if (form.Terminated()) return 0;
         QObject::connect(&form, &monitor::TForm1::Closed, &app, &QApplication::quit,
                          Qt::QueuedConnection);
-        // Ended by the session or a signal: close as the exit command does, settings written.
-        vcl::TerminationSignals termination([&form] { form.close(); });
+        // Ended by the session or a signal: close as the exit command does, settings written,
+        // with nothing that waits for a click.
+        vcl::TerminationSignals termination([&form] { form.EndBySignal(); });
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
-                         [&form] { form.FormClose(); });
+                         [&form] { form.CommitForSessionEnd(); });
+        // Qt ends the process with exit() when the display connection breaks.
+        const vcl::ExitWithoutClose lost_display([&form] { form.WriteSettingsAtExit(); });
         monitor::ShowMainWindow(form);
         return QApplication::exec();
     } catch (const std::exception& e) {

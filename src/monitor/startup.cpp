@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QStringList>
 #include <QUrl>
+#include <cstdio>
 #include <ctime>
 
 #include "monitor/ui_face/ui_face.h"
@@ -45,7 +46,13 @@ FormEnvironment EnvironmentFromProcess(const QApplication& app) {
     for (int i = 1; i < args.size(); ++i) env.args.push_back(args[i].toStdString());
     env.current_dir = QDir::currentPath().toStdString();
     env.random_seed = static_cast<std::uint32_t>(std::time(nullptr));
+    env.window_position_reported =
+        !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     env.fatal_message = [](const QString& text) { vcl::ShowMessage(text); };
+    env.startup_message = [](const QString& text) { vcl::ShowMessage(text); };
+    env.console_message = [](const QString& text) {
+        std::fprintf(stderr, "vesmo: %s\n", text.toUtf8().constData());
+    };
     env.open_document = [](const QString& path, const QString&) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };

@@ -14,7 +14,16 @@ Reading CounterReader::Read(const std::vector<std::uint32_t>& indexes) {
         for (std::uint32_t index : indexes) {
             AdapterReading a;
             a.index = index;
-            if (source_.if_entry != nullptr) {
+            if (source_.if_counters != nullptr) {
+                VESMO_IFCOUNTERS row{};
+                row.dwIndex = index;
+                if (source_.if_counters(&row) == NO_ERROR) {
+                    a.ok = true;
+                    a.counter_bits = row.dwCounterBits == 32 ? 32 : 64;
+                    a.in_octets = row.qwInOctets;
+                    a.out_octets = row.qwOutOctets;
+                }
+            } else if (source_.if_entry != nullptr) {
                 MIB_IFROW row{};
                 row.dwIndex = index;
                 if (source_.if_entry(&row) == NO_ERROR) {
@@ -99,31 +108,48 @@ std::uint64_t CounterGrowth(std::uint64_t baseline, std::uint64_t current, std::
 void Baselines::Rebase(const Reading& reading) {
     bases_.clear();
     for (const auto& a : reading.adapters)
-        if (a.ok) bases_[a.index] = {a.in_octets, a.out_octets};
+        if (a.ok) bases_.push_back({a.index, a.in_octets, a.out_octets});
+}
+
+const Baselines::Base* Baselines::Find(std::size_t position, std::uint32_t index) const {
+    if (position < bases_.size() && bases_[position].index == index) return &bases_[position];
+    for (const Base& b : bases_)
+        if (b.index == index) return &b;
+    return nullptr;
 }
 
 Growth Baselines::Advance(const Reading& reading) {
     Growth growth;
-    for (const auto& a : reading.adapters) {
-        auto it = bases_.find(a.index);
-        if (!a.ok) {
-            if (it != bases_.end()) bases_.erase(it);
-            continue;
-        }
-        if (it == bases_.end()) {
-            bases_[a.index] = {a.in_octets, a.out_octets};
-            continue;
-        }
-        growth.in_octets += CounterGrowth(it->second.in, a.in_octets, a.counter_bits);
-        growth.out_octets += CounterGrowth(it->second.out, a.out_octets, a.counter_bits);
-        it->second = {a.in_octets, a.out_octets};
+    next_.clear();
+    std::size_t expected = 0;  // where the next adapter's baseline should be
+    for (const AdapterReading& a : reading.adapters) {
+        if (!a.ok) continue;  // its baseline is dropped
+        const Base* base = Find(expected, a.index);
+        next_.push_back({a.index, a.in_octets, a.out_octets});
+        if (base == nullptr) continue;  // new: this reading is its baseline
+        expected = static_cast<std::size_t>(base - bases_.data()) + 1;
+        growth.in_octets += CounterGrowth(base->in, a.in_octets, a.counter_bits);
+        growth.out_octets += CounterGrowth(base->out, a.out_octets, a.counter_bits);
     }
+    bases_.swap(next_);
     return growth;
 }
 
-double RateFromGrowth(std::uint64_t growth_octets, std::uint32_t interval_ms) {
-    if (interval_ms == 0) return 0.0;
-    return static_cast<double>(growth_octets) * 8.0 / static_cast<double>(interval_ms) * 1000.0;
+void Baselines::Forget(std::uint32_t index) {
+    bases_.erase(std::remove_if(bases_.begin(), bases_.end(),
+                                [&](const Base& b) { return b.index == index; }),
+                 bases_.end());
+}
+
+double RateFromGrowth(std::uint64_t growth_octets, double elapsed_ms) {
+    if (!(elapsed_ms > 0.0)) return 0.0;
+    return static_cast<double>(growth_octets) * 8.0 / elapsed_ms * 1000.0;
+}
+
+double ElapsedMs(std::chrono::steady_clock::time_point from,
+                 std::chrono::steady_clock::time_point to, std::uint32_t interval_ms) {
+    if (to <= from) return static_cast<double>(interval_ms);
+    return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
 }  // namespace sampling

@@ -1,8 +1,8 @@
 // Reading the octet counters of the chosen adapters and turning them into growth per interval.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "platform/iphlp/iphlp_types.h"
@@ -27,10 +27,11 @@ struct Reading {
 };
 
 // The entry points a reading may use. counter_table may be null: then every adapter is read
-// with if_entry, one call each.
+// on its own, with if_counters (only the octets) where the module has it, else with if_entry.
 struct CounterSource {
     iphlp::GetIfEntryFn if_entry = nullptr;
     iphlp::VesmoGetIfCounterTableFn counter_table = nullptr;
+    iphlp::VesmoGetIfCountersFn if_counters = nullptr;
 };
 
 // Reads the adapters with the given interface indexes, in order. A failing or missing adapter
@@ -65,15 +66,28 @@ class Baselines {
     // Growth since the baselines, summed over the adapters; then the reading becomes the baseline.
     // A failed adapter adds nothing and loses its baseline, so its next good reading starts afresh.
     Growth Advance(const Reading& reading);
+    // Drops one adapter's baseline (it went away under that index).
+    void Forget(std::uint32_t index);
 
   private:
     struct Base {
+        std::uint32_t index;
         std::uint64_t in, out;
     };
-    std::map<std::uint32_t, Base> bases_;
+    // In the order of the last reading: the next one comes in the same order, so each adapter
+    // finds its baseline at its own position (a thousand map lookups cost more than the dump).
+    const Base* Find(std::size_t position, std::uint32_t index) const;
+    std::vector<Base> bases_;
+    std::vector<Base> next_;  // kept to spare an allocation per tick
 };
 
-// Bits per second from a growth in bytes over an interval in milliseconds.
-double RateFromGrowth(std::uint64_t growth_octets, std::uint32_t interval_ms);
+// Bits per second from a growth in bytes over a time in milliseconds.
+double RateFromGrowth(std::uint64_t growth_octets, double elapsed_ms);
+
+// Milliseconds that really passed between two readings on a monotonic clock. A stalled thread
+// makes a tick late, so the nominal interval would overstate that sample and understate the next.
+// A clock that did not move gives nothing to divide by: then the nominal interval stands in.
+double ElapsedMs(std::chrono::steady_clock::time_point from,
+                 std::chrono::steady_clock::time_point to, std::uint32_t interval_ms);
 
 }  // namespace sampling

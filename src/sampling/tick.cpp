@@ -13,8 +13,8 @@ TickResult SampleTick(const Reading& reading, const TickOptions& options,
     state.history.Advance();
     const auto pos = static_cast<std::size_t>(state.history.history_pos);
     const Growth growth = state.baselines.Advance(reading);
-    const double rcvd = RateFromGrowth(growth.in_octets, options.interval_ms);
-    const double sent = RateFromGrowth(growth.out_octets, options.interval_ms);
+    const double rcvd = RateFromGrowth(growth.in_octets, options.elapsed_ms);
+    const double sent = RateFromGrowth(growth.out_octets, options.elapsed_ms);
     state.history.rcvd[pos] = rcvd;
     state.history.sent[pos] = sent;
     result.rate_text = RateText(sent, rcvd, options.sent_first, options.two_lines);

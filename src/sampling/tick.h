@@ -20,7 +20,7 @@ struct SamplingState {
 };
 
 struct TickOptions {
-    std::uint32_t interval_ms = 5000;  // the timer's interval is the elapsed time
+    double elapsed_ms = 5000.0;  // the time between the baseline's reading and this one
     bool sent_first = true;
     bool two_lines = false;
     bool sent_auto = true;  // the automatic full scale is the chosen one

@@ -32,6 +32,8 @@ std::size_t Utf8CharacterLength(std::string_view rest) {
 template <typename SkipFn>
 std::string Convert(const IconvHandle& cd, std::string_view input, std::string_view replacement,
                     SkipFn skip) {
+    // Both codes agree on ASCII, which is nearly all a settings file holds.
+    if (std::all_of(input.begin(), input.end(), IsAscii)) return std::string(input);
     std::string out;
     if (!cd) {
         for (std::size_t i = 0; i < input.size();) {

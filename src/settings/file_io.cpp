@@ -1,24 +1,45 @@
 #include "settings/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "settings/unique_fd.h"
 
 namespace settings {
 namespace {
 
+// As the kernel allows for one path lookup.
+constexpr int kMaxLinkHops = 40;
+constexpr std::string_view kSiblingInfix = ".tmp.";
+
 FileStatus Failure(const std::string& path, int error) { return FileStatus{path, error}; }
+
+FileStatus Refused(const std::string& path, FileRefusal refusal, std::size_t limit = 0) {
+    FileStatus status{path, 0};
+    status.refusal = refusal;
+    status.size_limit = limit;
+    return status;
+}
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -33,16 +54,81 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// A fresh sibling file; tries a few names in case an earlier run of the same process id left one.
+int LockFile(int fd, int operation) {
+    int rc = 0;
+    do {
+        rc = ::flock(fd, operation);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// "<name>.tmp.<digits>.<digits>": a sibling of a save of <name>.
+bool IsSiblingName(std::string_view entry, std::string_view name) {
+    if (entry.size() <= name.size() + kSiblingInfix.size()) return false;
+    if (entry.substr(0, name.size()) != name) return false;
+    if (entry.substr(name.size(), kSiblingInfix.size()) != kSiblingInfix) return false;
+    const std::string_view rest = entry.substr(name.size() + kSiblingInfix.size());
+    const std::size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot + 1 == rest.size()) return false;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (i != dot && (rest[i] < '0' || rest[i] > '9')) return false;
+    }
+    return true;
+}
+
+// A save holds a lock on its sibling until the rename, so a sibling that can be locked belongs to
+// a save that was killed: remove it. One that is locked is another process's save in progress.
+void RemoveLeftSiblings(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    const std::string name = NameOf(path);
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir) return;
+    std::vector<std::string> candidates;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (IsSiblingName(entry->d_name, name)) candidates.emplace_back(entry->d_name);
+    }
+    for (const std::string& candidate : candidates) {
+        const std::string sibling = folder + "/" + candidate;
+        UniqueFd fd(
+            ::open(sibling.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!fd) continue;
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
+        if (LockFile(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (::lstat(sibling.c_str(), &named) == 0 && SameFile(opened, named)) {
+            ::unlink(sibling.c_str());
+        }
+    }
+}
+
+// A fresh sibling file, locked; tries further names where an earlier run of the same process id
+// left one, or where a cleaner removed the file between its making and its locking.
 UniqueFd CreateSibling(const std::string& path, std::string& sibling_path) {
     constexpr int kAttempts = 100;
     int error = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        sibling_path = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(attempt);
+        sibling_path = path + std::string(kSiblingInfix) + std::to_string(::getpid()) + "." +
+                       std::to_string(attempt);
         UniqueFd fd(::open(sibling_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (fd) return fd;
-        error = errno;
-        if (error != EEXIST) break;
+        if (!fd) {
+            error = errno;
+            if (error != EEXIST) break;
+            continue;
+        }
+        struct stat opened {};
+        struct stat named {};
+        if (LockFile(fd.get(), LOCK_EX) != 0 || ::fstat(fd.get(), &opened) != 0) {
+            error = errno;
+            ::unlink(sibling_path.c_str());
+            break;
+        }
+        if (::lstat(sibling_path.c_str(), &named) == 0 && SameFile(opened, named)) return fd;
+        error = EEXIST;
     }
     errno = error;
     return UniqueFd();
@@ -54,22 +140,59 @@ void SyncFolder(const std::string& folder) {
     if (fd) ::fsync(fd.get());
 }
 
+// Whether the file must not be written: by its permission bits (which also bind the superuser,
+// whom the system would let write anything), or because this user may not write it.
+bool IsReadOnly(const std::string& path, const struct stat& info) {
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
 }  // namespace
 
 std::string FileStatus::message() const {
     if (ok()) return {};
+    switch (refusal) {
+        case FileRefusal::kReadOnly:
+            return path + ": 読み取り専用のファイルです";
+        case FileRefusal::kTooLarge:
+            return path + ": ファイルが大きすぎます（上限 " + std::to_string(size_limit) +
+                   " バイト）";
+        case FileRefusal::kNotAFile:
+            return path + ": 通常のファイルではありません";
+        case FileRefusal::kNone:
+            break;
+    }
     return path + ": " + std::strerror(error);
 }
 
-FileContent ReadWholeFile(const std::string& path) {
+FileContent ReadWholeFile(const std::string& path, std::size_t max_bytes) {
     FileContent content;
     content.status.path = path;
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not blocking: a pipe in the file's place must not hang the caller.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd) {
         if (errno != ENOENT) content.status.error = errno;
         return content;
     }
     content.exists = true;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        content.status.error = errno;
+        return content;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        content.status.error = EISDIR;
+        return content;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        content.status = Refused(path, FileRefusal::kNotAFile);
+        return content;
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > max_bytes) {
+        content.status = Refused(path, FileRefusal::kTooLarge, max_bytes);
+        return content;
+    }
+    content.bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[16384];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -81,30 +204,62 @@ FileContent ReadWholeFile(const std::string& path) {
             break;
         }
         content.bytes.append(buffer, static_cast<std::size_t>(n));
+        if (content.bytes.size() > max_bytes) {  // it grew while being read
+            content.bytes = std::string();
+            content.status = Refused(path, FileRefusal::kTooLarge, max_bytes);
+            break;
+        }
     }
     return content;
 }
 
-FileStatus ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
-    std::string sibling;
-    UniqueFd fd = CreateSibling(path, sibling);
-    if (!fd) return Failure(path, errno);
-
-    int error = 0;
-    struct stat old_file {};
-    if (::stat(path.c_str(), &old_file) == 0 && ::fchmod(fd.get(), old_file.st_mode & 07777) != 0) {
-        error = errno;
+FileStatus FinalLinkTarget(const std::string& path, std::string& target) {
+    target = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) != 0) {
+            if (errno == ENOENT) return FileStatus{path, 0};
+            return Failure(path, errno);
+        }
+        if (!S_ISLNK(info.st_mode)) return FileStatus{path, 0};
+        std::vector<char> buffer(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) +
+                                 1);
+        const ssize_t n = ::readlink(target.c_str(), buffer.data(), buffer.size());
+        if (n < 0) return Failure(path, errno);
+        if (static_cast<std::size_t>(n) >= buffer.size()) return Failure(path, ENAMETOOLONG);
+        const std::string link(buffer.data(), static_cast<std::size_t>(n));
+        target = !link.empty() && link.front() == '/' ? link : FolderOf(target) + "/" + link;
     }
+    return Failure(path, ELOOP);
+}
+
+FileStatus ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+    std::string target;
+    if (FileStatus status = FinalLinkTarget(path, target); !status.ok()) return status;
+
+    struct stat old_file {};
+    const bool exists = ::stat(target.c_str(), &old_file) == 0;
+    if (exists && IsReadOnly(target, old_file)) return Refused(path, FileRefusal::kReadOnly);
+
+    RemoveLeftSiblings(target);
+    std::string sibling;
+    UniqueFd fd = CreateSibling(target, sibling);
+    if (!fd) return Failure(path, errno);
+    // Keeps the sibling locked through the rename, after the descriptor that wrote it is closed.
+    UniqueFd lock(::dup(fd.get()));
+
+    int error = lock ? 0 : errno;
+    if (error == 0 && exists && ::fchmod(fd.get(), old_file.st_mode & 07777) != 0) error = errno;
     if (error == 0 && !WriteAll(fd.get(), bytes)) error = errno;
     if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
     // Some file systems report a failed write only at close.
     if (::close(fd.release()) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(sibling.c_str(), path.c_str()) != 0) error = errno;
+    if (error == 0 && ::rename(sibling.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(sibling.c_str());
         return Failure(path, error);
     }
-    SyncFolder(FolderOf(path));
+    SyncFolder(FolderOf(target));
     return FileStatus{path, 0};
 }
 

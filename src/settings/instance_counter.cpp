@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 namespace settings {
 namespace {
@@ -36,43 +37,69 @@ int LockFile(int fd, int operation) {
     return rc;
 }
 
-}  // namespace
+bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
-std::string InstanceCounter::FolderFor(const char* xdg_runtime_dir, uid_t uid) {
-    if (xdg_runtime_dir != nullptr && xdg_runtime_dir[0] == '/') {
-        struct stat info {};
-        if (::stat(xdg_runtime_dir, &info) == 0 && S_ISDIR(info.st_mode)) {
-            return std::string(xdg_runtime_dir) + "/vesmo";
-        }
-    }
-    return "/tmp/vesmo-" + std::to_string(uid);
-}
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
-InstanceCounter InstanceCounter::ForCurrentUser() {
-    return InstanceCounter(FolderFor(std::getenv("XDG_RUNTIME_DIR"), ::geteuid()));
-}
-
-// Lock files are never removed: removing one while another process opens it would let two
-// processes lock different files of the same name.
-InstanceNumber InstanceCounter::Take() const {
-    if (FileStatus folder = EnsurePrivateFolder(folder_); !folder.ok()) {
-        return InstanceNumber::Unheld(std::move(folder));
+InstanceNumber TakeIn(const CounterFolder& candidate) {
+    const std::string& folder = candidate.path;
+    // The user's cache folder may be missing on a new account; the base folder rules make it
+    // with mode 700. Failing here only leaves this candidate unusable.
+    if (candidate.make_parent) ::mkdir(FolderOf(folder).c_str(), 0700);
+    if (FileStatus status = EnsurePrivateFolder(folder); !status.ok()) {
+        return InstanceNumber::Unheld(std::move(status));
     }
     // The search for the lowest free number runs under one lock, so instances that start
     // together queue up and each sees the numbers taken before it.
-    const std::string guard_path = folder_ + "/vesmo.lock";
+    const std::string guard_path = folder + "/vesmo.lock";
     UniqueFd guard = OpenLockFile(guard_path);
     if (!guard || LockFile(guard.get(), LOCK_EX) != 0) {
         return InstanceNumber::Unheld(FileStatus{guard_path, errno});
     }
     for (int n = 0; n < kMaxInstances; ++n) {
-        const std::string path = folder_ + "/vesmo." + std::to_string(n) + ".lock";
+        const std::string path = folder + "/vesmo." + std::to_string(n) + ".lock";
         UniqueFd lock = OpenLockFile(path);
         if (!lock) return InstanceNumber::Unheld(FileStatus{path, errno});
-        if (LockFile(lock.get(), LOCK_EX | LOCK_NB) == 0) return InstanceNumber(n, std::move(lock));
+        if (LockFile(lock.get(), LOCK_EX | LOCK_NB) == 0) {
+            return InstanceNumber(n, std::move(lock), folder);
+        }
         if (errno != EWOULDBLOCK) return InstanceNumber::Unheld(FileStatus{path, errno});
     }
-    return InstanceNumber::Unheld(FileStatus{folder_, EMFILE});
+    return InstanceNumber::Unheld(FileStatus{folder, EMFILE});
+}
+
+}  // namespace
+
+std::vector<CounterFolder> InstanceCounter::CandidateFolders(const char* xdg_runtime_dir,
+                                                             const char* xdg_cache_home,
+                                                             const char* home, uid_t uid) {
+    std::vector<CounterFolder> folders;
+    if (IsAbsolute(xdg_runtime_dir)) folders.push_back({std::string(xdg_runtime_dir) + "/vesmo"});
+    folders.push_back({"/tmp/vesmo-" + std::to_string(uid)});
+    if (IsAbsolute(xdg_cache_home)) {
+        folders.push_back({std::string(xdg_cache_home) + "/vesmo", true});
+    } else if (IsAbsolute(home)) {
+        folders.push_back({std::string(home) + "/.cache/vesmo", true});
+    }
+    return folders;
+}
+
+InstanceCounter InstanceCounter::ForCurrentUser() {
+    return InstanceCounter(CandidateFolders(std::getenv("XDG_RUNTIME_DIR"),
+                                            std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"),
+                                            ::geteuid()));
+}
+
+// Lock files are never removed: removing one while another process opens it would let two
+// processes lock different files of the same name.
+InstanceNumber InstanceCounter::Take() const {
+    std::optional<FileStatus> first_error;
+    for (const CounterFolder& folder : folders_) {
+        InstanceNumber number = TakeIn(folder);
+        if (number.held()) return number;
+        if (!first_error) first_error = number.error();
+    }
+    return InstanceNumber::Unheld(first_error.value_or(FileStatus{"", ENOENT}));
 }
 
 }  // namespace settings

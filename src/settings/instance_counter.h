@@ -5,6 +5,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "settings/file_io.h"
 #include "settings/unique_fd.h"
@@ -16,7 +17,8 @@ namespace settings {
 class InstanceNumber {
   public:
     InstanceNumber() = default;
-    InstanceNumber(int value, UniqueFd lock) : value_(value), lock_(std::move(lock)) {}
+    InstanceNumber(int value, UniqueFd lock, std::string folder)
+        : value_(value), lock_(std::move(lock)), folder_(std::move(folder)) {}
     static InstanceNumber Unheld(FileStatus error) {
         InstanceNumber number;
         number.error_ = std::move(error);
@@ -26,7 +28,9 @@ class InstanceNumber {
     // 0 when nothing is held.
     int value() const { return value_; }
     bool held() const { return static_cast<bool>(lock_); }
-    // Why no number could be taken; ok when one is held.
+    // The folder whose lock file holds the number; empty when nothing is held.
+    const std::string& folder() const { return folder_; }
+    // Why no number could be taken (in the first folder tried); ok when one is held.
     const FileStatus& error() const { return error_; }
 
     void Release() {
@@ -37,28 +41,42 @@ class InstanceNumber {
   private:
     int value_ = 0;
     UniqueFd lock_;
+    std::string folder_;
     FileStatus error_;
+};
+
+// A folder that may hold the lock files.
+struct CounterFolder {
+    std::string path;
+    bool make_parent = false;  // the folder above may be made (mode 700) when missing
+    friend bool operator==(const CounterFolder&, const CounterFolder&) = default;
 };
 
 class InstanceCounter {
   public:
-    // folder: where the lock files live; made with mode 700 when missing. It must be a folder of
-    // this user that no one else can enter, or no number is handed out.
-    explicit InstanceCounter(std::string folder) : folder_(std::move(folder)) {}
+    // folders: where the lock files may live, in order of preference; each is made with mode 700
+    // when missing. The first that is a folder of this user that no one else can enter, and not a
+    // link, is used; another user's folder could hand out or steal numbers.
+    explicit InstanceCounter(std::vector<CounterFolder> folders) : folders_(std::move(folders)) {}
+    explicit InstanceCounter(std::string folder)
+        : InstanceCounter(std::vector<CounterFolder>{{std::move(folder)}}) {}
 
-    // $XDG_RUNTIME_DIR/vesmo when that runtime folder exists, else /tmp/vesmo-<uid>.
-    static std::string FolderFor(const char* xdg_runtime_dir, uid_t uid);
+    // $XDG_RUNTIME_DIR/vesmo when the runtime folder is given as an absolute path, then
+    // /tmp/vesmo-<uid>, then vesmo in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache).
+    static std::vector<CounterFolder> CandidateFolders(const char* xdg_runtime_dir,
+                                                       const char* xdg_cache_home, const char* home,
+                                                       uid_t uid);
     static InstanceCounter ForCurrentUser();
 
-    // The lowest number that no running instance holds. Taking is one step for all instances:
-    // ones started at the same moment get different numbers. When the folder cannot be used the
-    // result holds nothing, has the value 0 and says why.
+    // The lowest number that no running instance holds, in the first folder that can be used.
+    // Taking is one step for all instances: ones started at the same moment get different
+    // numbers. When no folder can be used the result holds nothing, has the value 0 and says why.
     InstanceNumber Take() const;
 
-    const std::string& folder() const { return folder_; }
+    const std::vector<CounterFolder>& folders() const { return folders_; }
 
   private:
-    std::string folder_;
+    std::vector<CounterFolder> folders_;
 };
 
 }  // namespace settings

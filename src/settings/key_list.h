@@ -1,118 +1,136 @@
-// The program's settings keys as its files hold them: sections, key names, types, the defaults
-// that are constants, the order start-up reads them in, and the order of the writes at close.
-// Users' existing files depend on every name here; the window's table is checked against it.
+// The program's settings keys as its files hold them, in the order start-up reads them: section,
+// name, type, default and place among the writes at close. Users' existing files depend on every
+// name here. This is the one place each key and its constant default are written; the window binds
+// each key to the component that holds its value, and takes its own starting values from here.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <variant>
-#include <vector>
 
 #include "settings/key_table.h"
 
 namespace settings {
 
-enum class DefaultSource {
-    kConstant,      // the same value always
-    kCurrentState,  // the target's state when the key is read (the design at start-up)
+enum class Setting : std::uint8_t {
+    kDispGraph,
+    kDispDigit,
+    kGraphMode,
+    kRate0,
+    kRate2,
+    kRate1,
+    kRate3,
+    kInterval,
+    kInterval2,
+    kColor0,
+    kColor1,
+    kColor2,
+    kColor3,
+    kColor4,
+    kColor5,
+    kLine,
+    kGrad,
+    kTop,
+    kLeft,
+    kHeight,
+    kWidth,
+    kAutoWidth,
+    kAlwaysOnTop,
+    kTitle,
+    kTwoLine,
+    kOrder,
+    kFontCharset,
+    kFontColor,
+    kFontName,
+    kFontSize,
+    kFontBold,
+    kFontItalic,
+    kFont2Charset,
+    kFont2Name,
+    kFont2Size,
+    kFont2Bold,
+    kFont2Italic,
+    kMinimized,
+    kMono,
+    kAdapter,
+    kScale,
 };
 
-// The default on the design state where it is known; monostate where it depends on the system
-// (a font's size in points).
-using DesignDefault = std::variant<std::monostate, std::int32_t, bool, std::string_view>;
-
-struct ListedKey {
-    KeyName name;
-    ValueType type;
-    DefaultSource source;
-    DesignDefault design_default;
-};
+constexpr std::size_t Index(Setting key) { return static_cast<std::size_t>(key); }
 
 // The system colour value of the window text colour, as the files hold it.
 inline constexpr std::int32_t kClWindowText = static_cast<std::int32_t>(0x80000008u);
 
-inline constexpr std::array<ListedKey, 41> kSettingsKeys = {{
-    {{"vesmo", "disp_graph"}, ValueType::kBool, DefaultSource::kCurrentState, true},
-    {{"vesmo", "disp_digit"}, ValueType::kBool, DefaultSource::kCurrentState, true},
-    {{"vesmo", "graph_mode"}, ValueType::kInt, DefaultSource::kConstant, 2},
-    {{"vesmo", "rate0"}, ValueType::kInt, DefaultSource::kCurrentState, 9},
-    {{"vesmo", "rate2"}, ValueType::kInt, DefaultSource::kConstant, 10000000},
-    {{"vesmo", "rate1"}, ValueType::kInt, DefaultSource::kCurrentState, 9},
-    {{"vesmo", "rate3"}, ValueType::kInt, DefaultSource::kConstant, 10000000},
-    {{"vesmo", "interval"}, ValueType::kInt, DefaultSource::kConstant, 1},
-    {{"vesmo", "interval2"}, ValueType::kInt, DefaultSource::kConstant, 60000},
-    {{"vesmo", "color0"}, ValueType::kInt, DefaultSource::kConstant, 0x808000},
-    {{"vesmo", "color1"}, ValueType::kInt, DefaultSource::kConstant, 0},
-    {{"vesmo", "color2"}, ValueType::kInt, DefaultSource::kConstant, 0x00FFFF},
-    {{"vesmo", "color3"}, ValueType::kInt, DefaultSource::kConstant, 0x808000},
-    {{"vesmo", "color4"}, ValueType::kInt, DefaultSource::kConstant, 0},
-    {{"vesmo", "color5"}, ValueType::kInt, DefaultSource::kConstant, 0x00FFFF},
-    {{"vesmo", "line"}, ValueType::kBool, DefaultSource::kCurrentState, true},
-    {{"vesmo", "grad"}, ValueType::kBool, DefaultSource::kCurrentState, false},
-    {{"form", "Top"}, ValueType::kInt, DefaultSource::kConstant, 0},
-    {{"form", "Left"}, ValueType::kInt, DefaultSource::kConstant, 0},
-    {{"form", "Height"}, ValueType::kInt, DefaultSource::kConstant, 100},
-    {{"form", "Width"}, ValueType::kInt, DefaultSource::kConstant, 200},
-    {{"form", "auto_width"}, ValueType::kBool, DefaultSource::kCurrentState, true},
-    {{"form", "always_on_top"}, ValueType::kBool, DefaultSource::kCurrentState, true},
-    {{"form", "title"}, ValueType::kBool, DefaultSource::kCurrentState, true},
-    {{"form", "2line"}, ValueType::kBool, DefaultSource::kCurrentState, false},
-    {{"form", "order"}, ValueType::kBool, DefaultSource::kCurrentState, true},
-    {{"font", "Charset"}, ValueType::kInt, DefaultSource::kCurrentState, 128},
-    {{"font", "Color"}, ValueType::kInt, DefaultSource::kCurrentState, kClWindowText},
-    {{"font", "Name"}, ValueType::kText, DefaultSource::kCurrentState, "ＭＳ Ｐゴシック"},
-    {{"font", "Size"}, ValueType::kInt, DefaultSource::kCurrentState, std::monostate{}},
-    {{"font", "bold"}, ValueType::kBool, DefaultSource::kCurrentState, false},
-    {{"font", "italic"}, ValueType::kBool, DefaultSource::kCurrentState, false},
-    {{"font2", "Charset"}, ValueType::kInt, DefaultSource::kCurrentState, 128},
-    {{"font2", "Name"}, ValueType::kText, DefaultSource::kCurrentState, "ＭＳ Ｐゴシック"},
-    {{"font2", "Size"}, ValueType::kInt, DefaultSource::kCurrentState, std::monostate{}},
-    {{"font2", "bold"}, ValueType::kBool, DefaultSource::kConstant, false},
-    {{"font2", "italic"}, ValueType::kBool, DefaultSource::kConstant, true},
-    {{"form", "minimized"}, ValueType::kInt, DefaultSource::kConstant, 0},
-    {{"form", "mono"}, ValueType::kBool, DefaultSource::kCurrentState, false},
-    {{"vesmo", "adapter"}, ValueType::kText, DefaultSource::kCurrentState, "全アダプタ合計"},
-    {{"vesmo", "scale"}, ValueType::kBool, DefaultSource::kCurrentState, false},
-}};
+namespace key_list_detail {
+constexpr DefaultSource kConstant = DefaultSource::kConstant;
+constexpr DefaultSource kState = DefaultSource::kCurrentState;
+constexpr ValueType kInt = ValueType::kInt;
+constexpr ValueType kBool = ValueType::kBool;
+constexpr ValueType kText = ValueType::kText;
+}  // namespace key_list_detail
 
-inline constexpr std::array<KeyName, 41> kSettingsWriteOrder = {{
-    {"vesmo", "disp_graph"}, {"vesmo", "disp_digit"}, {"vesmo", "graph_mode"},
-    {"vesmo", "rate0"},      {"vesmo", "rate1"},      {"vesmo", "rate2"},
-    {"vesmo", "rate3"},      {"vesmo", "interval"},   {"vesmo", "interval2"},
-    {"vesmo", "color0"},     {"vesmo", "color1"},     {"vesmo", "color2"},
-    {"vesmo", "color3"},     {"vesmo", "color4"},     {"vesmo", "color5"},
-    {"vesmo", "line"},       {"vesmo", "grad"},       {"vesmo", "adapter"},
-    {"form", "Top"},         {"form", "Left"},        {"form", "Height"},
-    {"form", "Width"},       {"form", "auto_width"},  {"form", "always_on_top"},
-    {"form", "title"},       {"form", "2line"},       {"form", "order"},
-    {"font", "Charset"},     {"font", "Color"},       {"font", "Name"},
-    {"font", "Size"},        {"font", "bold"},        {"font", "italic"},
-    {"form", "minimized"},   {"form", "mono"},        {"vesmo", "scale"},
-    {"font2", "Charset"},    {"font2", "Name"},       {"font2", "Size"},
-    {"font2", "bold"},       {"font2", "italic"},
-}};
+// Defaults from the state name the design's state (check marks, the design fonts): the window's
+// design must match them, which a test checks.
+inline constexpr std::array<KeySpec, 41> kSettingsKeys = [] {
+    using namespace key_list_detail;
+    return std::array<KeySpec, 41>{{
+        {{"vesmo", "disp_graph"}, kBool, kState, true, 0},
+        {{"vesmo", "disp_digit"}, kBool, kState, true, 1},
+        {{"vesmo", "graph_mode"}, kInt, kConstant, 2, 2},
+        {{"vesmo", "rate0"}, kInt, kState, 9, 3},  // the automatic item, second to last
+        {{"vesmo", "rate2"}, kInt, kConstant, 10000000, 5},
+        {{"vesmo", "rate1"}, kInt, kState, 9, 4},
+        {{"vesmo", "rate3"}, kInt, kConstant, 10000000, 6},
+        {{"vesmo", "interval"}, kInt, kConstant, 1, 7},  // 5秒
+        {{"vesmo", "interval2"}, kInt, kConstant, 60000, 8},
+        {{"vesmo", "color0"}, kInt, kConstant, 0x808000, 9},
+        {{"vesmo", "color1"}, kInt, kConstant, 0, 10},
+        {{"vesmo", "color2"}, kInt, kConstant, 0x00FFFF, 11},
+        {{"vesmo", "color3"}, kInt, kConstant, 0x808000, 12},
+        {{"vesmo", "color4"}, kInt, kConstant, 0, 13},
+        {{"vesmo", "color5"}, kInt, kConstant, 0x00FFFF, 14},
+        {{"vesmo", "line"}, kBool, kState, true, 15},
+        {{"vesmo", "grad"}, kBool, kState, false, 16},
+        {{"form", "Top"}, kInt, kConstant, 0, 18},
+        {{"form", "Left"}, kInt, kConstant, 0, 19},
+        {{"form", "Height"}, kInt, kConstant, 100, 20},
+        {{"form", "Width"}, kInt, kConstant, 200, 21},
+        {{"form", "auto_width"}, kBool, kState, true, 22},
+        {{"form", "always_on_top"}, kBool, kState, true, 23},
+        {{"form", "title"}, kBool, kState, true, 24},
+        {{"form", "2line"}, kBool, kState, false, 25},
+        {{"form", "order"}, kBool, kState, true, 26},
+        {{"font", "Charset"}, kInt, kState, 128, 27},
+        {{"font", "Color"}, kInt, kState, kClWindowText, 28},
+        {{"font", "Name"}, kText, kState, "ＭＳ Ｐゴシック", 29},
+        {{"font", "Size"}, kInt, kState, std::monostate{}, 30},
+        {{"font", "bold"}, kBool, kState, false, 31},
+        {{"font", "italic"}, kBool, kState, false, 32},
+        {{"font2", "Charset"}, kInt, kState, 128, 36},
+        {{"font2", "Name"}, kText, kState, "ＭＳ Ｐゴシック", 37},
+        {{"font2", "Size"}, kInt, kState, std::monostate{}, 38},
+        {{"font2", "bold"}, kBool, kConstant, false, 39},
+        {{"font2", "italic"}, kBool, kConstant, true, 40},
+        {{"form", "minimized"}, kInt, kConstant, 0, 33},
+        {{"form", "mono"}, kBool, kState, false, 34},
+        {{"vesmo", "adapter"}, kText, kConstant, "全アダプタ合計", 17},
+        {{"vesmo", "scale"}, kBool, kState, false, 35},
+    }};
+}();
 
-// Where a table differs from the list: names and types in read order, the write order, and the
-// defaults the table gives on a target in its design state. Empty when they agree.
-std::vector<std::string> KeyListDifferences(const std::vector<KeyName>& names,
-                                            const std::vector<ValueType>& types,
-                                            const std::vector<KeyName>& write_order,
-                                            const std::vector<SettingValue>& design_defaults);
+static_assert(kSettingsKeys[Index(Setting::kScale)].name.key == "scale");
+static_assert(kSettingsKeys[Index(Setting::kFontCharset)].name.section == "font");
 
-template <typename Target>
-std::vector<std::string> DifferencesFromKeyList(const SettingsTable<Target>& table,
-                                                const Target& design_state) {
-    std::vector<KeyName> names;
-    std::vector<ValueType> types;
-    std::vector<SettingValue> defaults;
-    for (const auto& key : table.keys) {
-        names.push_back(key.name);
-        types.push_back(key.type);
-        defaults.push_back(key.default_value(design_state));
-    }
-    return KeyListDifferences(names, types, table.write_order, defaults);
+// A listed default, for the window's starting state.
+constexpr std::int32_t DefaultInt(Setting key) {
+    return std::get<std::int32_t>(kSettingsKeys[Index(key)].listed_default);
+}
+constexpr bool DefaultBool(Setting key) {
+    return std::get<bool>(kSettingsKeys[Index(key)].listed_default);
+}
+constexpr std::string_view DefaultText(Setting key) {
+    return std::get<std::string_view>(kSettingsKeys[Index(key)].listed_default);
 }
 
 }  // namespace settings

@@ -1,7 +1,5 @@
 #include "settings/key_table.h"
 
-#include <algorithm>
-
 namespace settings {
 namespace {
 
@@ -61,26 +59,42 @@ void WriteValue(ProfileFile& file, const KeyName& name, ValueType type, const Se
     }
 }
 
-std::vector<std::string> TableShapeProblems(const std::vector<KeyName>& keys,
-                                            const std::vector<KeyName>& write_order) {
-    std::vector<std::string> problems;
-    const auto count = [](const std::vector<KeyName>& list, const KeyName& name) {
-        return std::count(list.begin(), list.end(), name);
-    };
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (std::find(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(i), keys[i]) !=
-            keys.begin() + static_cast<std::ptrdiff_t>(i)) {
-            problems.push_back(ToString(keys[i]) + " is read twice");
-        }
-        if (count(write_order, keys[i]) == 0)
-            problems.push_back(ToString(keys[i]) + " is never written");
+SettingValue ConstantDefault(const KeySpec& key) {
+    const ListedDefault& listed = key.listed_default;
+    switch (key.type) {
+        case ValueType::kInt:
+            if (const auto* i = std::get_if<std::int32_t>(&listed)) return *i;
+            return std::int32_t{0};
+        case ValueType::kBool:
+            if (const auto* b = std::get_if<bool>(&listed)) return *b;
+            return false;
+        case ValueType::kText:
+            if (const auto* t = std::get_if<std::string_view>(&listed)) return std::string(*t);
+            return std::string();
     }
-    for (std::size_t i = 0; i < write_order.size(); ++i) {
-        const KeyName& name = write_order[i];
-        if (count(keys, name) == 0) problems.push_back(ToString(name) + " is written but no key");
-        if (std::find(write_order.begin(), write_order.begin() + static_cast<std::ptrdiff_t>(i),
-                      name) != write_order.begin() + static_cast<std::ptrdiff_t>(i)) {
-            problems.push_back(ToString(name) + " is written twice");
+    return std::int32_t{0};
+}
+
+std::vector<std::string> KeyListProblems(std::span<const KeySpec> keys) {
+    std::vector<std::string> problems;
+    std::vector<int> writes(keys.size(), 0);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (keys[j].name == keys[i].name) {
+                problems.push_back(ToString(keys[i].name) + " is listed twice");
+            }
+        }
+        if (keys[i].write_position < keys.size()) {
+            ++writes[keys[i].write_position];
+        } else {
+            problems.push_back(ToString(keys[i].name) + " is written at " +
+                               std::to_string(keys[i].write_position) + ", past the last write");
+        }
+    }
+    for (std::size_t w = 0; w < writes.size(); ++w) {
+        if (writes[w] != 1) {
+            problems.push_back("write " + std::to_string(w) + " is taken by " +
+                               std::to_string(writes[w]) + " keys");
         }
     }
     return problems;

@@ -1,10 +1,13 @@
-// A typed table of settings keys: where each value lives in the file, its type and default, and
-// how it is read into and written from the object that holds the settings while the program runs.
+// A typed table of settings keys: where each value lives in the file, its type and default, its
+// place among the writes, and how it is read into and written from the object that holds the
+// settings while the program runs.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -36,63 +39,155 @@ SettingValue ReadValue(const ProfileFile& file, const KeyName& name, ValueType t
 // Writes one value in the form of its type.
 void WriteValue(ProfileFile& file, const KeyName& name, ValueType type, const SettingValue& value);
 
-template <typename Target>
-struct SettingKey {
+enum class DefaultSource {
+    kConstant,      // the listed constant always
+    kCurrentState,  // what the target holds when the key is read (its design at start-up)
+};
+
+// A listed default: the constant, or for a key whose default is the target's state, that state in
+// the design where it is known; monostate where it depends on the system (a font's size).
+using ListedDefault = std::variant<std::monostate, std::int32_t, bool, std::string_view>;
+
+// One key as the files know it: where it lives, its type and default, and its place among the
+// writes at close (which differ from the order of the reads).
+struct KeySpec {
     KeyName name;
     ValueType type;
-    // Asked right before the key is read, so it may follow the target's current state.
-    std::function<SettingValue(const Target&)> default_value;
-    std::function<void(Target&, const SettingValue&)> read_into;
+    DefaultSource source;
+    ListedDefault listed_default;
+    std::uint8_t write_position;
+};
+
+// The constant default as a value of the key's type.
+SettingValue ConstantDefault(const KeySpec& key);
+
+// Problems in a key list: a key listed twice, write positions that are not 0..n-1 once each.
+std::vector<std::string> KeyListProblems(std::span<const KeySpec> keys);
+
+// A key list, in the order start-up reads it, bound to the object that holds the values while the
+// program runs: for each key how a value read is applied and where the value written comes from.
+template <typename Target>
+class SettingsTable {
+  public:
+    using ReadInto = std::function<void(Target&, const SettingValue&)>;
     // nullopt: the key is not written this time.
-    std::function<std::optional<SettingValue>(const Target&)> written_from;
-};
+    using WrittenFrom = std::function<std::optional<SettingValue>(const Target&)>;
 
-// Keys in the order start-up reads them, and the order of the writes at close, which differs.
-template <typename Target>
-struct SettingsTable {
-    std::vector<SettingKey<Target>> keys;
-    std::vector<KeyName> write_order;
+    explicit SettingsTable(std::span<const KeySpec> keys) : keys_(keys), bindings_(keys.size()) {}
 
-    const SettingKey<Target>* Find(const KeyName& name) const {
-        for (const auto& key : keys) {
-            if (key.name == name) return &key;
-        }
-        return nullptr;
+    // read_into(target, value); written_from(target) gives the value, or an optional of it.
+    template <typename ReadFn, typename WriteFn>
+    void Int(std::size_t key, ReadFn read_into, WriteFn written_from) {
+        Bind<std::int32_t>(key, ValueType::kInt, std::move(read_into), std::move(written_from));
     }
+    template <typename ReadFn, typename WriteFn>
+    void Bool(std::size_t key, ReadFn read_into, WriteFn written_from) {
+        Bind<bool>(key, ValueType::kBool, std::move(read_into), std::move(written_from));
+    }
+    template <typename ReadFn, typename WriteFn>
+    void Text(std::size_t key, ReadFn read_into, WriteFn written_from) {
+        Bind<std::string>(key, ValueType::kText, std::move(read_into), std::move(written_from));
+    }
+
+    std::span<const KeySpec> keys() const { return keys_; }
+    // Keys bound with the wrong type, twice or not at all; empty when every key is bound once.
+    std::vector<std::string> Problems() const {
+        std::vector<std::string> all = problems_;
+        for (std::size_t i = 0; i < keys_.size(); ++i) {
+            if (!bindings_[i].read_into) all.push_back(ToString(keys_[i].name) + " is not bound");
+        }
+        return all;
+    }
+
+    // Asked right before the key is read, so a default from the state sees the keys read before.
+    SettingValue DefaultFor(std::size_t key, const Target& target) const {
+        if (keys_[key].source == DefaultSource::kCurrentState) {
+            if (auto state = bindings_[key].written_from(target)) return *std::move(state);
+        }
+        return ConstantDefault(keys_[key]);
+    }
+    void Apply(std::size_t key, Target& target, const SettingValue& value) const {
+        bindings_[key].read_into(target, value);
+    }
+    std::optional<SettingValue> ValueOf(std::size_t key, const Target& target) const {
+        return bindings_[key].written_from(target);
+    }
+    // Key indexes in the order of the writes at close.
+    std::vector<std::size_t> WriteOrder() const {
+        std::vector<std::size_t> order(keys_.size());
+        for (std::size_t i = 0; i < keys_.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+            return keys_[a].write_position < keys_[b].write_position;
+        });
+        return order;
+    }
+
+  private:
+    struct Binding {
+        ReadInto read_into;
+        WrittenFrom written_from;
+    };
+
+    template <typename Value, typename ReadFn, typename WriteFn>
+    void Bind(std::size_t key, ValueType type, ReadFn read_into, WriteFn written_from) {
+        if (key >= keys_.size()) {
+            problems_.push_back("key " + std::to_string(key) + " is not listed");
+            return;
+        }
+        if (keys_[key].type != type) {
+            problems_.push_back(ToString(keys_[key].name) + " is bound as " +
+                                std::string(ToString(type)) + ", listed as " +
+                                std::string(ToString(keys_[key].type)));
+        }
+        if (bindings_[key].read_into)
+            problems_.push_back(ToString(keys_[key].name) + " is bound twice");
+        bindings_[key].read_into = [read_into](Target& target, const SettingValue& value) {
+            if (const auto* v = std::get_if<Value>(&value)) read_into(target, *v);
+        };
+        bindings_[key].written_from =
+            [written_from](const Target& target) -> std::optional<SettingValue> {
+            using Result = std::invoke_result_t<WriteFn, const Target&>;
+            if constexpr (std::is_same_v<Result, std::optional<Value>>) {
+                const std::optional<Value> value = written_from(target);
+                if (!value) return std::nullopt;
+                return SettingValue(*value);
+            } else {
+                return SettingValue(Value(written_from(target)));
+            }
+        };
+    }
+
+    std::span<const KeySpec> keys_;
+    std::vector<Binding> bindings_;
+    std::vector<std::string> problems_;
 };
-
-// Problems in a table's own shape: a key listed twice, a write of no key, a key never written.
-std::vector<std::string> TableShapeProblems(const std::vector<KeyName>& keys,
-                                            const std::vector<KeyName>& write_order);
-
-template <typename Target>
-std::vector<KeyName> KeyNames(const SettingsTable<Target>& table) {
-    std::vector<KeyName> names;
-    for (const auto& key : table.keys) names.push_back(key.name);
-    return names;
-}
 
 // Each value is applied right after it is read, so later defaults and keys see it.
 template <typename Target>
 void ReadSettings(const SettingsTable<Target>& table, const ProfileFile& file, Target& target) {
-    for (const auto& key : table.keys) {
-        key.read_into(target, ReadValue(file, key.name, key.type, key.default_value(target)));
+    for (std::size_t i = 0; i < table.keys().size(); ++i) {
+        const KeySpec& key = table.keys()[i];
+        table.Apply(i, target, ReadValue(file, key.name, key.type, table.DefaultFor(i, target)));
     }
 }
 
 template <typename Target>
 void WriteSettings(const SettingsTable<Target>& table, const Target& target, ProfileFile& file) {
-    for (const KeyName& name : table.write_order) {
-        const SettingKey<Target>* key = table.Find(name);
-        if (key == nullptr) continue;
-        if (const auto value = key->written_from(target)) WriteValue(file, name, key->type, *value);
+    for (const std::size_t i : table.WriteOrder()) {
+        const KeySpec& key = table.keys()[i];
+        if (const auto value = table.ValueOf(i, target))
+            WriteValue(file, key.name, key.type, *value);
     }
 }
 
-// One pass at start-up: a missing or unreadable file reads as all defaults.
+// One pass at start-up: a missing or unreadable file reads as all defaults. Gives why a file that
+// exists could not be read (ok otherwise): the close will then not replace it.
 template <typename Target>
-void ReadSettingsFile(const std::string& path, const SettingsTable<Target>& table, Target& target) {
-    ReadSettings(table, ProfileFile::Load(path), target);
+FileStatus ReadSettingsFile(const std::string& path, const SettingsTable<Target>& table,
+                            Target& target) {
+    const ProfileFile file = ProfileFile::Load(path);
+    ReadSettings(table, file, target);
+    return file.load_status();
 }
 
 // One pass at close over the file as it is on disk now, saved in one crash-safe step.
@@ -102,74 +197,6 @@ FileStatus WriteSettingsFile(const std::string& path, const SettingsTable<Target
     ProfileFile file = ProfileFile::Load(path);
     WriteSettings(table, target, file);
     return file.Save();
-}
-
-namespace key_table_detail {
-
-template <typename Value, typename Target, typename Fn>
-std::function<SettingValue(const Target&)> DefaultFrom(Fn fn) {
-    if constexpr (std::is_invocable_v<Fn, const Target&>) {
-        return [fn](const Target& target) { return SettingValue(Value(fn(target))); };
-    } else {
-        const Value constant(fn);
-        return [constant](const Target&) { return SettingValue(constant); };
-    }
-}
-
-template <typename Value, typename Target, typename Fn>
-std::function<void(Target&, const SettingValue&)> ReadInto(Fn fn) {
-    return [fn](Target& target, const SettingValue& value) { fn(target, std::get<Value>(value)); };
-}
-
-template <typename Value, typename Target, typename Fn>
-std::function<std::optional<SettingValue>(const Target&)> WrittenFrom(Fn fn) {
-    return [fn](const Target& target) -> std::optional<SettingValue> {
-        using Result = std::invoke_result_t<Fn, const Target&>;
-        if constexpr (std::is_same_v<Result, std::optional<Value>>) {
-            const std::optional<Value> value = fn(target);
-            if (!value) return std::nullopt;
-            return SettingValue(*value);
-        } else {
-            return SettingValue(Value(fn(target)));
-        }
-    };
-}
-
-template <typename Value, typename Target, typename DefaultFn, typename ReadFn, typename WriteFn>
-SettingKey<Target> MakeKey(std::string_view section, std::string_view key, ValueType type,
-                           DefaultFn default_value, ReadFn read_into, WriteFn written_from) {
-    return SettingKey<Target>{KeyName{section, key}, type,
-                              DefaultFrom<Value, Target>(std::move(default_value)),
-                              ReadInto<Value, Target>(std::move(read_into)),
-                              WrittenFrom<Value, Target>(std::move(written_from))};
-}
-
-}  // namespace key_table_detail
-
-// The default is a constant or a function of the target; read_into(target, value);
-// written_from(target) gives the value, or an optional of it to leave the key out.
-template <typename Target, typename DefaultFn, typename ReadFn, typename WriteFn>
-SettingKey<Target> IntKey(std::string_view section, std::string_view key, DefaultFn default_value,
-                          ReadFn read_into, WriteFn written_from) {
-    return key_table_detail::MakeKey<std::int32_t, Target>(
-        section, key, ValueType::kInt, std::move(default_value), std::move(read_into),
-        std::move(written_from));
-}
-
-template <typename Target, typename DefaultFn, typename ReadFn, typename WriteFn>
-SettingKey<Target> BoolKey(std::string_view section, std::string_view key, DefaultFn default_value,
-                           ReadFn read_into, WriteFn written_from) {
-    return key_table_detail::MakeKey<bool, Target>(section, key, ValueType::kBool,
-                                                   std::move(default_value), std::move(read_into),
-                                                   std::move(written_from));
-}
-
-template <typename Target, typename DefaultFn, typename ReadFn, typename WriteFn>
-SettingKey<Target> TextKey(std::string_view section, std::string_view key, DefaultFn default_value,
-                           ReadFn read_into, WriteFn written_from) {
-    return key_table_detail::MakeKey<std::string, Target>(
-        section, key, ValueType::kText, std::move(default_value), std::move(read_into),
-        std::move(written_from));
 }
 
 }  // namespace settings

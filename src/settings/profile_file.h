@@ -12,6 +12,10 @@
 
 namespace settings {
 
+// Far more than any settings file holds (the program writes about a kilobyte), and little enough
+// to read at start-up in a moment.
+inline constexpr std::size_t kLargestProfileBytes = std::size_t{16} << 20;
+
 // The file's text is code page 932; names and values passed in and out are UTF-8.
 //
 // Reading follows the profile rules: section and key names match without regard to ASCII case,
@@ -27,9 +31,11 @@ class ProfileFile {
   public:
     ProfileFile() = default;
 
-    // A missing file gives an empty profile that Save() creates.
+    // A missing file gives an empty profile that Save() creates. A file beyond
+    // kLargestProfileBytes is not read: the profile is empty and load_status() says why.
     static ProfileFile Load(const std::string& path);
-    static ProfileFile FromBytes(std::string_view bytes);
+    // Bytes beyond kLargestProfileBytes give an empty profile that refuses to be saved.
+    static ProfileFile FromBytes(std::string bytes);
 
     const std::string& path() const { return path_; }
     // Not ok when the file exists but could not be read; Save() then refuses to replace it.
@@ -51,25 +57,37 @@ class ProfileFile {
     FileStatus Save() const;
 
   private:
-    enum class LineKind { kOther, kSection, kEntry };
+    enum class LineKind : std::uint8_t { kOther, kSection, kEntry };
+    enum class LineEnd : std::uint8_t { kNone, kCrLf, kLf, kCr };
+    // A line as places in text_, some 20 bytes whatever the line holds: names and values are
+    // decoded only when a lookup needs them.
     struct Line {
-        std::string raw;     // bytes as on disk, without the line end
-        std::string ending;  // "\r\n", "\n", "\r", or "" for a last line without one
+        std::uint32_t start = 0;  // the line's bytes in text_, without the line end
+        std::uint32_t size = 0;
+        // The section or key name, trimmed: bytes of the line, or (name_decoded) UTF-8 text in
+        // decoded_names_, for a section line that had to be decoded to find its closing "]".
+        std::uint32_t name_start = 0;
+        std::uint32_t name_size = 0;
         LineKind kind = LineKind::kOther;
-        std::string name;         // section or key name, UTF-8, trimmed
-        std::string value;        // entry value, UTF-8, trimmed and unquoted
-        std::size_t key_end = 0;  // raw bytes up to the end of the key name
+        LineEnd ending = LineEnd::kNone;
+        bool name_decoded = false;
     };
 
-    void Parse(Line& line) const;
-    Line MakeLine(std::string raw) const;
+    std::string_view Raw(const Line& line) const;
+    std::string_view Name(const Line& line) const;
+    bool NameMatches(const Line& line, std::string_view name, bool name_is_ascii) const;
+    void Parse(Line& line);
+    Line MakeLine(std::string_view raw);
     std::optional<std::size_t> FindSection(std::string_view section) const;
     std::size_t SectionEnd(std::size_t header) const;
     std::optional<std::size_t> FindEntry(std::string_view section, std::string_view key) const;
-    void InsertLine(std::size_t position, std::string raw);
+    void InsertLine(std::size_t position, std::string_view raw);
 
     Cp932Codec codec_;
+    std::string text_;  // the file's bytes, then the bytes of lines written since
+    std::string decoded_names_;
     std::vector<Line> lines_;
+    std::vector<std::uint32_t> sections_;  // the section lines, in order
     std::string path_;
     FileStatus load_status_;
 };

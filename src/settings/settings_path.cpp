@@ -17,7 +17,9 @@ std::string ProcessCurrentDirectory() {
 }
 
 std::string SettingsFileName(const std::string& directory, int number) {
-    return directory + "/vesmo" + std::to_string(number) + ".ini";
+    // One separator, also after a folder that ends with one (the root).
+    const bool ends_with_separator = !directory.empty() && directory.back() == '/';
+    return directory + (ends_with_separator ? "" : "/") + "vesmo" + std::to_string(number) + ".ini";
 }
 
 std::string SettingsFileLocator::SettingsFilePath(SettingsMoment moment) {

@@ -14,7 +14,7 @@ enum class SettingsMoment { kStartUp, kClose };
 // write then fails there instead of landing in the file system's root.
 std::string ProcessCurrentDirectory();
 
-// directory + "/" + "vesmo" + number + ".ini"; the separator is added even after a trailing one.
+// directory + "/" + "vesmo" + number + ".ini", with one separator also where directory ends in one.
 std::string SettingsFileName(const std::string& directory, int number);
 
 class SettingsFileLocator {

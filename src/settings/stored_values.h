@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace settings {
 
@@ -16,5 +17,13 @@ std::int32_t FullScaleOrDefault(std::int32_t stored, std::int32_t default_value)
 
 // A stored interval in milliseconds ("interval2"): 0 or below gives the default.
 std::int32_t IntervalOrDefault(std::int32_t stored, std::int32_t default_value);
+
+// The largest font size in points a stored "Size" may give: far beyond any rate text a screen
+// shows, and small enough that the size in pixels cannot overflow.
+inline constexpr std::int32_t kLargestFontPoints = 512;
+
+// A stored font size in points ("Size" of "font" and "font2"): 0 or below means no size (the
+// font keeps its own), and sizes above kLargestFontPoints are clamped to it.
+std::optional<std::int32_t> FontPointsOrNone(std::int32_t stored);
 
 }  // namespace settings

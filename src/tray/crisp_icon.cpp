@@ -3,6 +3,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 
 namespace tray {
 
@@ -16,7 +17,7 @@ class CrispIconEngine final : public QIconEngine {
         if (image_.isNull() || rect.isEmpty()) return;
         // Scale to the device's own pixels so the painter draws 1:1 and blends nothing.
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        QImage scaled = ScaleNearest(image_, (QSizeF(rect.size()) * ratio).toSize());
+        QImage scaled = CrispScaled(image_, (QSizeF(rect.size()) * ratio).toSize());
         scaled.setDevicePixelRatio(ratio);
         painter->save();
         painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -27,7 +28,7 @@ class CrispIconEngine final : public QIconEngine {
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
-        return QPixmap::fromImage(ScaleNearest(image_, size));
+        return QPixmap::fromImage(CrispScaled(image_, size));
     }
 
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override {
@@ -54,6 +55,22 @@ QImage ScaleNearest(const QImage& image, QSize size) {
     if (image.isNull() || size.isEmpty()) return {};
     if (image.size() == size) return image;
     return image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+QImage CrispScaled(const QImage& image, QSize size) {
+    if (image.isNull() || size.isEmpty()) return {};
+    const int factor = std::min(size.width() / image.width(), size.height() / image.height());
+    if (factor < 1) return ScaleNearest(image, size);
+    if (image.size() == size) return image;
+    QImage canvas(size, QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32);
+    const int left = (size.width() - image.width() * factor) / 2;
+    const int top = (size.height() - image.height() * factor) / 2;
+    for (int y = 0; y < image.height() * factor; ++y)
+        for (int x = 0; x < image.width() * factor; ++x)
+            canvas.setPixel(left + x, top + y, source.pixel(x / factor, y / factor));
+    return canvas;
 }
 
 QIcon CrispIcon(const QImage& image) { return QIcon(new CrispIconEngine(image)); }

@@ -3,6 +3,7 @@
 #include <QCursor>
 
 #include "tray/crisp_icon.h"
+#include "tray/status_notifier_item.h"
 #include "tray/tray_image.h"
 #include "tray/tray_tip.h"
 
@@ -26,28 +27,54 @@ TrayIcon::TrayIcon(QObject* parent) : QObject(parent) {
     connect(&icon_, &QSystemTrayIcon::activated, this, &TrayIcon::OnActivated);
 }
 
+TrayIcon::~TrayIcon() = default;
+
 void TrayIcon::Add() {
     ShowProgramPicture();
     icon_.setToolTip(QString());
+    if (!notifier_ && StatusNotifierItem::WatcherPresent()) {
+        notifier_ = std::make_unique<StatusNotifierItem>();
+        connect(notifier_.get(), &StatusNotifierItem::Activated, this, &TrayIcon::RestoreRequested);
+        connect(notifier_.get(), &StatusNotifierItem::ContextMenuRequested, this,
+                &TrayIcon::MenuRequested);
+    }
+    if (notifier_) {
+        notifier_->SetImage(ProgramIconImage());
+        notifier_->SetToolTip(QString());
+        if (notifier_->Register()) return;
+        notifier_.reset();  // the bus refused the item: Qt's icon it is
+    }
     icon_.show();
 }
 
-void TrayIcon::Remove() { icon_.hide(); }
+void TrayIcon::Remove() {
+    if (notifier_) notifier_->Unregister();
+    icon_.hide();
+}
+
+bool TrayIcon::IsAdded() const { return notifier_ ? notifier_->IsRegistered() : icon_.isVisible(); }
+
+void TrayIcon::ShowImage(const QImage& image, const QIcon& icon) {
+    icon_.setIcon(icon);
+    if (notifier_) notifier_->SetImage(image);
+}
 
 void TrayIcon::ShowProgramPicture() {
     shown_.reset();
-    icon_.setIcon(ProgramIcon());
+    ShowImage(ProgramIconImage(), ProgramIcon());
 }
 
 void TrayIcon::ShowPicture(const TrayPicture& picture) {
     if (shown_ && *shown_ == picture) return;
-    icon_.setIcon(CrispIcon(TrayPictureImage(picture)));
+    const QImage image = TrayPictureImage(picture);
+    ShowImage(image, CrispIcon(image));
     shown_ = picture;
 }
 
 void TrayIcon::SetTip(const QString& text) {
     const QString tip = TrayTipText(text);
     if (tip != icon_.toolTip()) icon_.setToolTip(tip);
+    if (notifier_) notifier_->SetToolTip(tip);
 }
 
 void TrayIcon::OnActivated(QSystemTrayIcon::ActivationReason reason) {

@@ -7,11 +7,14 @@
 #include <QPoint>
 #include <QString>
 #include <QSystemTrayIcon>
+#include <memory>
 #include <optional>
 
 #include "tray/tray_picture.h"
 
 namespace tray {
+
+class StatusNotifierItem;
 
 // What a mouse action on the icon asks of the program.
 enum class TrayClick { OpenMenu, Restore, Nothing };
@@ -23,14 +26,18 @@ class TrayIcon : public QObject {
 
   public:
     explicit TrayIcon(QObject* parent = nullptr);
+    ~TrayIcon() override;
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
     // Shows the icon with the program's picture and no tip. Without a tray host the icon stays
-    // wanted and appears as soon as a host starts.
+    // wanted and appears as soon as a host starts. With a StatusNotifierWatcher on the session
+    // bus the icon is the program's own StatusNotifierItem, else Qt's icon (XEmbed).
     void Add();
     void Remove();
-    bool IsAdded() const { return icon_.isVisible(); }
+    bool IsAdded() const;
+    // The StatusNotifierItem while the icon is one; null otherwise.
+    const StatusNotifierItem* NotifierItem() const { return notifier_.get(); }
 
     void ShowProgramPicture();
     // Hands the picture to the tray unless it is the one the icon already shows: the tray host
@@ -39,18 +46,25 @@ class TrayIcon : public QObject {
     // The tip, cut to what the notification area has always held.
     void SetTip(const QString& text);
 
-    // The desktop's icon object itself; its activated() signal is what the tray host reports.
+    // Qt's icon object: its activated() signal is what an XEmbed tray host reports. It holds
+    // the picture and the tip also while the StatusNotifierItem shows them.
     QSystemTrayIcon& Native() { return icon_; }
 
   signals:
-    // The command menu is to open with its top left corner at this screen position.
+    // The command menu is to open with its top left corner at this screen position: the cursor
+    // on an XEmbed tray, the place a StatusNotifier host gives.
     void MenuRequested(const QPoint& global_pos);
+    // A left double click on an XEmbed tray; a StatusNotifier host's Activate, which stands for
+    // it there, as those hosts have no double click.
     void RestoreRequested();
 
   private:
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
 
+    void ShowImage(const QImage& image, const QIcon& icon);
+
     QSystemTrayIcon icon_;
+    std::unique_ptr<StatusNotifierItem> notifier_;
     std::optional<TrayPicture> shown_;  // empty while the program's picture is shown
 };
 

@@ -57,7 +57,7 @@ QIcon ProgramIcon() { return CrispIcon(ProgramIconImage()); }
 
 bool WriteProgramIconPng(const QString& path, int size) {
     if (size <= 0) return false;
-    return ScaleNearest(ProgramIconImage(), QSize(size, size)).save(path, "PNG");
+    return CrispScaled(ProgramIconImage(), QSize(size, size)).save(path, "PNG");
 }
 
 }  // namespace tray

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace dialogs {
 namespace {
@@ -209,6 +210,27 @@ TEST(DottedAddress, BytesInMemoryOrder) {
     EXPECT_EQ(DottedAddress(0), "0.0.0.0");
     EXPECT_EQ(DottedAddress(FromBytes(255, 255, 255, 255)), "255.255.255.255");
     EXPECT_EQ(DottedAddress(FromBytes(10, 0, 200, 7)), "10.0.200.7");
+}
+
+TEST(Ipv6AddressText, ShortFormWithTheScopeWhenThereIsOne) {
+    struct Case {
+        std::vector<int> bytes;
+        iphlp::DWORD scope;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{}, 0, "::"},
+        {{0xFD, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 0, "fd00::1"},
+        {{0x20, 0x01, 0x0D, 0xB8, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80}, 0, "2001:db8:1::80"},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 192, 0, 2, 1}, 0, "::ffff:192.0.2.1"},
+        {{0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}, 3, "fe80::2%3"},
+    };
+    for (const Case& c : cases) {
+        iphlp::IN6_ADDR address{};
+        for (std::size_t i = 0; i < c.bytes.size(); ++i)
+            address.Byte[i] = static_cast<iphlp::BYTE>(c.bytes[i]);
+        EXPECT_EQ(Ipv6AddressText(address, c.scope), c.text);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 
 #include "message_recorder.h"
 #include "scripted_iphlp.h"
@@ -107,11 +108,19 @@ TEST_F(Form2Test, DesignPositionsFontsAndWindow) {
     EXPECT_EQ(form.parentWidget(), nullptr);  // a window of its own, not the opener's child
     EXPECT_EQ(form.font().family(), "ＭＳ Ｐゴシック");
     EXPECT_EQ(form.font().pixelSize(), 12);
-    EXPECT_EQ(form.Edit1->geometry(), QRect(86, 14, 195, 24));
-    EXPECT_EQ(form.ListBox1->geometry(), QRect(98, 72, 183, 35));
-    EXPECT_EQ(form.ComboBox1->geometry(), QRect(107, 134, 174, 24));
-    EXPECT_EQ(form.Edit3->geometry(), QRect(164, 163, 117, 24));
-    EXPECT_EQ(form.StaticText11->geometry(), QRect(186, 273, 45, 21));
+    // Fields sit at their design places unless their caption, in the face at hand, would run
+    // into them: then they start just clear of it and keep their right edge.
+    const auto expect_field = [](const QWidget* caption, const QWidget* field, QRect design) {
+        const int left = std::max(design.left(), caption->geometry().right() + 3);
+        EXPECT_EQ(field->geometry(), QRect(QPoint(left, design.top()), design.bottomRight()))
+            << field->objectName().toStdString();
+    };
+    expect_field(form.StaticText1, form.Edit1, QRect(86, 14, 195, 24));
+    expect_field(form.StaticText3, form.ListBox1, QRect(98, 72, 183, 35));
+    expect_field(form.StaticText5, form.ComboBox1, QRect(107, 134, 174, 24));
+    expect_field(form.StaticText4, form.Edit3, QRect(164, 163, 117, 24));
+    EXPECT_EQ(form.StaticText11->y(), 273);
+    EXPECT_EQ(form.StaticText11->height(), 21);
     EXPECT_EQ(form.Button2->geometry(), QRect(112, 313, 75, 25));
     EXPECT_EQ(form.Button2->text(), "閉じる(&X)");
     EXPECT_EQ(form.Button2->font().pixelSize(), 13);

@@ -1,5 +1,6 @@
 #include "dialogs/form4.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -443,7 +444,11 @@ TEST_F(Form4Test, DesignAndAnchorsFollowTheWindowSize) {
     EXPECT_EQ(form.Rows().headerData(3, Qt::Horizontal).toString(), "Port");
     EXPECT_EQ(form.Rows().headerData(4, Qt::Horizontal).toString(), "Status");
     EXPECT_EQ(form.ListView1->horizontalHeader()->sectionSize(0), 120);
-    EXPECT_EQ(form.ListView1->horizontalHeader()->sectionSize(1), 50);
+    // The port columns: 50 as designed, or as wide as a five-digit port needs in the face at hand.
+    EXPECT_GE(form.ListView1->horizontalHeader()->sectionSize(1), 50);
+    EXPECT_EQ(form.ListView1->horizontalHeader()->sectionSize(3),
+              form.ListView1->horizontalHeader()->sectionSize(1));
+    EXPECT_EQ(form.ListView1->horizontalHeader()->sectionSize(4), 120);
     EXPECT_EQ(form.ListView1->selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_EQ(form.ListView1->selectionBehavior(), QAbstractItemView::SelectRows);
 
@@ -457,6 +462,131 @@ TEST_F(Form4Test, DesignAndAnchorsFollowTheWindowSize) {
     EXPECT_EQ(form.Button2->geometry(), QRect(510, 368, 75, 25));
     EXPECT_EQ(form.Button3->geometry(), QRect(420, 336, 75, 25));
     EXPECT_EQ(form.RadioButton1->geometry(), QRect(222, 363, 129, 17));
+}
+
+}  // namespace
+}  // namespace dialogs
+
+namespace dialogs {
+namespace {
+
+iphlp::IN6_ADDR Addr6(const char* text) {
+    iphlp::IN6_ADDR a{};
+    inet_pton(AF_INET6, text, a.Byte);
+    return a;
+}
+
+iphlp::MIB_TCP6ROW Row6(iphlp::DWORD state, const char* local, unsigned local_port,
+                        const char* remote, unsigned remote_port, iphlp::DWORD scope = 0) {
+    iphlp::MIB_TCP6ROW row{};
+    row.State = state;
+    row.LocalAddr = Addr6(local);
+    row.dwLocalScopeId = scope;
+    row.dwLocalPort = Port(local_port);
+    row.RemoteAddr = Addr6(remote);
+    row.dwRemoteScopeId = scope;
+    row.dwRemotePort = Port(remote_port);
+    return row;
+}
+
+std::vector<iphlp::MIB_TCP6ROW> SampleTable6() {
+    iphlp::MIB_TCP6ROW listening = Row6(iphlp::MIB_TCP_STATE_LISTEN, "::", 22, "::", 0);
+    listening.dwRemotePort = Port(4660);
+    return {listening, Row6(iphlp::MIB_TCP_STATE_ESTAB, "fd00::10", 51000, "2001:db8::80", 443),
+            Row6(iphlp::MIB_TCP_STATE_TIME_WAIT, "fe80::1", 51001, "fe80::2", 22, 3)};
+}
+
+// IPv6 names with fixed answers, counting the questions.
+struct NameTable6 {
+    std::map<std::string, std::string> names;  // by the address's short form
+    std::mutex lock;
+    std::map<std::string, int> asked;
+
+    ReverseResolver6 Resolver() {
+        return [this](const iphlp::IN6_ADDR& address) -> std::optional<std::string> {
+            char text[INET6_ADDRSTRLEN];
+            inet_ntop(AF_INET6, address.Byte, text, sizeof text);
+            std::lock_guard guard(lock);
+            ++asked[text];
+            const auto found = names.find(text);
+            if (found == names.end()) return std::nullopt;
+            return found->second;
+        };
+    }
+};
+
+TEST_F(Form4Test, Ipv6RowsFollowTheIpv4OnesWithTheSameColumns) {
+    script.SetTcpTable(SampleTable());
+    script.SetTcp6Table(SampleTable6());
+    NameTable6 names6;
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver(), names6.Resolver());
+    EXPECT_TRUE(messages.texts.isEmpty());
+    ASSERT_EQ(form.Rows().rowCount(), 9);
+    EXPECT_EQ(RowTexts(form, 5)[0], "93.184.216.34");  // the IPv4 rows first, as before
+    EXPECT_EQ(RowTexts(form, 6), (QStringList{"::", "0", "::", "22", "LISTEN"}));
+    EXPECT_EQ(RowTexts(form, 7),
+              (QStringList{"2001:db8::80", "443", "fd00::10", "51000", "ESTABLISHED"}));
+    EXPECT_EQ(RowTexts(form, 8),
+              (QStringList{"fe80::2%3", "22", "fe80::1%3", "51001", "TIME_WAIT"}));
+    EXPECT_EQ(form.ConnectionTable6()->size(), 3u);
+    EXPECT_TRUE(names6.asked.empty());
+}
+
+TEST_F(Form4Test, Ipv6AddressesGetTheirNamesEachLookedUpOnce) {
+    script.SetTcpTable(SampleTable());
+    script.SetTcp6Table(SampleTable6());
+    names.names = {{kWeb, "example.org"}};
+    NameTable6 names6;
+    names6.names = {{"2001:db8::80", "v6.example.org"}, {"fd00::10", "\u202Eevil.lan"}};
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver(), names6.Resolver());
+    form.RadioButton2->click();
+    form.Button1->click();
+    ASSERT_TRUE(WaitUntilFilled(form));
+    EXPECT_EQ(form.Rows().CellText(1, 0), "example.org");
+    EXPECT_EQ(form.Rows().CellText(7, 0), "v6.example.org");
+    EXPECT_EQ(form.Rows().CellText(7, 2), "<U+202E>evil.lan");  // read as it is stored
+    EXPECT_EQ(form.Rows().CellText(8, 0), "fe80::2%3");  // no name: numeric, with its scope
+    const std::map<std::string, int> once = {
+        {"::", 1}, {"2001:db8::80", 1}, {"fd00::10", 1}, {"fe80::1", 1}, {"fe80::2", 1}};
+    EXPECT_EQ(names6.asked, once);
+}
+
+TEST_F(Form4Test, AFailedIpv6ReadingFailsTheRefreshAndNoIpv6TableIsNoError) {
+    script.SetTcpTable(SampleTable());
+    script.SetTcp6Table(SampleTable6());
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
+    ASSERT_EQ(form.Rows().rowCount(), 9);
+    script.SetTcp6TableResult(iphlp::ERROR_GEN_FAILURE);
+    form.Button1->click();
+    EXPECT_EQ(messages.texts, QStringList{"接続情報取得時にエラーが発生しました。"});
+    EXPECT_EQ(form.Rows().rowCount(), 9);  // the list and its tables stay
+    // A system without IPv6: the IPv4 rows alone, no message.
+    script.SetTcp6TableResult(iphlp::ERROR_NOT_SUPPORTED);
+    form.Button1->click();
+    EXPECT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(form.Rows().rowCount(), 6);
+}
+
+TEST_F(Form4ScriptTest, ScriptsGetTheNumericIpv6RemoteAddress) {
+    WriteScript("ping.bat");
+    WriteScript("tracert.bat");
+    script.SetTcpTable(SampleTable());
+    script.SetTcp6Table(SampleTable6());
+    NameTable6 names6;
+    names6.names = {{"2001:db8::80", "v6.example.org"}};
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver(), names6.Resolver());
+    form.RadioButton2->setChecked(true);
+    form.Button1->click();
+    ASSERT_TRUE(WaitUntilFilled(form));
+    SelectRow(form, 7);
+    form.Button3->click();
+    EXPECT_EQ(Arguments("ping.bat"), "1\n2001:db8::80\n");
+    SelectRow(form, 8);
+    form.Button4->click();
+    EXPECT_EQ(Arguments("tracert.bat"), "1\nfe80::2%3\n");
+    SelectRow(form, 6);  // listening on [::]: no remote end
+    form.Button3->click();
+    EXPECT_EQ(messages.texts, QStringList{"接続待ち状態です。\n（接続先はありません）"});
 }
 
 }  // namespace

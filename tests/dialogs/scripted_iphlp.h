@@ -54,6 +54,8 @@ class ScriptedIphlp {
             Proc<ScriptSetNetworkParamsResultFn>(kScriptSetNetworkParamsResult);
         SetTcpTableRows = Proc<ScriptSetTcpTableFn>(kScriptSetTcpTable);
         SetTcpTableResult = Proc<ScriptSetTcpTableResultFn>(kScriptSetTcpTableResult);
+        SetTcp6TableRows = Proc<ScriptSetTcp6TableFn>(kScriptSetTcp6Table);
+        SetTcp6TableResult = Proc<ScriptSetTcp6TableResultFn>(kScriptSetTcp6TableResult);
         Reset();
     }
     ~ScriptedIphlp() {
@@ -62,6 +64,9 @@ class ScriptedIphlp {
 
     void SetTcpTable(const std::vector<iphlp::MIB_TCPROW>& rows) {
         SetTcpTableRows(rows.data(), static_cast<std::uint32_t>(rows.size()));
+    }
+    void SetTcp6Table(const std::vector<iphlp::MIB_TCP6ROW>& rows) {
+        SetTcp6TableRows(rows.data(), static_cast<std::uint32_t>(rows.size()));
     }
 
     ScriptResetFn Reset = nullptr;
@@ -81,6 +86,8 @@ class ScriptedIphlp {
     ScriptSetNetworkParamsResultFn SetNetworkParamsResult = nullptr;
     ScriptSetTcpTableFn SetTcpTableRows = nullptr;
     ScriptSetTcpTableResultFn SetTcpTableResult = nullptr;
+    ScriptSetTcp6TableFn SetTcp6TableRows = nullptr;
+    ScriptSetTcp6TableResultFn SetTcp6TableResult = nullptr;
 
   private:
     template <typename Fn>

@@ -190,12 +190,36 @@ TEST(DotStyleTest, FullScaleDotFillsTheScatterSizeInsideTheBox) {
     EXPECT_EQ(dots[3].state.brush_color, BlendColor(kRed200, 0, 15));
 }
 
-TEST(DotStyleTest, DotLargerThanTheBoxGoesToTheTopLeftCorner) {
+TEST(DotStyleTest, DotLargerThanTheBoxIsNotDrawn) {
     GraphInput input = ColouredInput(kModeDots);
     SetSent(input, 5, 2000);  // twice the full scale: 184 wide, taller than the box
     SetPlace(input, 5, 30000, 30000);
+    SetSent(input, 6, 1000);  // exactly the full scale: 92, still inside
+    SetPlace(input, 6, 30000, 30000);
     const auto dots = StyleCalls(Draw(input), CanvasOp::Ellipse);
-    EXPECT_EQ(dots.at(5).rect, (Rect{0, 0, 184, 184}));
+    ASSERT_EQ(dots.size(), 39u);
+    for (const CanvasCall& dot : dots) EXPECT_LT(dot.rect.right - dot.rect.left, 106);
+    EXPECT_EQ(dots.at(5).rect, (Rect{85, 11, 177, 103}));  // sample 6, one place earlier
+}
+
+// A star's size follows the sent rate without a full scale, so a fast link makes stars larger
+// than the box; none of them is drawn, neither filled nor as the newest outline.
+TEST(StarStyleTest, StarLargerThanTheBoxIsNotDrawn) {
+    struct Case {
+        double rate;  // bps; sizes: trunc(92 * rate / 10000)
+        bool drawn;
+    };
+    for (const Case c : {Case{11521, true}, Case{11522, false}, Case{300000, false}}) {
+        GraphInput input = ColouredInput(kModeStar);
+        for (int i = 0; i < 20; ++i) {
+            SetSent(input, i, c.rate);
+            SetPlace(input, i, 20000, 20000);
+        }
+        RecordingCanvas canvas;
+        const DrawResult result = DrawGraph(canvas, input);
+        EXPECT_EQ(StyleCalls(canvas, CanvasOp::Polygon).size(), c.drawn ? 19u : 0u) << c.rate;
+        EXPECT_EQ(result.star_outline.has_value(), c.drawn) << c.rate;
+    }
 }
 
 TEST(ScatterTest, SizeAndPlacement) {
@@ -203,8 +227,9 @@ TEST(ScatterTest, SizeAndPlacement) {
     EXPECT_EQ(ScatterSize(100, 300), 100);
     EXPECT_EQ(ScatterSize(1920, 1080), 960);
     EXPECT_EQ(ScatterPlace(32767, 32767, 10, 185, 105), (Point{175, 95}));
-    EXPECT_EQ(ScatterPlace(32767, 32767, 106, 185, 105), (Point{0, 0}));
-    EXPECT_EQ(ScatterPlace(32767, 32767, 186, 185, 300), (Point{0, 0}));
+    EXPECT_EQ(ScatterPlace(32767, 32767, 105, 185, 105), (Point{80, 0}));
+    EXPECT_EQ(ScatterPlace(32767, 32767, 106, 185, 105), std::nullopt);
+    EXPECT_EQ(ScatterPlace(32767, 32767, 186, 185, 300), std::nullopt);
 }
 
 TEST(StarStyleTest, ThresholdIsAboveOneThousandBps) {
@@ -229,8 +254,8 @@ TEST(StarStyleTest, AlwaysTheSentSeriesAndTheNewestOnlyAsAPendingOutline) {
         input.sent_first = sent_first;
         input.wide_pen = false;
         for (int i = 0; i < 20; ++i) SetRcvd(input, i, 50000);  // never drawn as stars
-        SetSent(input, 0, 20000);
-        SetSent(input, 19, 5000);  // the newest: size 46
+        SetSent(input, 0, 8000);                                // size 73, inside the box
+        SetSent(input, 19, 5000);                               // the newest: size 46
         SetPlace(input, 19, 32767, 0);
         RecordingCanvas canvas;
         const DrawResult result = DrawGraph(canvas, input);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "linux/netns.h"
@@ -28,6 +29,7 @@ struct Entry {
     GetIfEntryFn if_entry = nullptr;
     GetAdaptersInfoFn adapters_info = nullptr;
     VesmoGetIfCounterTableFn counter_table = nullptr;
+    VesmoGetIfCountersFn if_counters = nullptr;
 };
 
 // One link as iproute2 reports it.
@@ -176,7 +178,8 @@ class KernelModule : public ::testing::Test {
         api_.if_entry = module_->Proc<GetIfEntryFn>(kGetIfEntry);
         api_.adapters_info = module_->Proc<GetAdaptersInfoFn>(kGetAdaptersInfo);
         api_.counter_table = module_->Proc<VesmoGetIfCounterTableFn>(kVesmoGetIfCounterTable);
-        ASSERT_TRUE(api_.if_entry && api_.adapters_info && api_.counter_table);
+        api_.if_counters = module_->Proc<VesmoGetIfCountersFn>(kVesmoGetIfCounters);
+        ASSERT_TRUE(api_.if_entry && api_.adapters_info && api_.counter_table && api_.if_counters);
     }
 
     static std::uint32_t IndexOf(const NetworkNamespace& ns, const std::string& name) {
@@ -370,6 +373,34 @@ MIB_IFROW Row(const Entry& api, const NetworkNamespace& ns, DWORD index) {
     row.dwIndex = index;
     ns.RunInside([&] { EXPECT_EQ(api.if_entry(&row), NO_ERROR); });
     return row;
+}
+
+TEST_F(KernelModule, OneLinksCountersFollowTheThreadFromNamespaceToNamespace) {
+    const std::uint32_t veth_a = IndexOf(*ns_a_, "veth-a");
+    const std::uint32_t veth_b = IndexOf(*ns_b_, "veth-b");
+    SendKnownTraffic(*ns_a_, *ns_b_, 20, 500);
+    // One thread, so the socket the module keeps for it must follow it into the second namespace.
+    std::thread worker([&] {
+        for (const NetworkNamespace* ns : {ns_a_, ns_b_, ns_a_}) {
+            auto inside = ns->EnterOnThisThread();
+            ASSERT_TRUE(inside.has_value());
+            const bool in_a = ns == ns_a_;
+            const auto table = ReadCounterTable(api_);
+            VESMO_IFCOUNTERS row{};
+            row.dwIndex = in_a ? veth_a : veth_b;
+            ASSERT_EQ(api_.if_counters(&row), NO_ERROR) << ns->name();
+            const VESMO_IFCOUNTERS& listed = table.at(row.dwIndex);
+            EXPECT_EQ(row.dwCounterBits, 64u);
+            EXPECT_EQ(row.qwInOctets, listed.qwInOctets) << ns->name();
+            EXPECT_EQ(row.qwOutOctets, listed.qwOutOctets) << ns->name();
+            EXPECT_GT(in_a ? row.qwOutOctets : row.qwInOctets, 20u * 500) << ns->name();
+            VESMO_IFCOUNTERS none{};
+            none.dwIndex = 0x7FFFF000u;
+            EXPECT_EQ(api_.if_counters(&none), ERROR_NOT_FOUND);
+            EXPECT_EQ(api_.if_counters(nullptr), ERROR_INVALID_PARAMETER);
+        }
+    });
+    worker.join();
 }
 
 TEST_F(KernelModule, CountersGrowAsTheKernelCountsKnownTraffic) {

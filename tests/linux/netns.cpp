@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 #include <thread>
+#include <utility>
 
 namespace vesmo::test {
 
@@ -114,6 +115,28 @@ bool NetworkNamespace::RunInside(const std::function<void()>& fn) const {
     worker.join();
     if (!entered) ADD_FAILURE() << "could not enter network namespace " << name_;
     return entered;
+}
+
+std::optional<NetworkNamespace::ThreadEntry> NetworkNamespace::EnterOnThisThread() const {
+    int home = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+    int fd = open(("/run/netns/" + name_).c_str(), O_RDONLY | O_CLOEXEC);
+    const bool entered = home >= 0 && fd >= 0 && setns(fd, CLONE_NEWNET) == 0;
+    if (fd >= 0) close(fd);
+    if (!entered) {
+        if (home >= 0) close(home);
+        ADD_FAILURE() << "could not enter network namespace " << name_;
+        return std::nullopt;
+    }
+    return ThreadEntry(home);
+}
+
+NetworkNamespace::ThreadEntry::ThreadEntry(ThreadEntry&& other) noexcept
+    : home_(std::exchange(other.home_, -1)) {}
+
+NetworkNamespace::ThreadEntry::~ThreadEntry() {
+    if (home_ < 0) return;
+    if (setns(home_, CLONE_NEWNET) != 0) ADD_FAILURE() << "could not go back: " << errno;
+    close(home_);
 }
 
 std::optional<std::string> WhyNoNamespaces() {

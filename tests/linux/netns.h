@@ -42,6 +42,23 @@ class NetworkNamespace {
     // there stay in the namespace after the thread ends. False when the thread could not enter.
     bool RunInside(const std::function<void()>& fn) const;
 
+    // Moves the calling thread into the namespace until the guard goes, then back where it was:
+    // for code that must run on one thread, such as a window.
+    class ThreadEntry {
+      public:
+        ThreadEntry(ThreadEntry&& other) noexcept;
+        ThreadEntry& operator=(ThreadEntry&&) = delete;
+        ThreadEntry(const ThreadEntry&) = delete;
+        ThreadEntry& operator=(const ThreadEntry&) = delete;
+        ~ThreadEntry();
+
+      private:
+        friend class NetworkNamespace;
+        explicit ThreadEntry(int home) : home_(home) {}
+        int home_ = -1;  // the namespace the thread came from
+    };
+    std::optional<ThreadEntry> EnterOnThisThread() const;
+
   private:
     explicit NetworkNamespace(std::string name) : name_(std::move(name)) {}
     std::string name_;

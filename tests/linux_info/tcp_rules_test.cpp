@@ -270,3 +270,136 @@ TEST(InetDiag, RequestAsksForIpv4TcpInStatesOneToTwelve) {
 
 }  // namespace
 }  // namespace vesmo::linux_iphlp
+
+namespace vesmo::linux_iphlp {
+namespace {
+
+iphlp::IN6_ADDR Addr6(const char* text) {
+    iphlp::IN6_ADDR a{};
+    inet_pton(AF_INET6, text, a.Byte);
+    return a;
+}
+
+std::string Text6(const iphlp::IN6_ADDR& a) {
+    char text[INET6_ADDRSTRLEN];
+    return inet_ntop(AF_INET6, a.Byte, text, sizeof text);
+}
+
+TEST(ProcNetTcp6, ParsesFourAddressWordsAsTheyAre) {
+    const char* text =
+        "  sl  local_address                         remote_address                        st\n"
+        "   0: 00000000000000000000000000000000:0016 00000000000000000000000000000000:0000 0A "
+        "00000000:00000000 00:00000000 00000000     0        0 1 1\n"
+        "   1: 000000FD00000000000000000100000:01BB 00000000000000000000000000000000:0000 0A\n"
+        "   2: 0000FDFD000000000000000001000000:01BB 0000FDFD000000000000000002000000:D431 01 "
+        "00000000:00000000\n"
+        "   3: 0000000000000000FFFF00000100007F:1F90 0000000000000000FFFF00000100007F:C350 06\n";
+    const auto rows = ParseProcNetTcp6(text);
+    ASSERT_EQ(rows.size(), 3u);  // line 1 has a word one digit short
+    EXPECT_EQ(rows[0].State, iphlp::MIB_TCP_STATE_LISTEN);
+    EXPECT_EQ(Text6(rows[0].LocalAddr), "::");
+    EXPECT_EQ(PortOf(rows[0].dwLocalPort), 22u);
+    EXPECT_EQ(rows[1].State, iphlp::MIB_TCP_STATE_ESTAB);
+    EXPECT_EQ(Text6(rows[1].LocalAddr), "fdfd::1");
+    EXPECT_EQ(PortOf(rows[1].dwLocalPort), 443u);
+    EXPECT_EQ(Text6(rows[1].RemoteAddr), "fdfd::2");
+    EXPECT_EQ(PortOf(rows[1].dwRemotePort), 0xD431u);
+    EXPECT_EQ(rows[1].dwLocalScopeId, 0u);
+    EXPECT_EQ(Text6(rows[2].LocalAddr), "::ffff:127.0.0.1");
+    EXPECT_EQ(rows[2].State, iphlp::MIB_TCP_STATE_TIME_WAIT);
+}
+
+TEST(Sockstat6, CountsHashedIpv6Sockets) {
+    EXPECT_EQ(ParseSockstat6TcpCount("TCP6: inuse 7\nUDP6: inuse 2\n"), 7u);
+    EXPECT_EQ(ParseSockstat6TcpCount("UDP6: inuse 2\nTCP6: inuse 12\n"), 12u);
+    EXPECT_FALSE(ParseSockstat6TcpCount("UDP6: inuse 2\n"));
+    EXPECT_FALSE(ParseSockstat6TcpCount("TCP6: inuse x\n"));
+}
+
+TEST(InetDiag6, MessageBecomesARowWithTheScopeOfALinkLocalAddress) {
+    struct Case {
+        const char* local;
+        const char* remote;
+        iphlp::DWORD local_scope, remote_scope;
+    };
+    for (const Case c : {Case{"fe80::1", "fe80::2", 7, 7}, Case{"fd00::1", "2001:db8::9", 0, 0},
+                         Case{"fe80::1", "::", 7, 0}}) {
+        std::vector<std::uint32_t> words(
+            (NLMSG_HDRLEN + sizeof(inet_diag_msg)) / sizeof(std::uint32_t) + 1, 0);
+        auto* header = reinterpret_cast<nlmsghdr*>(words.data());
+        header->nlmsg_len = static_cast<std::uint32_t>(NLMSG_HDRLEN + sizeof(inet_diag_msg));
+        header->nlmsg_type = SOCK_DIAG_BY_FAMILY;
+        inet_diag_msg msg{};
+        msg.idiag_family = AF_INET6;
+        msg.idiag_state = 1;
+        msg.id.idiag_sport = htons(8080);
+        msg.id.idiag_dport = htons(51000);
+        msg.id.idiag_if = 7;
+        inet_pton(AF_INET6, c.local, msg.id.idiag_src);
+        inet_pton(AF_INET6, c.remote, msg.id.idiag_dst);
+        std::memcpy(reinterpret_cast<char*>(words.data()) + NLMSG_HDRLEN, &msg, sizeof msg);
+        const auto row = Tcp6RowOfDiagMessage(*header);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->State, iphlp::MIB_TCP_STATE_ESTAB);
+        EXPECT_EQ(Text6(row->LocalAddr), c.local);
+        EXPECT_EQ(Text6(row->RemoteAddr), c.remote);
+        EXPECT_EQ(PortOf(row->dwLocalPort), 8080u);
+        EXPECT_EQ(PortOf(row->dwRemotePort), 51000u);
+        EXPECT_EQ(row->dwLocalScopeId, c.local_scope) << c.local;
+        EXPECT_EQ(row->dwRemoteScopeId, c.remote_scope) << c.remote;
+        // The IPv4 reader leaves IPv6 messages alone, and the other way round.
+        EXPECT_FALSE(TcpRowOfDiagMessage(*header));
+    }
+    const NetlinkRequest request = MakeTcp6DumpRequest();
+    inet_diag_req_v2 body;
+    std::memcpy(&body, request.data() + NLMSG_HDRLEN, sizeof body);
+    EXPECT_EQ(body.sdiag_family, AF_INET6);
+    EXPECT_EQ(body.idiag_states, 0x1FFEu);
+}
+
+TEST(Tcp6Sort, OrdersOnLocalThenRemoteEndpointsByTheirNumbers) {
+    auto row = [](const char* local, unsigned lport, const char* remote, unsigned rport) {
+        iphlp::MIB_TCP6ROW r{};
+        r.LocalAddr = Addr6(local);
+        r.dwLocalPort = PortField(static_cast<std::uint16_t>(lport));
+        r.RemoteAddr = Addr6(remote);
+        r.dwRemotePort = PortField(static_cast<std::uint16_t>(rport));
+        return r;
+    };
+    std::vector<iphlp::MIB_TCP6ROW> rows = {
+        row("fd00::2", 80, "::", 0),       row("fd00::1", 443, "fd00::9", 2),
+        row("fd00::1", 443, "fd00::9", 1), row("fd00::1", 256, "fd00::a", 1),
+        row("::1", 65535, "::1", 1),       row("fd00::1", 443, "fd00::8", 70),
+        row("fe80::1", 1, "fe80::2", 1),   row("fd00::1:0", 1, "::", 0)};
+    SortTcpRows(rows);
+    std::vector<std::string> order;
+    for (const auto& r : rows)
+        order.push_back(Text6(r.LocalAddr) + " " + std::to_string(PortOf(r.dwLocalPort)) + " " +
+                        Text6(r.RemoteAddr) + " " + std::to_string(PortOf(r.dwRemotePort)));
+    EXPECT_EQ(order, (std::vector<std::string>{"::1 65535 ::1 1", "fd00::1 256 fd00::a 1",
+                                               "fd00::1 443 fd00::8 70", "fd00::1 443 fd00::9 1",
+                                               "fd00::1 443 fd00::9 2", "fd00::2 80 :: 0",
+                                               "fd00::1:0 1 :: 0", "fe80::1 1 fe80::2 1"}));
+}
+
+TEST(Tcp6TableBuffer, CountThenFiftyTwoByteRowsByTheTwoCallConvention) {
+    std::vector<iphlp::MIB_TCP6ROW> rows(3);
+    rows[2].State = iphlp::MIB_TCP_STATE_LISTEN;
+    iphlp::ULONG size = 0;
+    EXPECT_EQ(WriteTcp6Table(rows, nullptr, &size), iphlp::ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_GE(size, 4u + 3u * 52u);
+    std::vector<std::byte> buffer(4 + 3 * 52);
+    size = static_cast<iphlp::ULONG>(buffer.size());
+    auto* table = reinterpret_cast<iphlp::MIB_TCP6TABLE*>(buffer.data());
+    ASSERT_EQ(WriteTcp6Table(rows, table, &size), iphlp::NO_ERROR);
+    EXPECT_EQ(table->dwNumEntries, 3u);
+    iphlp::DWORD state = 0;
+    std::memcpy(&state, buffer.data() + 4 + 2 * 52, 4);
+    EXPECT_EQ(state, iphlp::MIB_TCP_STATE_LISTEN);
+    iphlp::ULONG small = 4 + 2 * 52;
+    EXPECT_EQ(WriteTcp6Table(rows, table, &small), iphlp::ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(WriteTcp6Table(rows, table, nullptr), iphlp::ERROR_INVALID_PARAMETER);
+}
+
+}  // namespace
+}  // namespace vesmo::linux_iphlp

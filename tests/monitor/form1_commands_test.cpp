@@ -1,7 +1,10 @@
 // The appearance, scale and interval commands of the main window, with their modal boxes
 // answered as a user would.
 #include <QColorDialog>
+#include <QFile>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -247,6 +250,79 @@ TEST_F(CommandWindow, BoxesSpeakJapanese) {
     form_->menu_intmanu->Click();
     EXPECT_TRUE(answer.Answered());
     EXPECT_TRUE(buttons.contains(QStringLiteral("キャンセル"))) << buttons.join('|').toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+void Accept(QWidget* box) { qobject_cast<QDialog*>(box)->accept(); }
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The stored font as written by the close: the lines of one section, name in code page 932.
+QByteArray FontSection(const QByteArray& file, const char* section) {
+    const QByteArray head = QByteArray("[") + section + "]\r\n";
+    const qsizetype from = file.indexOf(head);
+    if (from < 0) return {};
+    const qsizetype to = file.indexOf("\r\n[", from + head.size());
+    return file.mid(from + head.size(), to < 0 ? -1 : to + 2 - from - head.size());
+}
+
+// "ＭＳ Ｐゴシック" in code page 932.
+const QByteArray kPGothicCp932("\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e");
+
+TEST_F(CommandWindow, FontBoxConfirmedUnchangedChangesNeitherFontNorFile) {
+    const QFont label = form_->Label1->font();
+    const QFont scale = form_->PaintBox1->font();
+    for (vcl::TMenuItem* item : {form_->menu_fontdigit, form_->N1}) {
+        ModalAnswer answer(Accept);
+        item->Click();
+        EXPECT_TRUE(answer.Answered());
+    }
+    EXPECT_EQ(form_->Label1->font(), label);
+    EXPECT_EQ(form_->PaintBox1->font(), scale);
+    form_->close();
+    const QByteArray file = ReadFile(dir_.path() + QStringLiteral("/vesmo0.ini"));
+    EXPECT_EQ(FontSection(file, "font"),
+              "Charset=128\r\nColor=-2147483640\r\nName=" + kPGothicCp932 +
+                  "\r\nSize=9\r\nbold=0\r\nitalic=0\r\n");
+    EXPECT_EQ(FontSection(file, "font2"),
+              "Charset=128\r\nName=" + kPGothicCp932 + "\r\nSize=9\r\nbold=0\r\nitalic=1\r\n");
+}
+
+// The round trip of a chosen font, and a name stored with a foundry by an earlier version.
+TEST_F(CommandWindow, ChosenFontComesBackAtTheNextStartWithoutAFoundry) {
+    ModalAnswer answer([](QWidget* box) {
+        box->findChild<QListWidget*>(QStringLiteral("style_list"))->setCurrentRow(3);
+        box->findChild<QLineEdit*>(QStringLiteral("size_edit"))->setText(QStringLiteral("12"));
+        Accept(box);
+    });
+    form_->menu_fontdigit->Click();
+    ASSERT_TRUE(answer.Answered());
+    form_->close();
+    form_.reset();
+    const QString path = dir_.path() + QStringLiteral("/vesmo0.ini");
+    QByteArray file = ReadFile(path);
+    EXPECT_EQ(FontSection(file, "font"),
+              "Charset=128\r\nColor=-2147483640\r\nName=" + kPGothicCp932 +
+                  "\r\nSize=12\r\nbold=1\r\nitalic=1\r\n");
+    file.replace("[font2]\r\nCharset=128\r\nName=" + kPGothicCp932,
+                 "[font2]\r\nCharset=128\r\nName=C059 [UKWN]");
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(file);
+    }
+    form_ = MakeForm();
+    EXPECT_EQ(form_->Label1->font().pixelSize(), 16);
+    EXPECT_TRUE(form_->Label1->font().bold());
+    EXPECT_TRUE(form_->Label1->font().italic());
+    form_->close();
+    EXPECT_TRUE(ReadFile(path).contains("[font2]\r\nCharset=128\r\nName=C059\r\nSize=9\r\n"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <algorithm>
 
 #include "monitor/form_fixture.h"
 
@@ -126,6 +127,29 @@ TEST_F(SamplingWindow, AdapterListFailureMessages) {
     }
 }
 
+TEST_F(SamplingWindow, StartUpMessagesWaitInOrderBeforeSamplingAndTheTray) {
+    script_.SetAdaptersInfoResult(232);
+    monitor::FormEnvironment env = Environment({"11-22-33-44-55-66"});
+    struct Shown {
+        QString text;
+        bool window_shown;
+    };
+    std::vector<Shown> shown;
+    env.startup_message = [&](const QString& text) {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        shown.push_back({text, std::any_of(windows.begin(), windows.end(),
+                                           [](const QWidget* w) { return w->isVisible(); })});
+    };
+    monitor::TForm1 form(std::move(env));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "このＰＣにはアダプタ情報がありません。");
+    EXPECT_TRUE(shown[1].text.startsWith("ご指定のインターフェースが見つかりません。"));
+    for (const Shown& s : shown) EXPECT_FALSE(s.window_shown);
+    // Nothing is left open to answer later, and sampling starts after them.
+    EXPECT_TRUE(OpenMessages().isEmpty());
+    EXPECT_TRUE(form.Timer1.Enabled());
+}
+
 TEST_F(SamplingWindow, SwitchingInterfaceClearsHistoryAndRebases) {
     auto form = MakeForm();
     form->Timer1.SetInterval(1000);
@@ -156,6 +180,98 @@ TEST_F(SamplingWindow, NoSettingsFileGivesDesignDefaults) {
     EXPECT_EQ(form->menu_rcvd->Tag, 9);
     EXPECT_TRUE(form->menu_adapall->Checked());
     EXPECT_TRUE(form->Timer1.Enabled());
+}
+
+TEST_F(SamplingWindow, RatesDivideByTheTimeThatReallyPassed) {
+    auto form = MakeForm({"00-a0-c9-12-34-56"});
+    form->Timer1.SetInterval(1000);
+    // 10 kbit/s steady; the ticks come on time, late (a stalled thread) and early.
+    std::uint64_t in = 1000;
+    for (const int ms : {1000, 1500, 500, 1000}) {
+        AdvanceClock(std::chrono::milliseconds(ms));
+        in += 1250ull * static_cast<std::uint64_t>(ms) / 1000;
+        script_.SetCounters(2, in, 500);
+        form->Timer1Timer();
+        EXPECT_DOUBLE_EQ(form->RateHistory.rcvd[form->RateHistory.history_pos], 10000.0) << ms;
+    }
+    EXPECT_EQ(form->Label1->text(), "0.00 bps / 10.0 kbps ");
+}
+
+TEST_F(SamplingWindow, ReplugUnderANewIndexGoesOnWithoutSpikeOrBox) {
+    auto form = MakeForm({"00-a0-c9-12-34-57"});
+    form->Timer1.SetInterval(1000);
+    script_.SetCounters(3, 5000, 0);
+    form->Timer1Timer();
+    // The adapter comes back as index 13 with counters that started again.
+    script_.SetAdapterIndex(3, 13);
+    script_.SetCounters(13, 300, 40);
+    form->Timer1Timer();
+    EXPECT_TRUE(OpenMessages().isEmpty());
+    EXPECT_EQ(form->menu_if->Items(2)->Tag, 13);
+    EXPECT_DOUBLE_EQ(form->RateHistory.rcvd[2], 0.0);  // a new baseline, no spike
+    EXPECT_DOUBLE_EQ(form->RateHistory.sent[2], 0.0);
+    EXPECT_EQ(form->Hint, "全データ量\n受信： 300 Byte\n送信： 40.0 Byte");
+    script_.SetCounters(13, 300 + 1250, 40);
+    form->Timer1Timer();
+    EXPECT_DOUBLE_EQ(form->RateHistory.rcvd[3], 10000.0);
+    EXPECT_TRUE(OpenMessages().isEmpty());
+    // Healthy ticks never read the adapter list.
+    const int lists = script_.Calls("GetAdaptersInfo");
+    form->Timer1Timer();
+    EXPECT_EQ(script_.Calls("GetAdaptersInfo"), lists);
+}
+
+TEST_F(SamplingWindow, ALossIsToldOnceUntilTheAdapterIsBack) {
+    auto form = MakeForm({"00-a0-c9-12-34-56"});
+    const QStringList one_box{"ネットワークの送受信量取得時にエラーが起きました。"};
+    script_.SetFailing(2, true);
+    form->Timer1Timer();
+    EXPECT_EQ(OpenMessages(), one_box);
+    CloseMessages();
+    for (int i = 0; i < 3; ++i) form->Timer1Timer();
+    EXPECT_TRUE(OpenMessages().isEmpty());  // closed, and no new box each tick
+    script_.SetFailing(2, false);
+    form->Timer1Timer();
+    script_.SetFailing(2, true);
+    form->Timer1Timer();
+    EXPECT_EQ(OpenMessages(), one_box);  // a new loss is told again
+    for (double v : form->RateHistory.rcvd) EXPECT_GE(v, 0.0);
+}
+
+TEST_F(SamplingWindow, AnAdapterWithoutAddressIsFoundByName) {
+    script_.AddAdapter(4, "tun0", "", "");
+    script_.SetCounters(4, 100, 100);
+    auto form = MakeForm();
+    form->menu_if->Items(3)->Click();
+    ASSERT_TRUE(form->menu_if->Items(3)->Checked());
+    script_.SetAdapterIndex(4, 21);
+    form->Timer1Timer();
+    EXPECT_EQ(form->menu_if->Items(3)->Tag, 21);
+    script_.SetCounters(21, 100 + 6250, 100);
+    form->Timer1Timer();
+    EXPECT_DOUBLE_EQ(form->RateHistory.rcvd[2], 10000.0);  // the default interval of 5 s
+    EXPECT_TRUE(OpenMessages().isEmpty());
+}
+
+TEST_F(SamplingWindow, TheSumCountsHardwareAdaptersWhenThereIsOne) {
+    // eth0 a card, eth1 a veth whose traffic also crossed the card.
+    struct Case {
+        bool card;
+        double rcvd;
+    };
+    for (const Case c : {Case{true, 8000.0}, Case{false, 16000.0}}) {
+        script_.SetHasDevice(2, c.card);
+        script_.SetCounters(2, 0, 0);
+        script_.SetCounters(3, 0, 0);
+        auto form = MakeForm();
+        form->Timer1.SetInterval(1000);
+        script_.SetCounters(2, 1000, 0);
+        script_.SetCounters(3, 1000, 0);
+        form->Timer1Timer();
+        EXPECT_DOUBLE_EQ(form->RateHistory.rcvd[1], c.rcvd) << c.card;
+        // Each adapter stays choosable on its own.
+        EXPECT_EQ(form->menu_if->Count(), 3);
+    }
 }
 
 }  // namespace

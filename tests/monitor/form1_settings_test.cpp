@@ -1,10 +1,13 @@
 // The window's settings: its key table against the program's key list, a start without a file,
 // stored values applied, the file written at close, and instance files.
+#include <QDir>
 #include <QFile>
+#include <utility>
 
 #include "monitor/form_fixture.h"
 #include "settings/key_list.h"
 #include "settings/key_table.h"
+#include "settings/profile_file.h"
 
 namespace {
 
@@ -39,12 +42,21 @@ class WindowSettings : public FormTest {
     }
 };
 
-TEST_F(WindowSettings, TableFollowsTheKeyList) {
+TEST_F(WindowSettings, EveryListedKeyIsBoundOnceWithItsType) {
+    EXPECT_EQ(monitor::TForm1::SettingsKeys().Problems(), std::vector<std::string>{});
+}
+
+// Keys whose default is the window's state: the window's design is what the list says.
+TEST_F(WindowSettings, DesignStateIsTheListedDefault) {
     auto form = MakeForm();
     const auto table = monitor::TForm1::SettingsKeys();
-    EXPECT_EQ(settings::DifferencesFromKeyList(table, *form), std::vector<std::string>{});
-    EXPECT_EQ(settings::TableShapeProblems(settings::KeyNames(table), table.write_order),
-              std::vector<std::string>{});
+    for (std::size_t i = 0; i < table.keys().size(); ++i) {
+        const settings::KeySpec& key = table.keys()[i];
+        if (key.source != settings::DefaultSource::kCurrentState) continue;
+        if (std::holds_alternative<std::monostate>(key.listed_default)) continue;
+        EXPECT_EQ(table.DefaultFor(i, *form), settings::ConstantDefault(key))
+            << settings::ToString(key.name);
+    }
 }
 
 TEST_F(WindowSettings, WithoutAFileTheDefaultsStand) {
@@ -81,6 +93,43 @@ TEST_F(WindowSettings, StoredValuesAreApplied) {
     EXPECT_TRUE(form->Label1->font().bold());
     EXPECT_FALSE(form->PaintBox1->font().italic());
     EXPECT_TRUE(form->menu_if->Items(1)->Checked());
+}
+
+// Qt's warnings while a form reads its file, such as "Pixel size <= 0".
+class QtWarnings {
+  public:
+    QtWarnings() { previous_ = qInstallMessageHandler(&QtWarnings::Record); }
+    ~QtWarnings() { qInstallMessageHandler(previous_); }
+    static QStringList& Recorded() {
+        static QStringList recorded;
+        return recorded;
+    }
+
+  private:
+    static void Record(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg) Recorded() << text;
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
+TEST_F(WindowSettings, HugeFontSizesAreClampedAndWrittenBackClamped) {
+    // 2147483647 points overflowed on the way to pixels: Qt refused the size with a warning.
+    Store(0, "[font]\r\nSize=2147483647\r\n[font2]\r\nSize=600\r\n");
+    QtWarnings::Recorded().clear();
+    std::unique_ptr<monitor::TForm1> form;
+    {
+        QtWarnings warnings;
+        form = MakeForm();
+    }
+    EXPECT_FALSE(QtWarnings::Recorded().join('\n').contains(QStringLiteral("Pixel size")))
+        << QtWarnings::Recorded().join('\n').toStdString();
+    // 512 points at 96 pixels per inch.
+    EXPECT_EQ(form->Label1->font().pixelSize(), 683);
+    EXPECT_EQ(form->PaintBox1->font().pixelSize(), 683);
+    form->close();
+    const QByteArray after = Stored(0);
+    EXPECT_TRUE(after.contains("[font]\r\nSize=512\r\n")) << after.toStdString();
+    EXPECT_TRUE(after.contains("[font2]\r\nSize=512\r\n")) << after.toStdString();
 }
 
 TEST_F(WindowSettings, IndexesThatNameNoItemAndNonPositiveValuesFallBack) {
@@ -144,6 +193,24 @@ TEST_F(WindowSettings, EachInstanceWritesBackItsOwnFile) {
     EXPECT_TRUE(Stored(1).contains("Top=21\r\n"));
 }
 
+TEST_F(WindowSettings, APositionTheWindowSystemNeverReportsIsWrittenBackAsRead) {
+    // Wayland tells no window where it is: what the window holds is only what it asked for.
+    for (const bool reported : {true, false}) {
+        Store(0, "[form]\r\nTop=30\r\nLeft=40\r\nHeight=150\r\nWidth=260\r\n");
+        monitor::FormEnvironment env = Environment();
+        env.window_position_reported = reported;
+        auto form = std::make_unique<monitor::TForm1>(std::move(env));
+        form->SetOuterPosition(300, 200);
+        form->SetOuterSize(280, 160);
+        form->close();
+        const QByteArray stored = Stored(0);
+        EXPECT_TRUE(stored.contains(reported ? "Top=200\r\n" : "Top=30\r\n")) << reported;
+        EXPECT_TRUE(stored.contains(reported ? "Left=300\r\n" : "Left=40\r\n")) << reported;
+        // The size is the window's own, on Wayland too.
+        EXPECT_TRUE(stored.contains("Width=280\r\n")) << stored.toStdString();
+    }
+}
+
 TEST_F(WindowSettings, AdapterOnTheCommandLineWinsOverTheStoredOne) {
     Store(0, "[vesmo]\r\nadapter=00-A0-C9-12-34-99\r\n");
     auto form = MakeForm({"00-a0-c9-12-34-56"});
@@ -157,6 +224,91 @@ TEST_F(WindowSettings, FileThatCannotBeWrittenIsReportedWithItsPath) {
     form->close();
     ASSERT_EQ(fatal_messages_.size(), 1u);
     EXPECT_TRUE(fatal_messages_[0].contains(File(0))) << fatal_messages_[0].toStdString();
+}
+
+// Ending with no one at the screen: a failed save goes to standard error, never to a box.
+TEST_F(WindowSettings, UnattendedEndsReportAFailedSaveWithoutABox) {
+    const std::vector<std::pair<const char*, void (*)(monitor::TForm1&)>> ends = {
+        {"session end", [](monitor::TForm1& f) { f.CommitForSessionEnd(); }},
+        {"lost display", [](monitor::TForm1& f) { f.WriteSettingsAtExit(); }},
+    };
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("vesmo0.ini")));
+    for (const auto& [name, end] : ends) {
+        SCOPED_TRACE(name);
+        fatal_messages_.clear();
+        console_messages_.clear();
+        auto form = MakeForm();
+        end(*form);
+        EXPECT_TRUE(fatal_messages_.empty());
+        ASSERT_EQ(console_messages_.size(), 1u);
+        EXPECT_EQ(console_messages_[0], QStringLiteral("設定ファイルを保存できませんでした。\n") +
+                                            File(0) + QStringLiteral(": Is a directory"));
+        form->close();  // the settings were written once already
+        EXPECT_EQ(console_messages_.size() + fatal_messages_.size(), 1u);
+    }
+}
+
+TEST_F(WindowSettings, WriteAtExitSavesTheStateTheWindowHolds) {
+    auto form = MakeForm();
+    form->SetOuterPosition(30, 20);
+    form->menu_rcvd->Items(1)->Click();  // 64kbps
+    form->WriteSettingsAtExit();
+    const QByteArray after = Stored(0);
+    EXPECT_TRUE(after.contains("\r\nrate0=1\r\n")) << after.toStdString();
+    EXPECT_TRUE(after.contains("\r\nTop=20\r\nLeft=30\r\n")) << after.toStdString();
+    EXPECT_TRUE(console_messages_.empty());
+}
+
+TEST_F(WindowSettings, FileBeyondTheLimitIsNotReadAndNotOverwritten) {
+    const QByteArray huge = QByteArray("[form]\r\nTop=40\r\n") +
+                            QByteArray(static_cast<qsizetype>(settings::kLargestProfileBytes), ';');
+    Store(0, huge);
+    auto form = MakeForm();
+    EXPECT_EQ(form->OuterBounds().y(), 0);  // the defaults
+    const QStringList messages = OpenMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("設定ファイルを読み込めませんでした。")));
+    EXPECT_TRUE(messages[0].contains(File(0) + QStringLiteral(": ファイルが大きすぎます")))
+        << messages[0].toStdString();
+    CloseMessages();
+    form->close();
+    EXPECT_EQ(Stored(0), huge);
+    ASSERT_EQ(fatal_messages_.size(), 1u);
+    EXPECT_TRUE(fatal_messages_[0].contains(QStringLiteral("大きすぎます")));
+}
+
+TEST_F(WindowSettings, ReadOnlyFileIsReadButNotReplacedAndTheCloseSaysWhy) {
+    Store(0, "[form]\r\nTop=40\r\n");
+    QFile::setPermissions(File(0), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    auto form = MakeForm();
+    EXPECT_EQ(form->OuterBounds().y(), 40);
+    form->SetOuterPosition(0, 41);
+    form->close();
+    EXPECT_EQ(Stored(0), QByteArray("[form]\r\nTop=40\r\n"));
+    ASSERT_EQ(fatal_messages_.size(), 1u);
+    EXPECT_EQ(fatal_messages_[0], QStringLiteral("設定ファイルを保存できませんでした。\n") +
+                                      File(0) + QStringLiteral(": 読み取り専用のファイルです"));
+}
+
+TEST_F(WindowSettings, WithoutAnInstanceNumberItSaysSoAndWritesNothing) {
+    // The counter's folder is a link: no number can be held there.
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("real-run")));
+    ASSERT_TRUE(QFile::link(dir_.path() + QStringLiteral("/real-run"),
+                            dir_.path() + QStringLiteral("/run")));
+    Store(0, "[form]\r\nTop=40\r\n");
+    auto form = MakeForm();
+    EXPECT_EQ(form->OuterBounds().y(), 40);  // the file is still read
+    const QStringList messages = OpenMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral(
+        "実行中のインスタンスの番号を管理できないため、終了時に設定を保存しません。")))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(dir_.path() + QStringLiteral("/run")));
+    CloseMessages();
+    form->SetOuterPosition(0, 41);
+    form->close();
+    EXPECT_EQ(Stored(0), QByteArray("[form]\r\nTop=40\r\n"));
+    EXPECT_TRUE(fatal_messages_.empty());
 }
 
 }  // namespace

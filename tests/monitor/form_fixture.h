@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <chrono>
 #include <memory>
 
 #include "monitor/form1.h"
@@ -23,7 +24,11 @@ class FormTest : public testing::Test {
         env.runtime_dir = (dir_.path() + "/run").toStdString();
         env.exe_folder = dir_.path().toStdString();
         env.random_seed = 7;
+        // A scripted clock: it moves only when a test says so, and a clock that stands still
+        // makes the nominal interval the time between readings.
+        env.monotonic_now = [this] { return now_; };
         env.fatal_message = [this](const QString& text) { fatal_messages_.push_back(text); };
+        env.console_message = [this](const QString& text) { console_messages_.push_back(text); };
         env.open_document = [this](const QString& path, const QString&) {
             opened_.push_back(path);
         };
@@ -47,9 +52,13 @@ class FormTest : public testing::Test {
     }
     void TearDown() override { CloseMessages(); }
 
+    void AdvanceClock(std::chrono::microseconds by) { now_ += by; }
+
     Scripted script_;
+    std::chrono::steady_clock::time_point now_{std::chrono::seconds(1000)};
     QTemporaryDir dir_;
     std::vector<QString> fatal_messages_;
+    std::vector<QString> console_messages_;
     std::vector<QString> opened_;
 };
 

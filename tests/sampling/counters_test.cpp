@@ -57,6 +57,30 @@ TEST(RateFromGrowth, BitsPerSecond) {
     EXPECT_DOUBLE_EQ(RateFromGrowth(1250, 0), 0.0);
 }
 
+Reading Of(std::vector<std::pair<std::uint32_t, std::uint64_t>> adapters) {
+    Reading r;
+    for (auto [index, in] : adapters) {
+        AdapterReading a;
+        a.index = index;
+        a.ok = in != 0;  // 0 stands for a failed reading here
+        a.in_octets = in;
+        r.adapters.push_back(a);
+    }
+    return r;
+}
+
+TEST(Baselines, EachAdapterFindsItsOwnWhateverTheOrder) {
+    Baselines bases;
+    bases.Rebase(Of({{2, 100}, {3, 1000}, {4, 10000}}));
+    // One adapter failed in the middle: the ones after it still find their own.
+    EXPECT_EQ(bases.Advance(Of({{2, 101}, {3, 0}, {4, 10004}})).in_octets, 1u + 4u);
+    // Another order, and the failed one back: a new baseline for it.
+    EXPECT_EQ(bases.Advance(Of({{4, 10010}, {3, 5000}, {2, 103}})).in_octets, 6u + 2u);
+    EXPECT_EQ(bases.Advance(Of({{2, 110}, {3, 5020}, {4, 10010}})).in_octets, 7u + 20u);
+    bases.Forget(3);
+    EXPECT_EQ(bases.Advance(Of({{2, 111}, {3, 6000}, {4, 10011}})).in_octets, 1u + 1u);
+}
+
 // Readings through the scripted module, as the window makes them.
 class ScriptedCounters : public testing::Test {
   protected:
@@ -72,11 +96,17 @@ class ScriptedCounters : public testing::Test {
         add_(2, "eth0", "00-11-22-33-44-55", "10.0.0.2/24");
         add_(3, "eth1", "00-11-22-33-44-66", "");
     }
-    CounterSource Source(bool with_table) const {
-        return {module_.Proc<iphlp::GetIfEntryFn>(iphlp::kGetIfEntry),
-                with_table
-                    ? module_.Proc<iphlp::VesmoGetIfCounterTableFn>(iphlp::kVesmoGetIfCounterTable)
-                    : nullptr};
+    // The bulk table, or one call per adapter: the whole row, or the octets alone.
+    enum class Way { kRows, kTable, kOctets };
+    CounterSource Source(Way way) const {
+        CounterSource source{module_.Proc<iphlp::GetIfEntryFn>(iphlp::kGetIfEntry)};
+        if (way == Way::kTable)
+            source.counter_table =
+                module_.Proc<iphlp::VesmoGetIfCounterTableFn>(iphlp::kVesmoGetIfCounterTable);
+        if (way == Way::kOctets)
+            source.if_counters =
+                module_.Proc<iphlp::VesmoGetIfCountersFn>(iphlp::kVesmoGetIfCounters);
+        return source;
     }
     iphlp::Module module_;
     ScriptAddAdapterFn add_ = nullptr;
@@ -86,9 +116,9 @@ class ScriptedCounters : public testing::Test {
 };
 
 TEST_F(ScriptedCounters, FailingAdapterAddsNothingAndNeverSpikes) {
-    for (bool with_table : {false, true}) {
-        SCOPED_TRACE(with_table ? "bulk table" : "one call per adapter");
-        CounterReader reader(Source(with_table));
+    for (const Way way : {Way::kRows, Way::kTable, Way::kOctets}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        CounterReader reader(Source(way));
         Baselines bases;
         set_(2, 1000, 100);
         set_(3, 5000, 500);
@@ -120,7 +150,7 @@ TEST_F(ScriptedCounters, FailingAdapterAddsNothingAndNeverSpikes) {
 }
 
 TEST_F(ScriptedCounters, SixtyFourBitCountersAndResets) {
-    CounterReader reader(Source(true));
+    CounterReader reader(Source(Way::kOctets));
     Baselines bases;
     set_(2, 6000000000ull, 0);
     bases.Rebase(reader.Read({2}));
@@ -134,7 +164,7 @@ TEST_F(ScriptedCounters, SixtyFourBitCountersAndResets) {
 
 TEST_F(ScriptedCounters, ThirtyTwoBitSourceWraps) {
     bits_(2, 32);
-    CounterReader reader(Source(false));
+    CounterReader reader(Source(Way::kRows));
     Baselines bases;
     set_(2, 4294967000ull, 0);
     bases.Rebase(reader.Read({2}));
@@ -144,10 +174,12 @@ TEST_F(ScriptedCounters, ThirtyTwoBitSourceWraps) {
 }
 
 TEST_F(ScriptedCounters, UnknownIndexFails) {
-    CounterReader reader(Source(false));
-    const Reading r = reader.Read({99});
-    EXPECT_EQ(r.failures, 1);
-    EXPECT_EQ(r.in_total, 0u);
+    for (const Way way : {Way::kRows, Way::kOctets}) {
+        CounterReader reader(Source(way));
+        const Reading r = reader.Read({99});
+        EXPECT_EQ(r.failures, 1);
+        EXPECT_EQ(r.in_total, 0u);
+    }
 }
 
 }  // namespace

@@ -18,6 +18,11 @@ using ScriptSetCountersFn = void (*)(std::uint32_t index, std::uint64_t in_octet
 using ScriptSetCounterBitsFn = void (*)(std::uint32_t index, std::uint32_t bits);
 // While fail is non-zero every reading of the adapter fails.
 using ScriptSetFailingFn = void (*)(std::uint32_t index, int fail);
+// The adapter comes back under another index (a replug): same address, same name, and its
+// counters go on from where they are.
+using ScriptSetAdapterIndexFn = void (*)(std::uint32_t index, std::uint32_t new_index);
+// Whether the adapter list says a device stands behind the adapter (default: no).
+using ScriptSetHasDeviceFn = void (*)(std::uint32_t index, int has_device);
 // Result code GetAdaptersInfo gives (0: the list).
 using ScriptSetAdaptersInfoResultFn = void (*)(std::uint32_t code);
 // How often an entry point was called since the last reset ("GetIfEntry", ...).
@@ -55,6 +60,9 @@ using ScriptSetNetworkParamsResultFn = void (*)(std::uint32_t code);
 using ScriptSetTcpTableFn = void (*)(const void* rows, std::uint32_t count);
 // Result code GetTcpTable gives (0: the table).
 using ScriptSetTcpTableResultFn = void (*)(std::uint32_t code);
+// The same two for GetTcp6Table (MIB_TCP6ROW rows).
+using ScriptSetTcp6TableFn = void (*)(const void* rows, std::uint32_t count);
+using ScriptSetTcp6TableResultFn = void (*)(std::uint32_t code);
 }
 
 enum ScriptServerKind : int {
@@ -69,6 +77,8 @@ inline constexpr const char* kScriptAddAdapter = "ScriptAddAdapter";
 inline constexpr const char* kScriptSetCounters = "ScriptSetCounters";
 inline constexpr const char* kScriptSetCounterBits = "ScriptSetCounterBits";
 inline constexpr const char* kScriptSetFailing = "ScriptSetFailing";
+inline constexpr const char* kScriptSetAdapterIndex = "ScriptSetAdapterIndex";
+inline constexpr const char* kScriptSetHasDevice = "ScriptSetHasDevice";
 inline constexpr const char* kScriptSetAdaptersInfoResult = "ScriptSetAdaptersInfoResult";
 inline constexpr const char* kScriptCallCount = "ScriptCallCount";
 inline constexpr const char* kScriptAddAdapterAddress = "ScriptAddAdapterAddress";
@@ -82,3 +92,5 @@ inline constexpr const char* kScriptSetCurrentDnsServer = "ScriptSetCurrentDnsSe
 inline constexpr const char* kScriptSetNetworkParamsResult = "ScriptSetNetworkParamsResult";
 inline constexpr const char* kScriptSetTcpTable = "ScriptSetTcpTable";
 inline constexpr const char* kScriptSetTcpTableResult = "ScriptSetTcpTableResult";
+inline constexpr const char* kScriptSetTcp6Table = "ScriptSetTcp6Table";
+inline constexpr const char* kScriptSetTcp6TableResult = "ScriptSetTcp6TableResult";

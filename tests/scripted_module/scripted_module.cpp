@@ -18,7 +18,9 @@ namespace {
 
 struct Adapter {
     DWORD index = 0;
+    std::string name;  // kept when the adapter comes back under a new index
     std::string description;
+    bool has_device = false;
     std::vector<BYTE> mac;
     std::string ip = "0.0.0.0";
     std::string mask = "0.0.0.0";
@@ -61,6 +63,8 @@ struct Script {
     NetworkParams params;
     std::vector<MIB_TCPROW> tcp_rows;
     DWORD tcp_result = NO_ERROR;
+    std::vector<MIB_TCP6ROW> tcp6_rows;
+    DWORD tcp6_result = NO_ERROR;
 
     Adapter* Find(DWORD index) {
         auto it = std::find_if(adapters.begin(), adapters.end(),
@@ -141,6 +145,8 @@ __attribute__((visibility("default"))) void ScriptReset() {
     s.params = NetworkParams{};
     s.tcp_rows.clear();
     s.tcp_result = NO_ERROR;
+    s.tcp6_rows.clear();
+    s.tcp6_result = NO_ERROR;
 }
 
 __attribute__((visibility("default"))) void ScriptAddAdapter(std::uint32_t index,
@@ -150,6 +156,7 @@ __attribute__((visibility("default"))) void ScriptAddAdapter(std::uint32_t index
     std::lock_guard guard(s.lock);
     Adapter a;
     a.index = index;
+    a.name = "if" + std::to_string(index);
     a.description = description ? description : "";
     a.mac = ParseMac(mac);
     if (ipv4 != nullptr && *ipv4 != '\0') {
@@ -183,6 +190,19 @@ __attribute__((visibility("default"))) void ScriptSetFailing(std::uint32_t index
     auto& s = TheScript();
     std::lock_guard guard(s.lock);
     if (Adapter* a = s.Find(index)) a->failing = fail != 0;
+}
+
+__attribute__((visibility("default"))) void ScriptSetAdapterIndex(std::uint32_t index,
+                                                                  std::uint32_t new_index) {
+    auto& s = TheScript();
+    std::lock_guard guard(s.lock);
+    if (Adapter* a = s.Find(index)) a->index = new_index;
+}
+
+__attribute__((visibility("default"))) void ScriptSetHasDevice(std::uint32_t index, int has) {
+    auto& s = TheScript();
+    std::lock_guard guard(s.lock);
+    if (Adapter* a = s.Find(index)) a->has_device = has != 0;
 }
 
 __attribute__((visibility("default"))) void ScriptSetAdaptersInfoResult(std::uint32_t code) {
@@ -225,6 +245,18 @@ __attribute__((visibility("default"))) DWORD GetIfEntry(MIB_IFROW* row) {
     const auto len = std::min<std::size_t>(a->description.size(), MAXLEN_IFDESCR - 1);
     std::memcpy(row->bDescr, a->description.data(), len);
     row->dwDescrLen = static_cast<DWORD>(len);
+    return NO_ERROR;
+}
+
+__attribute__((visibility("default"))) DWORD VesmoGetIfCounters(VESMO_IFCOUNTERS* row) {
+    auto& s = TheScript();
+    std::lock_guard guard(s.lock);
+    ++s.calls["VesmoGetIfCounters"];
+    if (row == nullptr) return ERROR_INVALID_PARAMETER;
+    const Adapter* a = s.Find(row->dwIndex);
+    if (a == nullptr) return ERROR_NOT_FOUND;
+    if (a->failing) return ERROR_GEN_FAILURE;
+    *row = {a->index, a->bits, Served(*a, a->in), Served(*a, a->out)};
     return NO_ERROR;
 }
 
@@ -276,7 +308,7 @@ __attribute__((visibility("default"))) DWORD GetAdaptersInfo(IP_ADAPTER_INFO* in
         IP_ADAPTER_INFO& r = info[i];
         r.Next = i + 1 < s.adapters.size() ? &info[i + 1] : nullptr;
         r.ComboIndex = a.index;
-        CopyText(r.AdapterName, sizeof r.AdapterName, "if" + std::to_string(a.index));
+        CopyText(r.AdapterName, sizeof r.AdapterName, a.name);
         CopyText(r.Description, sizeof r.Description, a.description);
         r.AddressLength = static_cast<UINT>(a.mac.size());
         std::copy(a.mac.begin(), a.mac.end(), r.Address);
@@ -299,6 +331,7 @@ __attribute__((visibility("default"))) DWORD GetAdaptersInfo(IP_ADAPTER_INFO* in
         r.LeaseObtained = a.lease_obtained;
         r.LeaseExpires = a.lease_expires;
         r.HaveWins = a.have_wins;
+        r.HasDevice = a.has_device ? 1 : 0;
     }
     return NO_ERROR;
 }
@@ -444,6 +477,37 @@ SCRIPT_EXPORT DWORD GetTcpTable(MIB_TCPTABLE* table, ULONG* size, BOOL /*order: 
     }
     table->dwNumEntries = static_cast<DWORD>(rows);
     if (rows != 0) std::memcpy(table->table, s.tcp_rows.data(), sizeof(MIB_TCPROW) * rows);
+    return NO_ERROR;
+}
+
+SCRIPT_EXPORT void ScriptSetTcp6Table(const void* rows, std::uint32_t count) {
+    auto& s = TheScript();
+    std::lock_guard guard(s.lock);
+    const auto* first = static_cast<const MIB_TCP6ROW*>(rows);
+    s.tcp6_rows.assign(first, first + (rows != nullptr ? count : 0));
+}
+
+SCRIPT_EXPORT void ScriptSetTcp6TableResult(std::uint32_t code) {
+    auto& s = TheScript();
+    std::lock_guard guard(s.lock);
+    s.tcp6_result = code;
+}
+
+SCRIPT_EXPORT DWORD GetTcp6Table(MIB_TCP6TABLE* table, ULONG* size, BOOL /*order: as set*/) {
+    auto& s = TheScript();
+    std::lock_guard guard(s.lock);
+    ++s.calls["GetTcp6Table"];
+    if (size == nullptr) return ERROR_INVALID_PARAMETER;
+    if (s.tcp6_result != NO_ERROR) return s.tcp6_result;
+    const std::size_t rows = s.tcp6_rows.size();
+    const ULONG needed = static_cast<ULONG>(offsetof(MIB_TCP6TABLE, table) +
+                                            sizeof(MIB_TCP6ROW) * (rows == 0 ? 1 : rows));
+    if (table == nullptr || *size < needed) {
+        *size = needed;
+        return ERROR_INSUFFICIENT_BUFFER;
+    }
+    table->dwNumEntries = static_cast<DWORD>(rows);
+    if (rows != 0) std::memcpy(table->table, s.tcp6_rows.data(), sizeof(MIB_TCP6ROW) * rows);
     return NO_ERROR;
 }
 

@@ -254,12 +254,94 @@ TEST(InstanceCounter, FolderOthersCanWriteToHandsOutNoNumber) {
     EXPECT_EQ(number.error().error, EPERM);
 }
 
-TEST(InstanceCounter, FolderForPrefersTheRuntimeFolder) {
+TEST(InstanceCounter, CandidatesAreTheRuntimeTheTemporaryAndTheCacheFolder) {
+    using F = CounterFolder;
+    EXPECT_EQ(InstanceCounter::CandidateFolders("/run/user/1000", "/c", "/home/u", 1000),
+              (std::vector<F>{{"/run/user/1000/vesmo"}, {"/tmp/vesmo-1000"}, {"/c/vesmo", true}}));
+    EXPECT_EQ(InstanceCounter::CandidateFolders(nullptr, nullptr, "/home/u", 1000),
+              (std::vector<F>{{"/tmp/vesmo-1000"}, {"/home/u/.cache/vesmo", true}}));
+    EXPECT_EQ(InstanceCounter::CandidateFolders("relative/dir", "rel", nullptr, 42),
+              (std::vector<F>{{"/tmp/vesmo-42"}}));
+}
+
+InstanceCounter Counters(std::vector<CounterFolder> folders) {
+    return InstanceCounter(std::move(folders));
+}
+
+// Ways a folder for the lock files cannot be used; each is made below a fresh folder.
+struct UnusableFolder {
+    const char* name;
+    int error;
+    bool needs_root;
+    void (*make)(const std::string& folder);
+};
+
+class UnusableCounterFolder : public testing::TestWithParam<UnusableFolder> {};
+
+// Every instance fell back to number 0 without a word: two running ones shared vesmo0.ini.
+TEST_P(UnusableCounterFolder, NextCandidateHandsOutDistinctNumbers) {
+    const UnusableFolder& c = GetParam();
+    if (c.needs_root && ::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder away";
     TempDir dir;
-    EXPECT_EQ(InstanceCounter::FolderFor(dir.path().c_str(), 1000), dir.path() + "/vesmo");
-    EXPECT_EQ(InstanceCounter::FolderFor(nullptr, 1000), "/tmp/vesmo-1000");
-    EXPECT_EQ(InstanceCounter::FolderFor("relative/dir", 1000), "/tmp/vesmo-1000");
-    EXPECT_EQ(InstanceCounter::FolderFor(dir.File("missing").c_str(), 42), "/tmp/vesmo-42");
+    const std::string bad = dir.File("bad");
+    c.make(bad);
+    const InstanceCounter counter = Counters({{bad}, {dir.File("good")}});
+    const InstanceNumber first = counter.Take();
+    const InstanceNumber second = counter.Take();
+    ASSERT_TRUE(first.held()) << first.error().message();
+    ASSERT_TRUE(second.held()) << second.error().message();
+    EXPECT_EQ(first.folder(), dir.File("good"));
+    EXPECT_EQ(first.value(), 0);
+    EXPECT_EQ(second.value(), 1);
+    // Nothing was made in the folder that was refused.
+    std::error_code ignored;
+    EXPECT_FALSE(std::filesystem::exists(bad + "/vesmo.0.lock", ignored));
+
+    // Alone, that folder hands out nothing and says why.
+    const InstanceNumber none = InstanceCounter(bad).Take();
+    EXPECT_FALSE(none.held());
+    EXPECT_EQ(none.error().path, bad);
+    EXPECT_EQ(none.error().error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UnusableCounterFolder,
+    testing::Values(UnusableFolder{"OthersMayEnter", EPERM, false,
+                                   [](const std::string& f) { ::mkdir(f.c_str(), 0755); }},
+                    UnusableFolder{"LinkToAPrivateFolder", ENOTDIR, false,
+                                   [](const std::string& f) {
+                                       ::mkdir((f + "-real").c_str(), 0700);
+                                       ::symlink((f + "-real").c_str(), f.c_str());
+                                   }},
+                    // A fallback in the shared temporary folder that another user made first.
+                    UnusableFolder{"MadeFirstByAnotherUser", EPERM, true,
+                                   [](const std::string& f) {
+                                       ::mkdir(f.c_str(), 0700);
+                                       if (::chown(f.c_str(), 65534, 65534) != 0) std::abort();
+                                   }},
+                    UnusableFolder{
+                        "FileInItsPlace", ENOTDIR, false,
+                        [](const std::string& f) { testing_support::WriteBytes(f, "x"); }}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(InstanceCounter, MissingParentIsMadeOnlyWhereAllowed) {
+    TempDir dir;
+    const InstanceNumber refused = Counters({{dir.File("runtime/vesmo")}}).Take();
+    EXPECT_FALSE(refused.held());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("runtime")));
+    const InstanceNumber made = Counters({{dir.File("cache/vesmo"), true}}).Take();
+    EXPECT_TRUE(made.held()) << made.error().message();
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.File("cache").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST(InstanceCounter, NoUsableFolderHoldsNothingAndNamesTheFirst) {
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0777);
+    const InstanceNumber number = Counters({{dir.path()}, {dir.File("file/below")}}).Take();
+    EXPECT_FALSE(number.held());
+    EXPECT_EQ(number.error().path, dir.path());
 }
 
 TEST(SettingsFilePath, IsTheCurrentFolderAndTheNumber) {
@@ -269,12 +351,18 @@ TEST(SettingsFilePath, IsTheCurrentFolderAndTheNumber) {
     SettingsFileLocator second(InstanceCounter(dir.path()), [&] { return current; });
     EXPECT_EQ(first.SettingsFilePath(SettingsMoment::kStartUp), "/data/monitor/vesmo0.ini");
     current = "/data/monitor/";
-    EXPECT_EQ(second.SettingsFilePath(SettingsMoment::kStartUp), "/data/monitor//vesmo1.ini");
+    EXPECT_EQ(second.SettingsFilePath(SettingsMoment::kStartUp), "/data/monitor/vesmo1.ini");
     // The folder is asked again at close; the number is the one taken at start-up.
     current = "/elsewhere";
     EXPECT_EQ(first.SettingsFilePath(SettingsMoment::kClose), "/elsewhere/vesmo0.ini");
     first.ReleaseNumber();
     EXPECT_EQ(second.SettingsFilePath(SettingsMoment::kClose), "/elsewhere/vesmo1.ini");
+}
+
+TEST(SettingsFilePath, TheRootFolderGetsOneSeparator) {
+    EXPECT_EQ(settings::SettingsFileName("/", 0), "/vesmo0.ini");
+    EXPECT_EQ(settings::SettingsFileName("/home/user/", 3), "/home/user/vesmo3.ini");
+    EXPECT_EQ(settings::SettingsFileName(".", 1), "./vesmo1.ini");
 }
 
 TEST(SettingsFilePath, RemovedCurrentFolderGivesARelativePath) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,42 +27,50 @@ struct Gadget {
     std::vector<std::string> applied;
 };
 
+// Read in this order; written shown, label, width, size.
+constexpr std::array<KeySpec, 4> kGadgetKeys = {{
+    {{"main", "size"}, ValueType::kInt, DefaultSource::kCurrentState, 9, 3},
+    // Its default is the gadget's width when it is read, which the size read before sets.
+    {{"main", "width"}, ValueType::kInt, DefaultSource::kCurrentState, 0, 2},
+    {{"view", "shown"}, ValueType::kBool, DefaultSource::kConstant, true, 0},
+    {{"main", "label"}, ValueType::kText, DefaultSource::kConstant, "全アダプタ合計", 1},
+}};
+
 SettingsTable<Gadget> GadgetTable() {
-    SettingsTable<Gadget> table;
-    table.keys.push_back(IntKey<Gadget>(
-        "main", "size", [](const Gadget& g) { return g.size; },
+    SettingsTable<Gadget> table(kGadgetKeys);
+    table.Int(
+        0,
         [](Gadget& g, std::int32_t v) {
             g.size = v;
+            g.width = v * 10;
             g.applied.push_back("size");
         },
-        [](const Gadget& g) { return g.size; }));
-    // Its default follows the size read just before.
-    table.keys.push_back(IntKey<Gadget>(
-        "main", "width", [](const Gadget& g) { return g.size * 10; },
+        [](const Gadget& g) { return g.size; });
+    table.Int(
+        1,
         [](Gadget& g, std::int32_t v) {
             g.width = v;
             g.applied.push_back("width");
         },
-        [](const Gadget& g) { return g.width; }));
-    table.keys.push_back(BoolKey<Gadget>(
-        "view", "shown", true,
+        [](const Gadget& g) { return g.width; });
+    table.Bool(
+        2,
         [](Gadget& g, bool v) {
             g.shown = v;
             g.applied.push_back("shown");
         },
-        [](const Gadget& g) { return g.shown; }));
-    table.keys.push_back(TextKey<Gadget>(
-        "main", "label", "全アダプタ合計",
+        [](const Gadget& g) { return g.shown; });
+    table.Text(
+        3,
         [](Gadget& g, const std::string& v) {
             g.label = v;
             g.applied.push_back("label");
         },
-        [](const Gadget& g) { return g.label; }));
-    table.write_order = {{"view", "shown"}, {"main", "label"}, {"main", "width"}, {"main", "size"}};
+        [](const Gadget& g) { return g.label; });
     return table;
 }
 
-TEST(KeyTable, ReadsInTableOrderApplyingEachValueBeforeTheNextDefault) {
+TEST(KeyTable, ReadsInListOrderApplyingEachValueBeforeTheNextDefault) {
     Gadget gadget;
     ReadSettings(GadgetTable(), ProfileFile::FromBytes("[main]\r\nsize=12\r\n"), gadget);
     EXPECT_EQ(gadget.applied, (std::vector<std::string>{"size", "width", "shown", "label"}));
@@ -112,77 +121,38 @@ TEST(KeyTable, FilePassesRoundTrip) {
               "[view]\r\nshown=0\r\n[main]\r\nlabel=00-A0-C9-12-34-56\r\nwidth=300\r\nsize=7\r\n");
 }
 
-TEST(KeyTable, ShapeProblemsAreNamed) {
-    const std::vector<KeyName> keys = {{"a", "x"}, {"a", "y"}, {"a", "x"}};
-    const std::vector<KeyName> writes = {{"a", "x"}, {"a", "z"}, {"a", "x"}};
-    EXPECT_EQ(TableShapeProblems(keys, writes),
-              (std::vector<std::string>{"[a] y is never written", "[a] x is read twice",
-                                        "[a] z is written but no key", "[a] x is written twice"}));
+TEST(KeyTable, BindingProblemsAreNamed) {
+    SettingsTable<Gadget> table(kGadgetKeys);
+    const auto ignore_int = [](Gadget&, std::int32_t) {};
+    const auto no_int = [](const Gadget&) { return 0; };
+    table.Int(0, ignore_int, no_int);
+    table.Int(0, ignore_int, no_int);
+    table.Int(2, ignore_int, no_int);
+    table.Int(4, ignore_int, no_int);
+    EXPECT_EQ(
+        table.Problems(),
+        (std::vector<std::string>{
+            "[main] size is bound twice", "[view] shown is bound as int, listed as bool",
+            "key 4 is not listed", "[main] width is not bound", "[main] label is not bound"}));
+    EXPECT_TRUE(GadgetTable().Problems().empty());
 }
 
-TEST(KeyList, EveryKeyIsReadOnceAndWrittenOnce) {
-    const std::vector<KeyName> keys = [] {
-        std::vector<KeyName> names;
-        for (const ListedKey& key : kSettingsKeys) names.push_back(key.name);
-        return names;
-    }();
-    const std::vector<KeyName> writes(kSettingsWriteOrder.begin(), kSettingsWriteOrder.end());
-    EXPECT_TRUE(TableShapeProblems(keys, writes).empty());
+TEST(KeyList, ProgramListHasEachKeyOnceAndEachWriteOnce) {
+    EXPECT_EQ(KeyListProblems(kSettingsKeys), std::vector<std::string>{});
+    EXPECT_EQ(kSettingsKeys.size(), 41u);
 }
 
-// A table made from the list itself, with constant defaults where the list knows them.
-struct Anything {};
-SettingsTable<Anything> TableFromList() {
-    SettingsTable<Anything> table;
-    for (const ListedKey& listed : kSettingsKeys) {
-        SettingValue value = std::visit(
-            [&](const auto& v) -> SettingValue {
-                using V = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<V, std::monostate>)
-                    return std::int32_t{9};
-                else if constexpr (std::is_same_v<V, std::string_view>)
-                    return std::string(v);
-                else
-                    return v;
-            },
-            listed.design_default);
-        table.keys.push_back(SettingKey<Anything>{
-            listed.name, listed.type, [value](const Anything&) { return value; },
-            [](Anything&, const SettingValue&) {},
-            [value](const Anything&) { return std::optional<SettingValue>(value); }});
-    }
-    table.write_order.assign(kSettingsWriteOrder.begin(), kSettingsWriteOrder.end());
-    return table;
-}
-
-TEST(KeyList, TableThatFollowsTheListHasNoDifferences) {
-    EXPECT_TRUE(DifferencesFromKeyList(TableFromList(), Anything{}).empty());
-}
-
-TEST(KeyList, TyposTypesDefaultsAndOrderAreCaught) {
-    SettingsTable<Anything> table = TableFromList();
-    table.keys[24].name.key = "2Line";      // form 2line
-    table.keys[2].type = ValueType::kBool;  // vesmo graph_mode
-    table.keys[9].default_value = [](const Anything&) { return SettingValue(0x008080); };  // color0
-    std::swap(table.write_order[4], table.write_order[5]);  // rate1 and rate2
-    EXPECT_EQ(DifferencesFromKeyList(table, Anything{}),
-              (std::vector<std::string>{
-                  "key 3 [vesmo] graph_mode is bool, not int",
-                  "key 10 [vesmo] color0 defaults to 32896",
-                  "key 25 is [form] 2Line, not [form] 2line",
-                  "write 5 is [vesmo] rate2, not [vesmo] rate1",
-                  "write 6 is [vesmo] rate1, not [vesmo] rate2",
-              }));
-}
-
-TEST(KeyList, MissingKeyIsCaught) {
-    SettingsTable<Anything> table = TableFromList();
-    table.keys.pop_back();
-    table.write_order.pop_back();
-    const auto differences = DifferencesFromKeyList(table, Anything{});
-    ASSERT_EQ(differences.size(), 2u);
-    EXPECT_EQ(differences[0], "the table has 40 keys, not 41");
-    EXPECT_EQ(differences[1], "the table writes 40 keys, not 41");
+TEST(KeyList, ListProblemsAreNamed) {
+    const std::array<KeySpec, 3> keys = {{
+        {{"a", "x"}, ValueType::kInt, DefaultSource::kConstant, 0, 0},
+        {{"a", "x"}, ValueType::kInt, DefaultSource::kConstant, 0, 0},
+        {{"a", "y"}, ValueType::kInt, DefaultSource::kConstant, 0, 7},
+    }};
+    EXPECT_EQ(KeyListProblems(keys),
+              (std::vector<std::string>{"[a] x is listed twice",
+                                        "[a] y is written at 7, past the last write",
+                                        "write 0 is taken by 2 keys", "write 1 is taken by 0 keys",
+                                        "write 2 is taken by 0 keys"}));
 }
 
 struct IndexCase {

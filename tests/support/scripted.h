@@ -26,6 +26,12 @@ class Scripted {
     void SetFailing(std::uint32_t index, bool fail) const {
         module_.Proc<ScriptSetFailingFn>(kScriptSetFailing)(index, fail ? 1 : 0);
     }
+    void SetAdapterIndex(std::uint32_t index, std::uint32_t new_index) const {
+        module_.Proc<ScriptSetAdapterIndexFn>(kScriptSetAdapterIndex)(index, new_index);
+    }
+    void SetHasDevice(std::uint32_t index, bool has_device) const {
+        module_.Proc<ScriptSetHasDeviceFn>(kScriptSetHasDevice)(index, has_device ? 1 : 0);
+    }
     void SetAdaptersInfoResult(std::uint32_t code) const {
         module_.Proc<ScriptSetAdaptersInfoResultFn>(kScriptSetAdaptersInfoResult)(code);
     }

@@ -47,12 +47,12 @@ int Check(const QStringList& args) {
     const QRect rect(args[2].toInt(), args[3].toInt(), args[4].toInt(), args[5].toInt());
     const QImage seen = shot.copy(rect).convertToFormat(QImage::Format_RGB32);
     const QImage want =
-        tray::ScaleNearest(tray::TrayPictureImage(KnownPicture(args[6] == "mono")), rect.size())
-            .convertToFormat(QImage::Format_RGB32);
+        tray::CrispScaled(tray::TrayPictureImage(KnownPicture(args[6] == "mono")), rect.size());
+    // The padding around the picture shows the tray's own background.
     int wrong = 0;
     for (int y = 0; y < want.height(); ++y)
         for (int x = 0; x < want.width(); ++x)
-            if (seen.pixel(x, y) != want.pixel(x, y)) ++wrong;
+            if (qAlpha(want.pixel(x, y)) != 0 && seen.pixel(x, y) != want.pixel(x, y)) ++wrong;
     Say(QStringLiteral("WRONG %1 of %2").arg(wrong).arg(want.width() * want.height()));
     return wrong == 0 ? 0 : 1;
 }

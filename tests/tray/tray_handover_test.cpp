@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -33,43 +34,29 @@ tray::TrayPicture SignalPicture(double sent_newest) {
     return tray::BuildTrayPicture(in);
 }
 
-// Every pixel of the scaled image is a copy of one source pixel: the source column depends on
-// the column alone and the row on the row alone, they run in order, none is left out, and each
-// lies under (or next to) the pixel's centre.
-void VerifyNearest(const QImage& source, const QImage& scaled) {
+// The picture enlarged by the largest whole factor k that fits, each source pixel a k x k block
+// of its own colour, centred; every pixel around it is `padding`.
+void VerifyCentredBlocks(const QImage& source, const QImage& scaled, QRgb padding) {
     QVERIFY(!scaled.isNull());
-    const int w = scaled.width(), h = scaled.height();
-    const auto find = [&](QRgb rgb, int& sx, int& sy) {
-        for (sy = 0; sy < source.height(); ++sy)
-            for (sx = 0; sx < source.width(); ++sx)
-                if (source.pixel(sx, sy) == rgb) return true;
-        return false;
-    };
-    std::vector<int> column_of(w, -1), row_of(h, -1);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            int sx = 0, sy = 0;
-            if (!find(scaled.pixel(x, y), sx, sy))
-                QFAIL(qPrintable(
-                    QStringLiteral("pixel %1,%2 of %3x%4 is blended").arg(x).arg(y).arg(w).arg(h)));
-            if (column_of[x] == -1) column_of[x] = sx;
-            if (row_of[y] == -1) row_of[y] = sy;
-            QCOMPARE(sx, column_of[x]);
-            QCOMPARE(sy, row_of[y]);
+    const int k = std::min(scaled.width() / source.width(), scaled.height() / source.height());
+    QVERIFY(k >= 1);
+    const int left = (scaled.width() - source.width() * k) / 2;
+    const int top = (scaled.height() - source.height() * k) / 2;
+    for (int y = 0; y < scaled.height(); ++y)
+        for (int x = 0; x < scaled.width(); ++x) {
+            const int sx = x - left, sy = y - top;
+            const bool inside =
+                sx >= 0 && sy >= 0 && sx < source.width() * k && sy < source.height() * k;
+            const QRgb want = inside ? source.pixel(sx / k, sy / k) : padding;
+            if (scaled.pixel(x, y) != want)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 of %3x%4 is %5, not %6")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(scaled.width())
+                                     .arg(scaled.height())
+                                     .arg(scaled.pixel(x, y), 8, 16)
+                                     .arg(want, 8, 16)));
         }
-    for (int x = 0; x < w; ++x) {
-        QVERIFY(std::abs((x + 0.5) * source.width() / w - (column_of[x] + 0.5)) <= 1.0);
-        if (x > 0)
-            QVERIFY(column_of[x] - column_of[x - 1] == 0 || column_of[x] - column_of[x - 1] == 1);
-    }
-    for (int y = 0; y < h; ++y) {
-        QVERIFY(std::abs((y + 0.5) * source.height() / h - (row_of[y] + 0.5)) <= 1.0);
-        if (y > 0) QVERIFY(row_of[y] - row_of[y - 1] == 0 || row_of[y] - row_of[y - 1] == 1);
-    }
-    QCOMPARE(column_of.front(), 0);
-    QCOMPARE(column_of.back(), source.width() - 1);
-    QCOMPARE(row_of.front(), 0);
-    QCOMPARE(row_of.back(), source.height() - 1);
 }
 
 // A whole multiple: every source pixel becomes a k x k block of its own colour.
@@ -134,20 +121,27 @@ class TrayHandOverTest : public QObject {
         QCOMPARE(image.pixel(8, 2), qRgb(0, 0, 0));
     }
 
-    void nearestNeighbourKeepsEveryPixel_data() {
+    void wholeFactorsCentredInTheAskedSize_data() {
         QTest::addColumn<int>("size");
         QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("factor");
+        // 22 and 24 px keep the 16 px picture as it is, with 3 or 4 clear pixels around it.
         for (int size : {16, 22, 24, 32, 48, 64})
-            for (qreal ratio : {1.0, 2.0}) QTest::addRow("%d@%gx", size, ratio) << size << ratio;
+            for (qreal ratio : {1.0, 2.0})
+                QTest::addRow("%d@%gx", size, ratio) << size << ratio << int(size * ratio) / 16;
     }
-    void nearestNeighbourKeepsEveryPixel() {
+    void wholeFactorsCentredInTheAskedSize() {
         QFETCH(int, size);
         QFETCH(qreal, ratio);
+        QFETCH(int, factor);
         const QImage source = NoisyPicture();
         const QIcon icon = tray::CrispIcon(source);
-        // What a tray host asks for, and what it gets when it paints the icon itself.
-        VerifyNearest(source, icon.pixmap(QSize(size, size), ratio).toImage());
         const int device = qRound(size * ratio);
+        // What a tray host asks for, and what it gets when it paints the icon itself.
+        const QImage asked =
+            icon.pixmap(QSize(size, size), ratio).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(asked.size(), QSize(device, device));
+        VerifyCentredBlocks(source, asked, qRgba(0, 0, 0, 0));
         QImage canvas(device, device, QImage::Format_RGB32);
         canvas.setDevicePixelRatio(ratio);
         canvas.fill(Qt::magenta);
@@ -157,7 +151,16 @@ class TrayHandOverTest : public QObject {
             icon.paint(&painter, QRect(0, 0, size, size));
         }
         canvas.setDevicePixelRatio(1.0);
-        VerifyNearest(source, canvas);
+        VerifyCentredBlocks(source, canvas, qRgb(255, 0, 255));
+        QCOMPARE(std::min(canvas.width(), canvas.height()) / 16, factor);
+    }
+
+    void smallerThanThePictureStillScalesNearest() {
+        const QImage scaled = tray::CrispScaled(NoisyPicture(), QSize(8, 8));
+        QCOMPARE(scaled.size(), QSize(8, 8));
+        // Every other pixel, unblended.
+        QCOMPARE(scaled.pixel(0, 0), NoisyPicture().pixel(0, 0));
+        QCOMPARE(scaled.pixel(7, 7), NoisyPicture().pixel(14, 14));
     }
 
     void unchangedPictureIsNotHandedOverAgain() {

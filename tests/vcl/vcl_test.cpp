@@ -2,14 +2,33 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <csignal>
+#include <cstdio>
 
 #include "platform/vcl/menu_item.h"
 #include "platform/vcl/message_box.h"
 #include "platform/vcl/str_to_int.h"
+#include "platform/vcl/termination.h"
 #include "platform/vcl/timer.h"
 
 namespace vcl {
 namespace {
+
+// The first signal is left to the event loop; one more before the program has ended must end it,
+// or an end that hangs (a box, a stuck save) would hold up a logout.
+TEST(TerminationSignals, SecondSignalEndsTheProcessAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const TerminationSignals handlers([] {});
+            std::raise(SIGTERM);
+            std::fputs("the first was caught\n", stderr);
+            std::raise(SIGTERM);
+            std::fputs("the second was caught too\n", stderr);
+            std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGTERM), "the first was caught\n$");
+}
 
 TEST(TMenuItem, RadioGroupKeepsOneCheckPerGroup) {
     TMenuItem root("root");

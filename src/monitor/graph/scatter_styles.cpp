@@ -58,12 +58,12 @@ int ScatterSize(int width, int height) {
     return std::min(std::max(width / 2, height / 2), std::min(width, height));
 }
 
-Point ScatterPlace(int rx, int ry, int d, int width, int height) {
-    if (d > width || d > height) return {0, 0};
+std::optional<Point> ScatterPlace(int rx, int ry, int d, int width, int height) {
+    if (d > width || d > height) return std::nullopt;
     const auto place = [](int random, int room) {
         return static_cast<int>(std::int64_t{random} * room / kRandomMax);
     };
-    return {place(rx, width - d), place(ry, height - d)};
+    return Point{place(rx, width - d), place(ry, height - d)};
 }
 
 void DrawDotStyle(const StyleContext& context) {
@@ -77,10 +77,11 @@ void DrawDotStyle(const StyleContext& context) {
             canvas.SetBrushColor(SampleColor(series, i));
             const int d = ShapeSize(
                 ScaledBy(size_scale, SampleAt(series, input.rates, i), series.full_scale));
-            const Point at =
+            const auto at =
                 ScatterPlace(RandomAt(input.scatter, 0, slot), RandomAt(input.scatter, 1, slot), d,
                              input.width, input.height);
-            canvas.Ellipse(at.x, at.y, at.x + d, at.y + d);
+            if (!at) continue;
+            canvas.Ellipse(at->x, at->y, at->x + d, at->y + d);
         }
     }
 }
@@ -95,10 +96,11 @@ std::optional<StarOutline> DrawStarStyle(const StyleContext& context) {
         const double v = input.rates.sent[static_cast<std::size_t>(slot)];
         if (!(v / kStarReference > 0.1)) return std::nullopt;
         const int d = ShapeSize(size_scale * v / kStarReference);
-        const Point at =
+        const auto at =
             ScatterPlace(RandomAt(input.scatter, 0, slot), RandomAt(input.scatter, 1, slot), d,
                          input.width, input.height);
-        return StarAt(at, d, context.pen_width);
+        if (!at) return std::nullopt;
+        return StarAt(*at, d, context.pen_width);
     };
     canvas.SetPenColor(kBlack);
     for (int i = 0; i < kHistorySize - 1; ++i) {

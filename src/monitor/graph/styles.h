@@ -32,8 +32,8 @@ std::optional<StarOutline> DrawStarStyle(const StyleContext& context);
 int ScatterSize(int width, int height);
 
 // Where a shape of size d for the random pair (rx, ry) goes; a shape larger than the box in
-// either direction goes to the top-left corner.
-Point ScatterPlace(int rx, int ry, int d, int width, int height);
+// either direction has no place inside it and is not drawn.
+std::optional<Point> ScatterPlace(int rx, int ry, int d, int width, int height);
 
 // The signal lamp's strength 0..49 or 100 for the newest sample.
 int SignalLevel(double newest, double full_scale);

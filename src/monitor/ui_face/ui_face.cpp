@@ -18,8 +18,6 @@ constexpr char32_t kProgramCharacters[] = {
 #include "ui_characters.inc"
 };
 
-constexpr char kCutFamily[] = "Vesmo UI Gothic";
-
 // FreeType's light hinter, which Qt uses by default, measures a face's ideographs and kana from
 // these sample characters (the tops and bottoms of its alignment zones, and its standard stem
 // widths). The cut keeps them so that it is measured, and so hinted, like the whole face.

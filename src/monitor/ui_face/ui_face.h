@@ -9,6 +9,10 @@
 
 namespace monitor::ui_face {
 
+// The family the cut face is registered under; it is the program's own and never offered to
+// the user as a font.
+inline constexpr char kCutFamily[] = "Vesmo UI Gothic";
+
 // The characters outside ASCII in the program's sources, collected at build time.
 std::span<const char32_t> ProgramCharacters();
 

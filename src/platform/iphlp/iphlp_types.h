@@ -3,6 +3,7 @@
 // in src/platform/linux, the scripted one for tests in tests/scripted_module.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 
@@ -140,6 +141,9 @@ struct IP_ADAPTER_INFO {
     IP_ADDR_STRING SecondaryWinsServer;
     std::time_t LeaseObtained;
     std::time_t LeaseExpires;
+    // Extension: non-zero when a device stands behind the adapter (a network card, not a veth,
+    // bridge, tun or VLAN), so a sum over adapters can count each byte once.
+    BOOL HasDevice;
 };
 
 // NetBIOS node types (NodeType).
@@ -188,19 +192,47 @@ struct MIB_TCPTABLE {
     MIB_TCPROW table[1];  // dwNumEntries rows follow
 };
 
+// An IPv6 address: its 16 bytes in network order.
+struct IN6_ADDR {
+    BYTE Byte[16];
+};
+
+// One IPv6 connection: scope ids name the interface of a link-local address (else 0).
+struct MIB_TCP6ROW {
+    DWORD State;  // the same state numbers as dwState of MIB_TCPROW
+    IN6_ADDR LocalAddr;
+    DWORD dwLocalScopeId;
+    DWORD dwLocalPort;  // network byte order in the low 16 bits
+    IN6_ADDR RemoteAddr;
+    DWORD dwRemoteScopeId;
+    DWORD dwRemotePort;
+};
+static_assert(sizeof(MIB_TCP6ROW) == 52, "the published row is 52 bytes");
+
+struct MIB_TCP6TABLE {
+    DWORD dwNumEntries;
+    MIB_TCP6ROW table[1];  // dwNumEntries rows follow
+};
+static_assert(offsetof(MIB_TCP6TABLE, table) == 4, "the rows follow the 4-byte count");
+
 // Entry points, as the module exports them with C linkage under these names.
 extern "C" {
 using GetIfEntryFn = DWORD (*)(MIB_IFROW* pIfRow);
 using GetAdaptersInfoFn = DWORD (*)(IP_ADAPTER_INFO* pAdapterInfo, ULONG* pOutBufLen);
 using GetNetworkParamsFn = DWORD (*)(FIXED_INFO* pFixedInfo, ULONG* pOutBufLen);
 using GetTcpTableFn = DWORD (*)(MIB_TCPTABLE* pTcpTable, ULONG* pdwSize, BOOL bOrder);
+using GetTcp6TableFn = DWORD (*)(MIB_TCP6TABLE* TcpTable, ULONG* SizePointer, BOOL Order);
 using VesmoGetIfCounterTableFn = DWORD (*)(VESMO_IFCOUNTERTABLE* pTable, ULONG* pdwSize);
+// The counters of the one interface whose dwIndex the row names.
+using VesmoGetIfCountersFn = DWORD (*)(VESMO_IFCOUNTERS* pRow);
 }
 
 inline constexpr const char* kGetIfEntry = "GetIfEntry";
 inline constexpr const char* kGetAdaptersInfo = "GetAdaptersInfo";
 inline constexpr const char* kGetNetworkParams = "GetNetworkParams";
 inline constexpr const char* kGetTcpTable = "GetTcpTable";
+inline constexpr const char* kGetTcp6Table = "GetTcp6Table";
 inline constexpr const char* kVesmoGetIfCounterTable = "VesmoGetIfCounterTable";
+inline constexpr const char* kVesmoGetIfCounters = "VesmoGetIfCounters";
 
 }  // namespace iphlp

@@ -160,6 +160,7 @@ void WriteAdapterChain(const std::vector<AdapterModel>& adapters, void* buffer,
         SetEntry(r.PrimaryWinsServer, "", "");
         SetEntry(r.SecondaryWinsServer, "", "");
         r.HaveWins = 0;
+        r.HasDevice = a.has_device ? 1 : 0;
         fill_dhcp(r, a);
     }
 }

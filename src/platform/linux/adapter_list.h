@@ -27,6 +27,7 @@ struct AdapterModel {
     std::vector<std::pair<std::string, std::string>> ipv4;  // (address, mask); never empty
     std::vector<std::string> gateways;                      // never empty
     std::vector<AddressLifetime> lifetimes;
+    bool has_device = false;  // a device behind the link in sysfs
 };
 
 // The driver's name of a link, for the description; may be empty.

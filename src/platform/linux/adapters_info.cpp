@@ -33,6 +33,7 @@ DWORD ReadAdaptersInfo(const FsRoot& root, IP_ADAPTER_INFO* buffer, ULONG* size)
         std::move(links.value), addresses.value, routes.value, nexthops,
         [&](const LinkRecord& link) { return details.DriverName(link.name, link.index); });
     if (adapters.empty()) return ERROR_NO_DATA;
+    for (AdapterModel& a : adapters) a.has_device = details.HasDevice(a.name, a.index);
 
     std::size_t needed = AdapterChainSize(adapters);
     if (needed > 0xFFFFFFFFu) return ERROR_GEN_FAILURE;

@@ -11,6 +11,7 @@ iphlp::DWORD ReadIfEntry(const FsRoot& root, iphlp::MIB_IFROW* row);
 iphlp::DWORD ReadAdaptersInfo(const FsRoot& root, iphlp::IP_ADAPTER_INFO* buffer,
                               iphlp::ULONG* size);
 iphlp::DWORD ReadIfCounterTable(iphlp::VESMO_IFCOUNTERTABLE* table, iphlp::ULONG* size);
+iphlp::DWORD ReadIfCounters(iphlp::VESMO_IFCOUNTERS* row);
 
 // Bytes a counter table of n rows takes.
 std::size_t CounterTableSize(std::size_t rows);

@@ -24,4 +24,7 @@ __attribute__((visibility("default"))) DWORD VesmoGetIfCounterTable(VESMO_IFCOUN
                                                                     ULONG* size) {
     return vesmo::linux_iphlp::ReadIfCounterTable(table, size);
 }
+__attribute__((visibility("default"))) DWORD VesmoGetIfCounters(VESMO_IFCOUNTERS* row) {
+    return vesmo::linux_iphlp::ReadIfCounters(row);
+}
 }

@@ -29,4 +29,11 @@ __attribute__((visibility("default"))) DWORD GetTcpTable(MIB_TCPTABLE* pTcpTable
     const lx::TcpSource source = lx::TcpSourceFromVariable(std::getenv(lx::kTcpSourceVariable));
     return lx::FillTcpTable(root, source, pTcpTable, pdwSize, bOrder);
 }
+
+__attribute__((visibility("default"))) DWORD GetTcp6Table(MIB_TCP6TABLE* TcpTable,
+                                                          ULONG* SizePointer, BOOL Order) {
+    const lx::FsRoot root = lx::FsRoot::FromVariable(std::getenv(lx::kFsRootVariable));
+    const lx::TcpSource source = lx::TcpSourceFromVariable(std::getenv(lx::kTcpSourceVariable));
+    return lx::FillTcp6Table(root, source, TcpTable, SizePointer, Order);
+}
 }

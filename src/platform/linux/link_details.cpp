@@ -101,4 +101,9 @@ std::string LinkDetails::DriverName(const std::string& name, std::uint32_t index
     return slash == std::string::npos ? *target : target->substr(slash + 1);
 }
 
+bool LinkDetails::HasDevice(const std::string& name, std::uint32_t index) const {
+    return SysfsShowsLink(name, index) &&
+           ReadLinkTarget(root_, "/sys/class/net/" + name + "/device").has_value();
+}
+
 }  // namespace vesmo::linux_iphlp

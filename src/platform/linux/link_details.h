@@ -22,6 +22,9 @@ class LinkDetails {
     std::optional<std::int64_t> SpeedMbps(const std::string& name, std::uint32_t index) const;
     // The driver's name ("virtio_net", "veth"); empty when unknown.
     std::string DriverName(const std::string& name, std::uint32_t index) const;
+    // Whether a device stands behind the link in sysfs (a card on a bus); veth, bridge, tun,
+    // VLAN and bond links have none.
+    bool HasDevice(const std::string& name, std::uint32_t index) const;
 
   private:
     // sysfs shows the namespace it was mounted in, which need not be ours: its files count only

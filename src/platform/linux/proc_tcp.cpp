@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "platform/linux/tcp_table.h"
@@ -53,6 +54,43 @@ bool TakeEndpoint(std::string_view& text, iphlp::DWORD& addr, iphlp::DWORD& port
     return true;
 }
 
+// "00000000000000000000000001000000:0016": four address words and the port.
+bool TakeEndpoint6(std::string_view& text, iphlp::IN6_ADDR& addr, iphlp::DWORD& port) {
+    for (int word = 0; word < 4; ++word) {
+        const auto w = TakeHex(text, 8);
+        if (!w) return false;
+        std::memcpy(addr.Byte + 4 * word, &*w, 4);
+    }
+    if (!TakeChar(text, ':')) return false;
+    const auto p = TakeHex(text, 4);
+    if (!p) return false;
+    port = PortField(static_cast<std::uint16_t>(*p));
+    return true;
+}
+
+// The state after the two endpoints, ending its field.
+std::optional<iphlp::DWORD> TakeState(std::string_view& line) {
+    SkipBlanks(line);
+    const auto state = TakeHex(line, 2);
+    if (!state || (!line.empty() && line.front() != ' ')) return std::nullopt;
+    return PublishedTcpState(*state);
+}
+
+std::optional<iphlp::MIB_TCP6ROW> ParseLine6(std::string_view line) {
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    line.remove_prefix(colon + 1);
+    iphlp::MIB_TCP6ROW row{};
+    SkipBlanks(line);
+    if (!TakeEndpoint6(line, row.LocalAddr, row.dwLocalPort)) return std::nullopt;
+    SkipBlanks(line);
+    if (!TakeEndpoint6(line, row.RemoteAddr, row.dwRemotePort)) return std::nullopt;
+    const auto state = TakeState(line);
+    if (!state) return std::nullopt;
+    row.State = *state;
+    return row;
+}
+
 // One line: "  sl: local remote st ...".
 std::optional<iphlp::MIB_TCPROW> ParseLine(std::string_view line) {
     const auto colon = line.find(':');
@@ -63,26 +101,51 @@ std::optional<iphlp::MIB_TCPROW> ParseLine(std::string_view line) {
     if (!TakeEndpoint(line, row.dwLocalAddr, row.dwLocalPort)) return std::nullopt;
     SkipBlanks(line);
     if (!TakeEndpoint(line, row.dwRemoteAddr, row.dwRemotePort)) return std::nullopt;
-    SkipBlanks(line);
-    const auto state = TakeHex(line, 2);
-    if (!state || (!line.empty() && line.front() != ' ')) return std::nullopt;
-    row.dwState = PublishedTcpState(*state);
+    const auto state = TakeState(line);
+    if (!state) return std::nullopt;
+    row.dwState = *state;
     return row;
 }
 
 }  // namespace
 
-std::vector<iphlp::MIB_TCPROW> ParseProcNetTcp(std::string_view text) {
-    std::vector<iphlp::MIB_TCPROW> rows;
-    // About 150 bytes a line; reserving once saves the regrowths on large tables.
-    rows.reserve(text.size() / 150 + 1);
+namespace {
+template <typename Row, typename Parse>
+std::vector<Row> ParseLines(std::string_view text, std::size_t bytes_per_line, Parse parse) {
+    std::vector<Row> rows;
+    // Reserving once saves the regrowths on large tables.
+    rows.reserve(text.size() / bytes_per_line + 1);
     while (!text.empty()) {
         const auto end = text.find('\n');
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (auto row = ParseLine(line)) rows.push_back(*row);
+        if (auto row = parse(line)) rows.push_back(*row);
     }
     return rows;
+}
+}  // namespace
+
+std::vector<iphlp::MIB_TCPROW> ParseProcNetTcp(std::string_view text) {
+    return ParseLines<iphlp::MIB_TCPROW>(text, 150, ParseLine);
+}
+
+std::vector<iphlp::MIB_TCP6ROW> ParseProcNetTcp6(std::string_view text) {
+    return ParseLines<iphlp::MIB_TCP6ROW>(text, 175, ParseLine6);
+}
+
+std::optional<std::size_t> ParseSockstat6TcpCount(std::string_view text) {
+    constexpr std::string_view kTag = "TCP6:";
+    const std::size_t at = text.starts_with(kTag) ? 0 : text.find("\nTCP6:");
+    if (at == std::string_view::npos) return std::nullopt;
+    std::string_view line = text.substr(at == 0 ? kTag.size() : at + 1 + kTag.size());
+    line = line.substr(0, line.find('\n'));
+    SkipBlanks(line);
+    if (!line.starts_with("inuse ")) return std::nullopt;
+    line.remove_prefix(6);
+    std::size_t number = 0;
+    const auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), number);
+    if (ec != std::errc{} || end == line.data()) return std::nullopt;
+    return number;
 }
 
 std::optional<std::size_t> ParseSockstatTcpCount(std::string_view text) {

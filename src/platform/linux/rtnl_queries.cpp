@@ -100,6 +100,31 @@ std::uint64_t RootQueueLength(NetlinkSocket& socket, std::uint32_t index) {
     return length;
 }
 
+Result<LinkStatsRecord> GetLinkCounters(NetlinkSocket& socket, std::uint32_t index) {
+    Result<LinkStatsRecord> result;
+    if (index == 0 || index > 0x7FFFFFFFu) {
+        result.error = -ENODEV;
+        return result;
+    }
+    NetlinkRequest request(RTM_GETSTATS, 0);
+    if_stats_msg header{};
+    header.family = AF_UNSPEC;
+    header.ifindex = index;
+    header.filter_mask = IFLA_STATS_FILTER_BIT(IFLA_STATS_LINK_64);
+    request.FamilyHeader(header);
+    bool found = false;
+    result.error = socket.Query(request, [&](const nlmsghdr& msg) {
+        if (msg.nlmsg_type != RTM_NEWSTATS || found) return;
+        auto record = ParseStatsMessage(MessagePayload(msg));
+        if (record && record->index == index && record->octets) {
+            result.value = *record;
+            found = true;
+        }
+    });
+    if (result.error == 0 && !found) result.error = -ENODEV;
+    return result;
+}
+
 int DumpLinkCounters(NetlinkSocket& socket,
                      const std::function<void(const LinkStatsRecord&)>& on_link) {
     NetlinkRequest request(RTM_GETSTATS, NLM_F_DUMP);

@@ -30,6 +30,8 @@ Result<std::vector<RouteRecord>> DumpIPv4Routes(NetlinkSocket& socket);
 Result<std::vector<NexthopRecord>> DumpNexthops(NetlinkSocket& socket);
 // Packets in the root queue of one link; 0 for a link without a queue (noqueue).
 std::uint64_t RootQueueLength(NetlinkSocket& socket, std::uint32_t index);
+// The 64-bit octet counters of one link from one RTM_GETSTATS; -ENODEV when there is none.
+Result<LinkStatsRecord> GetLinkCounters(NetlinkSocket& socket, std::uint32_t index);
 // One RTM_GETSTATS dump of the 64-bit counters of every link, each handed to on_link.
 int DumpLinkCounters(NetlinkSocket& socket,
                      const std::function<void(const LinkStatsRecord&)>& on_link);

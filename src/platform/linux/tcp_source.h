@@ -40,4 +40,10 @@ std::optional<std::size_t> EstimateTcpRowCount(const FsRoot& root);
 iphlp::DWORD FillTcpTable(const FsRoot& root, TcpSource source, iphlp::MIB_TCPTABLE* table,
                           iphlp::ULONG* size, iphlp::BOOL order);
 
+// The IPv6 table the same way: sock_diag for AF_INET6, else /proc/net/tcp6; the size query
+// answers from /proc/net/sockstat6 and the TIME_WAIT count of /proc/net/sockstat.
+std::optional<std::vector<iphlp::MIB_TCP6ROW>> ReadTcp6Rows(const FsRoot& root, TcpSource source);
+iphlp::DWORD FillTcp6Table(const FsRoot& root, TcpSource source, iphlp::MIB_TCP6TABLE* table,
+                           iphlp::ULONG* size, iphlp::BOOL order);
+
 }  // namespace vesmo::linux_iphlp

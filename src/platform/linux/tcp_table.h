@@ -21,6 +21,7 @@ iphlp::DWORD PortField(std::uint16_t host_order_port);
 // Orders rows on (local address, local port, remote address, remote port), each compared as the
 // number its network-order bytes spell.
 void SortTcpRows(std::vector<iphlp::MIB_TCPROW>& rows);
+void SortTcpRows(std::vector<iphlp::MIB_TCP6ROW>& rows);
 
 // Bytes a table of row_count rows takes (never less than the record itself).
 iphlp::ULONG TcpTableSize(std::size_t row_count);
@@ -34,5 +35,11 @@ iphlp::ULONG TcpTableSizeWithSlack(std::size_t row_count);
 // missing size gives ERROR_INVALID_PARAMETER. On success *size is left as the caller passed it.
 iphlp::DWORD WriteTcpTable(const std::vector<iphlp::MIB_TCPROW>& rows, iphlp::MIB_TCPTABLE* table,
                            iphlp::ULONG* size);
+
+// The same for the IPv6 table.
+iphlp::ULONG Tcp6TableSize(std::size_t row_count);
+iphlp::ULONG Tcp6TableSizeWithSlack(std::size_t row_count);
+iphlp::DWORD WriteTcp6Table(const std::vector<iphlp::MIB_TCP6ROW>& rows,
+                            iphlp::MIB_TCP6TABLE* table, iphlp::ULONG* size);
 
 }  // namespace vesmo::linux_iphlp

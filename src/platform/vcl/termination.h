@@ -1,5 +1,7 @@
-// SIGTERM, SIGINT and SIGHUP end the program the way its exit command does (settings written),
-// instead of killing it mid-run: the signal only writes a byte, the event loop does the rest.
+// Ending without the exit command: SIGTERM, SIGINT and SIGHUP end the program the way its exit
+// command does (settings written) instead of killing it mid-run, and an end through exit() that
+// skips every window's close (Qt's answer to a broken display connection) still runs one last
+// function.
 #pragma once
 
 #include <QObject>
@@ -11,7 +13,9 @@ namespace vcl {
 
 class TerminationSignals : public QObject {
   public:
-    // Only one may exist at a time; on_signal runs on the event loop's thread.
+    // Only one may exist at a time; on_signal runs on the event loop's thread. A further signal
+    // that arrives before the program has ended ends it at once, as if nothing handled it, so an
+    // end that hangs cannot hold up a logout.
     explicit TerminationSignals(std::function<void()> on_signal);
     ~TerminationSignals() override;
     TerminationSignals(const TerminationSignals&) = delete;
@@ -21,6 +25,17 @@ class TerminationSignals : public QObject {
     std::function<void()> on_signal_;
     int fds_[2] = {-1, -1};
     std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+// While one exists, a call of exit() anywhere in the process runs on_exit first, on the thread
+// that called exit(). Leaving main() normally destroys it first, so on_exit does not run then.
+// Only one may exist at a time.
+class ExitWithoutClose {
+  public:
+    explicit ExitWithoutClose(std::function<void()> on_exit);
+    ~ExitWithoutClose();
+    ExitWithoutClose(const ExitWithoutClose&) = delete;
+    ExitWithoutClose& operator=(const ExitWithoutClose&) = delete;
 };
 
 }  // namespace vcl

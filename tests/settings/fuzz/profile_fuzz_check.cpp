@@ -63,7 +63,7 @@ std::string ReadAll(const ProfileFile& file) {
 
 std::string CheckProfileInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    ProfileFile file = ProfileFile::FromBytes(bytes);
+    ProfileFile file = ProfileFile::FromBytes(std::string(bytes));
     if (file.ToBytes() != bytes) return "reading and writing back changed the bytes";
     ReadAll(file);
 

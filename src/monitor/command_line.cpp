@@ -1,0 +1,67 @@
+#include "monitor/command_line.h"
+
+#include <algorithm>
+
+namespace monitor {
+
+LaunchOptions ParseLaunchOptions(const std::vector<std::string>& argv) {
+    LaunchOptions options;
+    for (std::size_t i = 0; i < argv.size(); ++i) {
+        if (i > 0 && argv[i] == kLauncherOption)
+            options.settings_in_config_folder = true;
+        else
+            options.args.push_back(argv[i]);
+    }
+    if (options.args.size() == 2) {
+        if (options.args[1] == "--help") options.command = EarlyCommand::kHelp;
+        if (options.args[1] == "--version") options.command = EarlyCommand::kVersion;
+    }
+    return options;
+}
+
+std::string UsageText() {
+    return "使い方: vesmo [アダプタのハードウェアアドレス]\n"
+           "ネットワークアダプタの送受信速度を常に前面の小さなウィンドウに表示します。\n"
+           "\n"
+           "  00-A0-C9-12-34-56  このハードウェアアドレスのアダプタを表示します\n"
+           "                     (引数が一つのときだけ。それ以外の数の引数は無視します)\n"
+           "  --help             この説明を表示して終了します\n"
+           "  --version          バージョンを表示して終了します\n"
+           "  --from-launcher    設定を $XDG_CONFIG_HOME/vesmo に保存します "
+           "(メニューからの起動用)\n"
+           "\n"
+           "設定はカレントディレクトリの vesmo0.ini (二つ目の起動は vesmo1.ini ...) に\n"
+           "保存されます。デスクトップのメニューから起動したときは\n"
+           "$XDG_CONFIG_HOME/vesmo (既定は ~/.config/vesmo) に保存されます。\n";
+}
+
+std::string VersionText() { return std::string("Vesmo ") + VESMO_VERSION + "\n"; }
+
+namespace {
+
+bool PlatformArgument(const std::vector<std::string>& argv) {
+    return std::any_of(argv.begin() + (argv.empty() ? 0 : 1), argv.end(), [](const std::string& a) {
+        return a == "-platform" || a == "--platform" || a.rfind("-platform=", 0) == 0 ||
+               a.rfind("--platform=", 0) == 0;
+    });
+}
+
+}  // namespace
+
+PlatformChoice ChoosePlatform(const EnvironmentLookup& env, const std::vector<std::string>& argv) {
+    if (!env("QT_QPA_PLATFORM").empty() || PlatformArgument(argv))
+        return PlatformChoice::kQtDefault;
+    const bool wayland_session =
+        !env("WAYLAND_DISPLAY").empty() || env("XDG_SESSION_TYPE") == "wayland";
+    if (!wayland_session) return PlatformChoice::kQtDefault;
+    return env("DISPLAY").empty() ? PlatformChoice::kWayland : PlatformChoice::kXcb;
+}
+
+std::string WaylandLimitsText() {
+    return "vesmo: XWayland がないため Wayland 上で動作します。Wayland では次の機能が使えません: "
+           "常に前面に表示、ウィンドウの位置の復元と保存 (位置は保存しません)、"
+           "タスクトレイへの最小化、マウスの位置でのメニュー表示。"
+           "XWayland を入れると使えるようになります。\n";
+}
+
+}  // namespace monitor

@@ -1,0 +1,44 @@
+// What the command line asks before any window exists: a usage or version text, the launcher's
+// settings folder, and which display platform to run on. Plain rules, no Qt.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace monitor {
+
+enum class EarlyCommand { kRun, kHelp, kVersion };
+
+// Given by the installed desktop entry: the settings file goes to the user's configuration
+// folder instead of the folder the launcher happened to start the program in.
+inline constexpr const char* kLauncherOption = "--from-launcher";
+
+struct LaunchOptions {
+    EarlyCommand command = EarlyCommand::kRun;
+    bool settings_in_config_folder = false;
+    // The arguments to hand on (the program's name first), without the launcher option.
+    std::vector<std::string> args;
+};
+
+// argv with the program's name first. "--help" or "--version" as the only argument ends the
+// program with its text; every other argument list runs it.
+LaunchOptions ParseLaunchOptions(const std::vector<std::string>& argv);
+
+std::string UsageText();
+std::string VersionText();
+
+// Reads an environment variable; empty when unset.
+using EnvironmentLookup = std::function<std::string(const char* name)>;
+
+enum class PlatformChoice { kQtDefault, kXcb, kWayland };
+
+// On a Wayland session the program runs on XWayland, where its window can stay on top, be
+// placed and be minimised to the tray; a platform the user chose (QT_QPA_PLATFORM, -platform)
+// is left alone. kWayland: a Wayland session without XWayland.
+PlatformChoice ChoosePlatform(const EnvironmentLookup& env, const std::vector<std::string>& argv);
+
+// Said once on standard error when the program runs on Wayland itself.
+std::string WaylandLimitsText();
+
+}  // namespace monitor

@@ -1,0 +1,69 @@
+#include "sampling/adapter_list.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sampling {
+
+using namespace iphlp;
+
+AdapterListing ReadAdapterListing(GetAdaptersInfoFn adapters_info) {
+    AdapterListing listing;
+    if (adapters_info == nullptr) {
+        listing.result = ERROR_NOT_SUPPORTED;
+        return listing;
+    }
+    ULONG size = 0;
+    adapters_info(nullptr, &size);
+    // Records hold pointers: keep the buffer aligned for them.
+    std::vector<IP_ADAPTER_INFO> buffer((size + sizeof(IP_ADAPTER_INFO) - 1) /
+                                        sizeof(IP_ADAPTER_INFO));
+    size = static_cast<ULONG>(buffer.size() * sizeof(IP_ADAPTER_INFO));
+    listing.result = adapters_info(buffer.empty() ? nullptr : buffer.data(), &size);
+    if (listing.result != NO_ERROR) return listing;
+    for (const IP_ADAPTER_INFO* a = buffer.data(); a != nullptr; a = a->Next) {
+        AdapterEntry entry;
+        entry.index = a->Index;
+        const unsigned length = std::min<unsigned>(a->AddressLength, MAX_ADAPTER_ADDRESS_LENGTH);
+        entry.address.assign(a->Address, a->Address + length);
+        entry.name.assign(a->AdapterName, strnlen(a->AdapterName, sizeof a->AdapterName));
+        entry.description.assign(a->Description, strnlen(a->Description, sizeof a->Description));
+        entry.has_device = a->HasDevice != 0;
+        listing.adapters.push_back(std::move(entry));
+    }
+    return listing;
+}
+
+namespace {
+bool HasAddress(const AdapterEntry& a) {
+    return std::any_of(a.address.begin(), a.address.end(), [](unsigned char b) { return b != 0; });
+}
+}  // namespace
+
+std::optional<AdapterEntry> FindAgain(const std::vector<AdapterEntry>& listed,
+                                      const AdapterEntry& lost) {
+    const AdapterEntry* same_address = nullptr;
+    for (const AdapterEntry& a : listed) {
+        if (HasAddress(lost)) {
+            if (a.address != lost.address) continue;
+            // A VLAN or a bond's port shares its parent's address: the name tells them apart.
+            if (a.name == lost.name) return a;
+            if (same_address == nullptr) same_address = &a;
+        } else if (!HasAddress(a) && a.name == lost.name) {
+            return a;
+        }
+    }
+    if (same_address != nullptr) return *same_address;
+    return std::nullopt;
+}
+
+std::vector<std::size_t> SumMembers(const std::vector<AdapterEntry>& adapters) {
+    const bool any_hardware = std::any_of(adapters.begin(), adapters.end(),
+                                          [](const AdapterEntry& a) { return a.has_device; });
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < adapters.size(); ++i)
+        if (adapters[i].has_device || !any_hardware) positions.push_back(i);
+    return positions;
+}
+
+}  // namespace sampling

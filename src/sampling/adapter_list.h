@@ -1,0 +1,42 @@
+// The adapters the module lists, as the interface menu and the sampling need them: who each one
+// is (hardware address, name), where it is now (its index), and whether hardware stands behind it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/iphlp/iphlp_types.h"
+
+namespace sampling {
+
+struct AdapterEntry {
+    std::uint32_t index = 0;
+    std::vector<unsigned char> address;  // the hardware address, as long as the module says
+    std::string name;
+    std::string description;
+    bool has_device = false;
+};
+
+struct AdapterListing {
+    iphlp::DWORD result = iphlp::NO_ERROR;
+    std::vector<AdapterEntry> adapters;  // in the module's order
+};
+
+// GetAdaptersInfo with its size query, walked into entries.
+AdapterListing ReadAdapterListing(iphlp::GetAdaptersInfoFn adapters_info);
+
+// Where an adapter whose reading failed is now. An index changes when the adapter comes back
+// (a replug, a driver reload, a VPN reconnect, a resume), its hardware address does not: the
+// adapter with the same address, of those the one with the same name; an adapter without an
+// address (all zero or none) is found by name. Nothing when no listed adapter is it.
+std::optional<AdapterEntry> FindAgain(const std::vector<AdapterEntry>& listed,
+                                      const AdapterEntry& lost);
+
+// Positions (in adapters) of those the sum of all adapters reads. A byte that crosses a veth and
+// its bridge, or a tun and the card it rides on, passes several adapters: only adapters with
+// hardware behind them count when there is one; otherwise every adapter does.
+std::vector<std::size_t> SumMembers(const std::vector<AdapterEntry>& adapters);
+
+}  // namespace sampling

@@ -1,0 +1,100 @@
+#include "tray/status_notifier_item.h"
+
+#include <unistd.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusServiceWatcher>
+
+#include "tray/status_notifier_adaptor.h"
+
+namespace tray {
+
+namespace {
+
+const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString kItemPath = QStringLiteral("/StatusNotifierItem");
+
+void RegisterTypes() {
+    static const bool once = [] {
+        qDBusRegisterMetaType<SniPixmap>();
+        qDBusRegisterMetaType<SniPixmapList>();
+        qDBusRegisterMetaType<SniToolTip>();
+        return true;
+    }();
+    (void)once;
+}
+
+QString NextServiceName() {
+    // One name per item of this process, apart from the names Qt's own items take.
+    static int count = 0;
+    return QStringLiteral("org.kde.StatusNotifierItem-%1-vesmo%2").arg(::getpid()).arg(++count);
+}
+
+}  // namespace
+
+bool StatusNotifierItem::WatcherPresent() {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()) return false;
+    return bus.interface()->isServiceRegistered(kWatcherService).value();
+}
+
+StatusNotifierItem::StatusNotifierItem(QObject* parent)
+    : QObject(parent), service_(NextServiceName()), adaptor_(nullptr) {
+    RegisterTypes();
+    adaptor_ = new StatusNotifierItemAdaptor(this);
+}
+
+StatusNotifierItem::~StatusNotifierItem() { Unregister(); }
+
+bool StatusNotifierItem::Register() {
+    if (registered_) return true;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return false;
+    if (!bus.registerObject(kItemPath, this, QDBusConnection::ExportAdaptors)) return false;
+    if (!bus.registerService(service_)) {
+        bus.unregisterObject(kItemPath);
+        return false;
+    }
+    registered_ = true;
+    // A watcher that starts later, or again, knows nothing of the item until it is told.
+    watcher_ = std::make_unique<QDBusServiceWatcher>(kWatcherService, bus,
+                                                     QDBusServiceWatcher::WatchForRegistration);
+    connect(watcher_.get(), &QDBusServiceWatcher::serviceRegistered, this,
+            &StatusNotifierItem::TellWatcher);
+    TellWatcher();
+    return true;
+}
+
+void StatusNotifierItem::Unregister() {
+    if (!registered_) return;
+    watcher_.reset();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterService(service_);
+    bus.unregisterObject(kItemPath);
+    registered_ = false;
+}
+
+void StatusNotifierItem::TellWatcher() {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kWatcherService,
+                                       QStringLiteral("RegisterStatusNotifierItem"));
+    call << service_;
+    QDBusConnection::sessionBus().asyncCall(call);
+}
+
+void StatusNotifierItem::SetImage(const QImage& image) {
+    image_ = image;
+    if (registered_) emit adaptor_->NewIcon();
+}
+
+void StatusNotifierItem::SetToolTip(const QString& text) {
+    if (text == tool_tip_) return;
+    tool_tip_ = text;
+    if (registered_) emit adaptor_->NewToolTip();
+}
+
+}  // namespace tray

@@ -1,0 +1,62 @@
+// The tray icon as a StatusNotifierItem on the session bus, for the hosts of KDE Plasma, GNOME's
+// AppIndicator extension and most panels. Qt's own item loses the pointer position that the host
+// sends with ContextMenu, so the program offers its own: the host's Activate (a click; these
+// hosts have no double click) and ContextMenu with its coordinates reach the program as they
+// come. The menu stays the program's own window (no D-Bus menu).
+#pragma once
+
+#include <QDBusObjectPath>
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <memory>
+
+class QDBusServiceWatcher;
+
+namespace tray {
+
+class StatusNotifierItemAdaptor;
+
+class StatusNotifierItem : public QObject {
+    Q_OBJECT
+
+  public:
+    // A StatusNotifierWatcher owns its name on the session bus now.
+    static bool WatcherPresent();
+
+    explicit StatusNotifierItem(QObject* parent = nullptr);
+    ~StatusNotifierItem() override;
+    StatusNotifierItem(const StatusNotifierItem&) = delete;
+    StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
+
+    // Puts the item on the bus and tells the watcher, again whenever a watcher (re)starts. False
+    // when the bus refuses the item's name or object.
+    bool Register();
+    void Unregister();
+    bool IsRegistered() const { return registered_; }
+    const QString& ServiceName() const { return service_; }
+
+    void SetImage(const QImage& image);
+    void SetToolTip(const QString& text);
+
+    // What the adaptor answers.
+    const QImage& Image() const { return image_; }
+    const QString& ToolTip() const { return tool_tip_; }
+
+  signals:
+    void Activated(const QPoint& at);
+    void ContextMenuRequested(const QPoint& at);
+
+  private:
+    void TellWatcher();
+
+    QString service_;
+    StatusNotifierItemAdaptor* adaptor_;  // owned by this object, as QtDBus wants
+    std::unique_ptr<QDBusServiceWatcher> watcher_;
+    bool registered_ = false;
+    QImage image_;
+    QString tool_tip_;
+};
+
+}  // namespace tray

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Ending by a signal never waits for a click: with a save that cannot succeed (the settings file's
+# place is taken by a folder), SIGTERM ends the program at once and the failure is on standard
+# error; SIGINT too. Usage: ending_test.sh PATH_TO_VESMO
+set -euo pipefail
+vesmo=$(realpath "$1")
+work=$(mktemp -d /tmp/vesmo-ending.XXXXXX)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -m 700 "$work/run"
+export XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=offscreen
+cd "$work"
+failures=0
+passes=0
+check() {  # check DESCRIPTION COMMAND...
+  if "${@:2}"; then echo "PASS: $1"; passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi
+}
+ended() { ! grep -qs '^State:.*[RSDT]' "/proc/$1/status"; }
+wait_ended() {  # wait_ended PID TENTHS
+  for _ in $(seq "$2"); do ended "$1" && return 0; sleep 0.1; done
+  ended "$1"
+}
+# Start-up is done once the instance catches SIGHUP, SIGINT and SIGTERM (bits 0, 1, 14 of SigCgt).
+catches_signals() {
+  local mask
+  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
+  [[ -n $mask ]] && (((16#$mask & 0x4003) == 0x4003))
+}
+started() {
+  for _ in $(seq 100); do catches_signals "$1" && return 0; sleep 0.1; done
+  return 1
+}
+
+mkdir vesmo0.ini
+for sig in TERM INT; do
+  "$vesmo" >"out.$sig" 2>"err.$sig" &
+  pid=$!
+  pids+=("$pid")
+  check "SIG$sig: the instance starts" started "$pid"
+  kill "-$sig" "$pid"
+  # Within a second; a waiting box never ends.
+  check "SIG$sig: the program ends within a second although the save failed" wait_ended "$pid" 10
+  check "SIG$sig: the failure is on standard error" \
+    grep -q "設定ファイルを保存できませんでした。" "err.$sig"
+  check "SIG$sig: the message names the file" grep -q "$work/vesmo0.ini: Is a directory" "err.$sig"
+  kill -KILL "$pid" 2>/dev/null || true
+done
+
+echo "$passes passed, $failures failed"
+[[ $failures -eq 0 ]]

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Instance numbers when the runtime folder cannot be used: the next private place hands them out,
+# so two running instances never share a settings file; with no place at all an instance writes
+# nothing. Runs in a private mount namespace with its own /tmp, so that the shared temporary
+# folder's fallback can be taken by "another user" first. Usage: instance_fallback_test.sh VESMO
+set -euo pipefail
+vesmo=$(realpath "$1")
+if [[ -z ${VESMO_PRIVATE_TMP:-} ]]; then
+  [[ $(id -u) -eq 0 ]] || { echo "SKIP: needs root for a private mount namespace"; exit 77; }
+  command -v unshare >/dev/null || { echo "SKIP: unshare is not installed"; exit 77; }
+  VESMO_PRIVATE_TMP=1 exec unshare -m --propagation private "$0" "$@"
+fi
+mount -t tmpfs -o mode=1777 vesmo-test /tmp
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done; }
+trap cleanup EXIT
+failures=0
+passes=0
+check() {  # check DESCRIPTION COMMAND...
+  if "${@:2}"; then echo "PASS: $1"; passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi
+}
+ended() { ! grep -qs '^State:.*[RSDT]' "/proc/$1/status"; }
+wait_ended() { for _ in $(seq 100); do ended "$1" && return 0; sleep 0.1; done; return 1; }
+holds() {  # holds PID FILE: the instance holds that lock file open
+  for _ in $(seq 100); do
+    [[ $(ls -l "/proc/$1/fd" 2>/dev/null) == *" -> $2"* ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+catches_term() {  # the instance's signal handlers are in place: start-up is over
+  local mask
+  for _ in $(seq 100); do
+    mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null)
+    [[ -n $mask ]] && (((16#$mask & 0x4000) != 0)) && return 0
+    sleep 0.1
+  done
+  return 1
+}
+start() { "$@" "$vesmo" >/dev/null 2>&1 & pids+=($!); echo $!; }
+
+work=/tmp/work
+mkdir -p "$work/home" "$work/elsewhere"
+mkdir -m 700 "$work/run"
+ln -s "$work/elsewhere" "$work/run/vesmo"  # the runtime folder's place is a link
+mkdir -m 700 /tmp/vesmo-0
+chown 65534:65534 /tmp/vesmo-0  # another user made the shared fallback first
+export XDG_RUNTIME_DIR=$work/run HOME=$work/home QT_QPA_PLATFORM=offscreen
+unset XDG_CACHE_HOME
+cd "$work"
+cache=$work/home/.cache/vesmo
+
+a=$(start)
+check "the first instance holds number 0 in the cache folder" holds "$a" "$cache/vesmo.0.lock"
+b=$(start)
+check "the second instance holds number 1 there" holds "$b" "$cache/vesmo.1.lock"
+check "nothing was made in the linked or the other user's folder" \
+  test -z "$(find "$work/elsewhere" /tmp/vesmo-0 -mindepth 1)"
+kill -TERM "$a" "$b"
+wait_ended "$a" || true
+wait_ended "$b" || true
+check "each wrote a file of its own" test -f vesmo0.ini -a -f vesmo1.ini
+
+# No place at all: the file it read is left as it is.
+printf '[form]\r\nTop=7\r\n' >vesmo0.ini
+c=$(start env -u HOME)
+check "an instance without a place starts" catches_term "$c"
+kill -TERM "$c"
+check "it ends" wait_ended "$c"
+check "it wrote nothing" test "$(cat vesmo0.ini)" = "$(printf '[form]\r\nTop=7\r\n')"
+
+echo "$passes passed, $failures failed"
+[[ $failures -eq 0 ]]
