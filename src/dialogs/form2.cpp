@@ -9,7 +9,7 @@
 #include "dialogs/dialog_texts.h"
 #include "dialogs/form_controls.h"
 #include "dialogs/record_text.h"
-#include "dialogs/sized_call.h"
+#include "platform/iphlp/sized_call.h"
 
 namespace dialogs {
 namespace {
@@ -109,8 +109,8 @@ void TForm2::ReadParameters() {
         ShowMessage("ネットワーク情報取得時にエラーが発生しました。");
         return;
     }
-    ResultBuffer buffer;
-    const iphlp::DWORD result = CallWithSizeQuery(
+    iphlp::ResultBuffer buffer;
+    const iphlp::DWORD result = iphlp::CallWithSizeQuery(
         [this](std::byte* out, iphlp::ULONG* size) {
             return GetNetworkParams_(reinterpret_cast<iphlp::FIXED_INFO*>(out), size);
         },

@@ -222,7 +222,7 @@ void TForm3::BuildTrafficPage() {
 void TForm3::ReadAdapterList() {
     iphlp::DWORD result = iphlp::ERROR_GEN_FAILURE;
     if (GetAdaptersInfo_ != nullptr) {
-        result = CallWithSizeQuery(
+        result = iphlp::CallWithSizeQuery(
             [this](std::byte* out, iphlp::ULONG* size) {
                 return GetAdaptersInfo_(reinterpret_cast<iphlp::IP_ADAPTER_INFO*>(out), size);
             },

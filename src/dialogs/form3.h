@@ -7,9 +7,9 @@
 
 #include "dialogs/dialog_texts.h"
 #include "dialogs/info_dialog.h"
-#include "dialogs/sized_call.h"
 #include "platform/iphlp/iphlp_types.h"
 #include "platform/iphlp/module.h"
+#include "platform/iphlp/sized_call.h"
 
 class QComboBox;
 class QLabel;
@@ -104,7 +104,7 @@ class TForm3 : public InfoDialog {
     iphlp::GetIfEntryFn GetIfEntry_ = nullptr;
     // The adapter list as the module returned it; records_ point into it, item i of ComboBox1
     // is records_[i].
-    ResultBuffer adapter_buffer_;
+    iphlp::ResultBuffer adapter_buffer_;
     std::vector<const iphlp::IP_ADAPTER_INFO*> records_;
 };
 

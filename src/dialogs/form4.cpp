@@ -161,10 +161,10 @@ void TForm4::FollowAnchors() {
 void TForm4::Button1Click() {
     if (isClosed()) return;
     Button1->setEnabled(false);
-    ResultBuffer buffer;
+    iphlp::ResultBuffer buffer;
     iphlp::DWORD result = iphlp::ERROR_GEN_FAILURE;
     if (GetTcpTable_ != nullptr) {
-        result = CallWithSizeQuery(
+        result = iphlp::CallWithSizeQuery(
             [this](std::byte* out, iphlp::ULONG* size) {
                 return GetTcpTable_(reinterpret_cast<iphlp::MIB_TCPTABLE*>(out), size, 1);
             },
@@ -187,10 +187,10 @@ void TForm4::Button1Click() {
 }
 
 bool TForm4::ReadTcp6Table(std::shared_ptr<const Tcp6Table>& table6) {
-    ResultBuffer buffer;
+    iphlp::ResultBuffer buffer;
     iphlp::DWORD result = iphlp::ERROR_NOT_SUPPORTED;
     if (GetTcp6Table_ != nullptr) {
-        result = CallWithSizeQuery(
+        result = iphlp::CallWithSizeQuery(
             [this](std::byte* out, iphlp::ULONG* size) {
                 return GetTcp6Table_(reinterpret_cast<iphlp::MIB_TCP6TABLE*>(out), size, 1);
             },
