@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/design_fonts.h"
 #include "settings/key_table.h"
 
 namespace settings {
@@ -103,12 +104,12 @@ inline constexpr std::array<KeySpec, 41> kSettingsKeys = [] {
         {{"form", "order"}, kBool, kState, true, 26},
         {{"font", "Charset"}, kInt, kState, 128, 27},
         {{"font", "Color"}, kInt, kState, kClWindowText, 28},
-        {{"font", "Name"}, kText, kState, "ＭＳ Ｐゴシック", 29},
+        {{"font", "Name"}, kText, kState, base::kPGothic, 29},
         {{"font", "Size"}, kInt, kState, std::monostate{}, 30},
         {{"font", "bold"}, kBool, kState, false, 31},
         {{"font", "italic"}, kBool, kState, false, 32},
         {{"font2", "Charset"}, kInt, kState, 128, 36},
-        {{"font2", "Name"}, kText, kState, "ＭＳ Ｐゴシック", 37},
+        {{"font2", "Name"}, kText, kState, base::kPGothic, 37},
         {{"font2", "Size"}, kInt, kState, std::monostate{}, 38},
         {{"font2", "bold"}, kBool, kConstant, false, 39},
         {{"font2", "italic"}, kBool, kConstant, true, 40},
