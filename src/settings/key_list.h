@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/color.h"
 #include "base/design_fonts.h"
 #include "settings/key_table.h"
 
@@ -61,7 +62,7 @@ enum class Setting : std::uint8_t {
 constexpr std::size_t Index(Setting key) { return static_cast<std::size_t>(key); }
 
 // The system colour value of the window text colour, as the files hold it.
-inline constexpr std::int32_t kClWindowText = static_cast<std::int32_t>(0x80000008u);
+inline constexpr std::int32_t kClWindowText = static_cast<std::int32_t>(base::kClWindowText);
 
 namespace key_list_detail {
 constexpr DefaultSource kConstant = DefaultSource::kConstant;
