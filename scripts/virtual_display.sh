@@ -11,13 +11,16 @@ _vd_wait() {  # _vd_wait SECONDS COMMAND...
 }
 
 start_virtual_display() {
-  local dir=$1 n
-  for n in $(seq 90 140); do [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || break; done
-  export DISPLAY=:$n
+  local dir=$1
   export XDG_RUNTIME_DIR=$dir/xdg
   mkdir -p "$XDG_RUNTIME_DIR" "$dir/home"; chmod 700 "$XDG_RUNTIME_DIR"
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+  # The server takes a free display number itself and writes it once it listens: a number chosen
+  # beforehand may be taken by another session in between.
+  rm -f "$dir/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   VD_PIDS+=($!)
+  _vd_wait 20 test -s "$dir/display" || { echo "Xvfb did not start" >&2; return 1; }
+  export DISPLAY=:$(head -n 1 "$dir/display")
   _vd_wait 20 xdpyinfo || { echo "Xvfb did not start" >&2; return 1; }
   openbox --sm-disable >"$dir/openbox.log" 2>&1 &
   VD_PIDS+=($!)

@@ -28,7 +28,8 @@ TForm1::TForm1(FormEnvironment environment) : env_(std::move(environment)) {
         terminated_ = true;
         return;
     }
-    // 6 to 8. Settings, each applied as it is read.
+    // 6 to 8. Settings, each applied as it is read; the stored bounds are outer bounds.
+    outer_target_ = QRect();
     ReadSettings();
     // 9.
     PaintBox1->setVisible(menu_disp_graph->Checked());
@@ -44,8 +45,8 @@ TForm1::TForm1(FormEnvironment environment) : env_(std::move(environment)) {
     // 13. Window frame from the title switch.
     ApplyWindowFrame();
     // 14, 15: the size read in step 7 (outer), then the label at the right edge.
-    ApplyPendingOuterSize();
     KeepOnScreen();
+    ApplyOuterTarget();
     Label1->move(width() - Label1->width(), Label1->y());
     // 17. The interface menu and the wanted adapter.
     BuildInterfaceMenu();
@@ -55,6 +56,7 @@ TForm1::TForm1(FormEnvironment environment) : env_(std::move(environment)) {
     // 19, 20.
     AddTrayIcon();
     Timer1.SetEnabled(true);
+    starting_ = false;
 }
 
 TForm1::~TForm1() { FormDestroy(); }
@@ -62,10 +64,9 @@ TForm1::~TForm1() { FormDestroy(); }
 void TForm1::KeepOnScreen() {
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens()) screens << screen->geometry();
-    const QSize outer =
-        pending_outer_size_.isEmpty() ? frameGeometry().size() : pending_outer_size_;
-    const QPoint place = PlaceOnScreens(QRect(pos(), outer), screens);
-    if (place != pos()) move(place);
+    const QRect outer = OuterBounds();
+    const QPoint place = PlaceOnScreens(outer, screens);
+    if (place != outer.topLeft()) SetOuterPosition(place.x(), place.y());
 }
 
 void TForm1::FormCreate() {
@@ -133,18 +134,33 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    ApplyPendingOuterSize();
+    ApplyOuterTarget();
     FormResize();
+    RecordOuterBounds();
 }
 
 void TForm1::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    ApplyPendingOuterSize();
+    ApplyOuterTarget();
+    RecordOuterBounds();
 }
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    ApplyPendingOuterSize();
+    // The frame is known once the window manager has mapped the window, which a titled window
+    // learns from its first exposure: its own geometry need not change then. Qt makes a new
+    // native window when the flags change, so the watch is renewed at every show.
+    if (QWindow* native = windowHandle()) {
+        native->removeEventFilter(this);
+        native->installEventFilter(this);
+    }
+    ApplyOuterTarget();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle() && outer_target_)
+        QMetaObject::invokeMethod(this, &TForm1::ApplyOuterTarget, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {

@@ -3,6 +3,8 @@
 // the window's state, which lives in its components (check marks and Tags of the menu items).
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QString>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -167,7 +169,8 @@ class TForm1 : public QWidget {
     // Reads the chosen adapters; an adapter whose reading fails is looked up again and, found
     // under a new index, read there. Gives how many adapters were newly lost.
     sampling::Reading ReadCounters(int* newly_lost = nullptr);
-    void ReadBaseline();  // a reading that becomes the baseline, losses reported
+    void ReadBaseline();                     // a reading that becomes the baseline, losses reported
+    void QueueMessage(const QString& text);  // every one shown, in order; start-up waits for them
     void Timer1Timer();
     void BuildInterfaceMenu();
     void SelectWantedAdapter();
@@ -231,7 +234,9 @@ class TForm1 : public QWidget {
     void FormMouseDown(Qt::MouseButton button);
     void menu_helpClick(TMenuItem* sender);
     void menu_exitClick(TMenuItem* sender);
-    // Outer bounds (frame included), as the settings store them.
+    // Outer bounds (frame included), as the settings store them. Set bounds wait for the window
+    // manager's frame; until they could be applied, and while the window has never been framed,
+    // OuterBounds() gives them back unchanged.
     void SetOuterPosition(int left, int top);
     void SetOuterSize(int width, int height);
     QRect OuterBounds() const;
@@ -279,25 +284,34 @@ class TForm1 : public QWidget {
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void BuildComponents();
     void BuildPopupMenu();
     bool BindIpHelper();
-    void ApplyPendingOuterSize();
+    void ApplyOuterTarget();   // the wanted outer bounds, once the frame around them is known
+    void RecordOuterBounds();  // the bounds the window really has, framed and in normal state
+    std::optional<QMargins> KnownFrame() const;  // the frame around the client, once known
+    void UndoMaximise();
     void KeepOnScreen();  // a stored position on a monitor that is gone comes back into view
 
     FormEnvironment env_;
     bool terminated_ = false;
+    bool starting_ = true;  // the constructor runs
     bool closed_ = false;
     bool unattended_ = false;  // ending with no one to answer a box
     bool in_tick_ = false;
     std::chrono::steady_clock::time_point baseline_time_;  // when the baseline was read
     std::vector<std::size_t> sum_members_;  // positions in Adapters the sum reads; empty: not known
-    QSize pending_outer_size_;
-    QPoint read_outer_position_;                    // Left and Top as start-up read them
-    std::optional<QPoint> pending_outer_position_;  // kept until the new frame is known
-    std::optional<QSize> pending_applied_margins_;  // the frame the pending size was applied for
+    QPoint read_outer_position_;            // Left and Top as start-up read them
+    // Outer bounds still to be given to the window (from the settings or the title switch).
+    std::optional<QRect> outer_target_;
+    bool applying_outer_ = false;
+    // The last two outer bounds the framed window had in its normal state: a maximise may be
+    // reported after the geometry it brought.
+    std::optional<QRect> known_outer_;
+    std::optional<QRect> previous_outer_;
     std::unique_ptr<SettingsState, SettingsStateDeleter> settings_;
     std::unique_ptr<TrayState, TrayStateDeleter> tray_;
     std::unique_ptr<GraphState, GraphStateDeleter> graph_;

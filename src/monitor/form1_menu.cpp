@@ -50,6 +50,9 @@ void TForm1::BuildComponents() {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vesmo"));
     setAttribute(Qt::WA_QuitOnClose, true);
+    // The totals hint shows on hover as on a desktop where a window of this kind is rarely the
+    // active one; Qt would otherwise show it only in the active window.
+    setAttribute(Qt::WA_AlwaysShowToolTips, true);
     vcl::OwnDialogsShownWhileAlive(this);
     const std::string_view design_face = settings::DefaultText(settings::Setting::kFontName);
     QFont form_font(

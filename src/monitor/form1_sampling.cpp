@@ -71,12 +71,21 @@ sampling::Reading TForm1::ReadCounters(int* newly_lost) {
     return reading;
 }
 
+void TForm1::QueueMessage(const QString& text) {
+    // During start-up a message holds start-up up, as a modal box does: the window and the first
+    // tick come after the user has read it.
+    if (starting_ && env_.startup_message)
+        env_.startup_message(text);
+    else
+        Messages.Queue(text);
+}
+
 void TForm1::ReadBaseline() {
     int newly_lost = 0;
     const sampling::Reading reading = ReadCounters(&newly_lost);
     baseline_time_ = env_.monotonic_now();
     Baseline.Rebase(reading);
-    if (newly_lost > 0) Messages.Queue(kReadError);
+    if (newly_lost > 0) QueueMessage(kReadError);
 }
 
 void TForm1::Timer1Timer() {
@@ -118,11 +127,11 @@ void TForm1::BuildInterfaceMenu() {
     sampling::AdapterListing listing = sampling::ReadAdapterListing(IfApi.GetAdaptersInfo);
     if (listing.result != iphlp::NO_ERROR) {
         if (listing.result == iphlp::ERROR_NOT_SUPPORTED)
-            Messages.Queue(QStringLiteral("このＯＳではアダプタ情報の取得はできません。"));
+            QueueMessage(QStringLiteral("このＯＳではアダプタ情報の取得はできません。"));
         else if (listing.result == iphlp::ERROR_NO_DATA)
-            Messages.Queue(QStringLiteral("このＰＣにはアダプタ情報がありません。"));
+            QueueMessage(QStringLiteral("このＰＣにはアダプタ情報がありません。"));
         else
-            Messages.Queue(QStringLiteral("アダプタ情報の取得時にエラーが発生しました。"));
+            QueueMessage(QStringLiteral("アダプタ情報の取得時にエラーが発生しました。"));
         return;
     }
     int n = 0;
@@ -152,9 +161,9 @@ void TForm1::SelectWantedAdapter() {
     const QString advice = QStringLiteral(
         "\nウィンドウ上を右クリックして現れるメニューからインターフェースを選択してください。");
     if (menu_if->Tag == 0)
-        Messages.Queue(QStringLiteral("前回使用したインターフェースが見つかりません。") + advice);
+        QueueMessage(QStringLiteral("前回使用したインターフェースが見つかりません。") + advice);
     else if (menu_if->Tag == 2)
-        Messages.Queue(QStringLiteral("ご指定のインターフェースが見つかりません。") + advice);
+        QueueMessage(QStringLiteral("ご指定のインターフェースが見つかりません。") + advice);
 }
 
 void TForm1::onifclick(TMenuItem* sender) {

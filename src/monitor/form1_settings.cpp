@@ -188,11 +188,10 @@ settings::SettingsTable<TForm1> TForm1::SettingsKeys() {
         });
     // The size waits for the window frame of the title switch (start-up step 14).
     t.Int(
-        Index(Setting::kHeight),
-        [](Form& f, std::int32_t v) { f.pending_outer_size_.setHeight(v); },
+        Index(Setting::kHeight), [](Form& f, std::int32_t v) { f.outer_target_->setHeight(v); },
         [](const Form& f) { return f.OuterBounds().height(); });
     t.Int(
-        Index(Setting::kWidth), [](Form& f, std::int32_t v) { f.pending_outer_size_.setWidth(v); },
+        Index(Setting::kWidth), [](Form& f, std::int32_t v) { f.outer_target_->setWidth(v); },
         [](const Form& f) { return f.OuterBounds().width(); });
     CheckKey(t, Setting::kAutoWidth, &Form::auto_width);
     t.Bool(

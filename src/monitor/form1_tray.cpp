@@ -127,7 +127,13 @@ void TForm1::menu_monoClick(TMenuItem*) {
 
 void TForm1::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !tray_) return;
+    if (event->type() != QEvent::WindowStateChange) return;
+    if (isMaximized() || isFullScreen()) {
+        // Queued: the window manager's state change is complete before it is undone.
+        QMetaObject::invokeMethod(this, &TForm1::UndoMaximise, Qt::QueuedConnection);
+        return;
+    }
+    if (!tray_) return;
     const bool was_minimised =
         static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMinimized);
     if (isMinimized() && !was_minimised && Tag == 0 && !tray_->minimised_without_tray) {

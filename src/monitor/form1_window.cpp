@@ -2,6 +2,7 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 
 #include "monitor/form1.h"
@@ -54,19 +55,9 @@ void TForm1::menu_titleClick(TMenuItem*) {
     // The outer position and size stay; the client area takes over or gives up the caption.
     const QRect outer = OuterBounds();
     ApplyWindowFrame();
-    if (menu_title->Checked()) {
-        // The new frame is known only once the window manager has framed the window again: until
-        // then the client covers the outer rectangle, then it gives the frame its room.
-        setGeometry(outer);
-        pending_outer_position_ = outer.topLeft();
-        SetOuterSize(outer.width(), outer.height());
-    } else {
-        // Without a frame the client area is the outer rectangle.
-        pending_outer_size_ = QSize();
-        pending_outer_position_.reset();
-        setGeometry(outer);
-    }
+    outer_target_ = outer;
     show();
+    ApplyOuterTarget();
 }
 
 void TForm1::always_on_topClick(TMenuItem*) {
@@ -100,40 +91,81 @@ void TForm1::menu_helpClick(TMenuItem*) {
 
 void TForm1::menu_exitClick(TMenuItem*) { close(); }
 
-void TForm1::SetOuterPosition(int left, int top) { move(left, top); }
+void TForm1::SetOuterPosition(int left, int top) {
+    outer_target_ = QRect(QPoint(left, top), OuterBounds().size());
+    ApplyOuterTarget();
+}
 
 void TForm1::SetOuterSize(int width, int height) {
-    pending_outer_size_ = QSize(width, height);
-    pending_applied_margins_.reset();
-    ApplyPendingOuterSize();
+    outer_target_ = QRect(OuterBounds().topLeft(), QSize(width, height));
+    ApplyOuterTarget();
 }
 
 QRect TForm1::OuterBounds() const {
-    const QRect frame = frameGeometry();
-    return QRect(pos(), frame.size());
+    if (outer_target_) return *outer_target_;
+    if (known_outer_) return *known_outer_;
+    return frameGeometry();
 }
 
-void TForm1::ApplyPendingOuterSize() {
-    if (pending_outer_size_.isEmpty()) return;
-    const QSize margins = frameGeometry().size() - size();
-    const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
-    // A titled window that shows no frame yet has not been framed by the window manager: the
-    // margins come with its next move or resize.
-    const bool frame_known = margins != QSize(0, 0) || !menu_title->Checked() || offscreen;
-    if (pending_outer_position_ && !frame_known) return;
-    // Once per frame size: the layout may then round the client width down (equal width), and
-    // setting the pending size again would undo that, without end.
-    if (pending_applied_margins_ != margins) {
-        pending_applied_margins_ = margins;
-        const QSize client = (pending_outer_size_ - margins).expandedTo(QSize(1, 1));
-        if (client != size()) resize(client);
-        if (pending_outer_position_ && pos() != *pending_outer_position_)
-            move(*pending_outer_position_);
+std::optional<QMargins> TForm1::KnownFrame() const {
+    // Without a title bar the window asks for no frame: its client area is its outer rectangle,
+    // whatever the window manager still reports of an earlier frame.
+    if (!menu_title->Checked() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return QMargins();
+    if (!isVisible() || windowHandle() == nullptr) return std::nullopt;
+    // A titled window shows no frame until the window manager has framed it.
+    const QMargins frame = windowHandle()->frameMargins();
+    if (frame.isNull()) return std::nullopt;
+    return frame;
+}
+
+void TForm1::ApplyOuterTarget() {
+    if (!outer_target_ || applying_outer_) return;
+    const QRect outer = *outer_target_;
+    applying_outer_ = true;
+    const std::optional<QMargins> frame = KnownFrame();
+    if (!isVisible()) {
+        // Before the native window exists Qt asks the window manager to put the frame's corner at
+        // the position; the client takes the whole size until the frame is known.
+        if (windowHandle() == nullptr) {
+            move(outer.topLeft());
+            resize(outer.size().expandedTo(QSize(1, 1)));
+        }
+        applying_outer_ = false;
+        return;
     }
-    if (isVisible() && frame_known) {
-        pending_outer_size_ = QSize();
-        pending_outer_position_.reset();
+    if (!frame) {
+        applying_outer_ = false;
+        return;  // the window manager has yet to frame the window
     }
+    const QRect client = outer.marginsRemoved(*frame);
+    setGeometry(QRect(client.topLeft(), client.size().expandedTo(QSize(1, 1))));
+    outer_target_.reset();
+    applying_outer_ = false;
+    RecordOuterBounds();
+}
+
+void TForm1::RecordOuterBounds() {
+    if (outer_target_ || applying_outer_ || isMinimized() || isMaximized() || isFullScreen())
+        return;
+    const std::optional<QMargins> frame = KnownFrame();
+    if (!frame || !isVisible()) return;
+    const QRect outer = geometry().marginsAdded(*frame);
+    if (known_outer_ == outer) return;
+    previous_outer_ = known_outer_;
+    known_outer_ = outer;
+}
+
+void TForm1::UndoMaximise() {
+    // The window is never maximised: back to the bounds it had before, or to what the window
+    // manager restores when the last bounds seen were already the maximised ones.
+    if (!isMaximized() && !isFullScreen()) return;
+    const QRect available = screen() ? screen()->availableGeometry() : QRect();
+    std::optional<QRect> before = known_outer_;
+    if (before && previous_outer_ && before->contains(available)) before = previous_outer_;
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (before) outer_target_ = before;
+    ApplyOuterTarget();
 }
 
 }  // namespace monitor

@@ -23,6 +23,9 @@ struct FormEnvironment {
     bool window_position_reported = true;
     // A message after which the program ends; waits for the user.
     std::function<void(const QString&)> fatal_message;
+    // A message of start-up that waits for the user before start-up goes on; without it such
+    // messages open without waiting, one after the other.
+    std::function<void(const QString&)> startup_message;
     // The same when no one is there to answer a box (ended by a signal, the session or a lost
     // display): standard error.
     std::function<void(const QString&)> console_message;

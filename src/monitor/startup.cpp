@@ -49,6 +49,7 @@ FormEnvironment EnvironmentFromProcess(const QApplication& app) {
     env.window_position_reported =
         !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     env.fatal_message = [](const QString& text) { vcl::ShowMessage(text); };
+    env.startup_message = [](const QString& text) { vcl::ShowMessage(text); };
     env.console_message = [](const QString& text) {
         std::fprintf(stderr, "vesmo: %s\n", text.toUtf8().constData());
     };

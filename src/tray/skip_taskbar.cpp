@@ -3,6 +3,8 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
@@ -87,17 +89,73 @@ void RequestState(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t 
                    reinterpret_cast<const char*>(&event));
 }
 
-// Reapplies the state as the widget is shown: Qt sends the show event before it maps the window.
-class SkipTaskbarOnShow final : public QObject {
+bool HasSkipStates(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t net_wm_state,
+                   const std::array<xcb_atom_t, 2>& wanted) {
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, net_wm_state, XCB_ATOM_ATOM, 0, 1024),
+        nullptr));
+    if (!reply || reply->format != 32 || reply->type != XCB_ATOM_ATOM) return false;
+    const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const auto* end = data + xcb_get_property_value_length(reply.get()) / 4;
+    return std::all_of(wanted.begin(), wanted.end(),
+                       [&](xcb_atom_t atom) { return std::find(data, end, atom) != end; });
+}
+
+// Reapplies the state as the widget is shown (Qt sends the show event before it maps the window),
+// and puts it back whenever the mapped window turns out without it: a window manager may take the
+// state away when it withdraws the window, and the old window's withdrawal may be handled after
+// the property of the window shown again was already written.
+class SkipTaskbarKeeper final : public QObject, public QAbstractNativeEventFilter {
   public:
-    explicit SkipTaskbarOnShow(QWidget* widget) : QObject(widget) {
+    explicit SkipTaskbarKeeper(QWidget* widget) : QObject(widget), widget_(widget) {
         setObjectName(QString::fromLatin1(kFilterName));
+        qApp->installNativeEventFilter(this);
+    }
+    ~SkipTaskbarKeeper() override {
+        if (qApp) qApp->removeNativeEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show)
             SetSkipTaskbar(static_cast<QWidget*>(watched)->windowHandle());
         return false;
     }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const std::uint8_t kind = event->response_type & 0x7f;
+        xcb_window_t window = XCB_WINDOW_NONE;
+        if (kind == XCB_MAP_NOTIFY) {
+            window = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
+        } else if (kind == XCB_PROPERTY_NOTIFY) {
+            window = reinterpret_cast<const xcb_property_notify_event_t*>(event)->window;
+        } else {
+            return false;
+        }
+        QWindow* handle = widget_->windowHandle();
+        if (handle == nullptr || !widget_->isVisible() || handle->winId() != window) return false;
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+        if (!connection) return false;
+        if (net_wm_state_ == XCB_ATOM_NONE) {
+            net_wm_state_ = InternAtom(connection, "_NET_WM_STATE");
+            wanted_ = {InternAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                       InternAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+        }
+        if (kind == XCB_PROPERTY_NOTIFY &&
+            reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom != net_wm_state_)
+            return false;
+        if (IsMapped(connection, window) &&
+            !HasSkipStates(connection, window, net_wm_state_, wanted_)) {
+            RequestState(connection, window, net_wm_state_, wanted_, true);
+            xcb_flush(connection);
+        }
+        return false;
+    }
+
+  private:
+    QWidget* widget_;
+    xcb_atom_t net_wm_state_ = XCB_ATOM_NONE;
+    std::array<xcb_atom_t, 2> wanted_{};
 };
 
 QObject* FilterOf(QWidget* widget) {
@@ -132,7 +190,7 @@ void ClearSkipTaskbar(QWindow* window) { ChangeSkipTaskbar(window, false); }
 
 void KeepOffTaskbar(QWidget* widget) {
     if (!widget) return;
-    if (!FilterOf(widget)) widget->installEventFilter(new SkipTaskbarOnShow(widget));
+    if (!FilterOf(widget)) widget->installEventFilter(new SkipTaskbarKeeper(widget));
     if (widget->windowHandle()) SetSkipTaskbar(widget->windowHandle());
 }
 

@@ -61,11 +61,13 @@ end_process() {
 
 # ---- Windows ----
 
-window_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+# xwininfo without a window waits for a click on one: every helper refuses an empty id.
+window_viewable() { [[ -n $1 ]] && xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 window_gone() { ! window_viewable "$1"; }
 
 # "X Y W H" of a window's client area on the screen.
 client_geometry() {
+  [[ -n $1 ]] || return 1
   xwininfo -id "$1" 2>/dev/null | awk '
     /Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
     /^ *Width:/ {w=$2} /^ *Height:/ {h=$2}
@@ -97,15 +99,17 @@ windows_of() {  # windows_of PID TITLE_REGEX
   done
 }
 
-override_redirect() { xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'; }
+override_redirect() { [[ -n $1 ]] && xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'; }
 
-# The main window: titled "Vesmo", of the normal window type, managed by the window manager (the
-# context menu carries the same title but bypasses the window manager).
+# The main window: titled "Vesmo", of the normal window type alone, managed by the window manager (the
+# context menu carries the same title but bypasses the window manager; a message box carries it too
+# but is a dialog first).
 main_window_of() {
-  local w
+  local w type
   for w in $(xdotool search --all --pid "$1" --name '^Vesmo$' 2>/dev/null); do
     override_redirect "$w" && continue
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_NORMAL && echo "$w" && return 0
+    type=$(xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null)
+    [[ $type == *_NET_WM_WINDOW_TYPE_NORMAL* && $type != *_NET_WM_WINDOW_TYPE_DIALOG* ]] && echo "$w" && return 0
   done
   return 1
 }
@@ -150,14 +154,27 @@ popup_menu_open() { popup_open_of "$vesmo_pid"; }
 popup_menu_closed() { ! popup_menu_open; }
 
 # Right click on the graph, wait for the menu, then type the keys (Down/Right/Return).
+window_active() { xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | grep -q "$(printf '0x%x' "$1")\$"; }
+
+# Presses a key in a window once it has the focus. Never with `key --window`: that sends the release
+# after the press has closed the window, xdotool then dies on the bad window and leaves the modifiers
+# it had cleared held, so the next menu's keys go astray.
+press_in() {  # press_in WINDOW KEY
+  window_active "$1" || { xdotool windowactivate "$1" 2>/dev/null; wait_until 5 window_active "$1"; } || return 1
+  xdotool key "$2"
+}
+
 menu_command() {
   local x y w h
+  # The keys go where the keyboard focus is: the menu takes them only when the program has it, which a
+  # window the user has not touched yet need not have.
+  window_active "$main" || { xdotool windowactivate "$main" 2>/dev/null; wait_until 5 window_active "$main"; }
   read -r x y w h < <(client_geometry "$main") || return 1
   xdotool mousemove $((x + 10)) $((y + 10)) click 3
   wait_until "$E2E_MENU_WAIT" popup_menu_open || return 1
   # shellcheck disable=SC2046
   xdotool key --delay 80 $(echo "$@")
-  sleep 0.3
+  wait_until "$E2E_MENU_WAIT" popup_menu_closed
 }
 
 # Starts the virtual display of scripts/virtual_display.sh and makes sure that the window manager and the

@@ -71,42 +71,49 @@ if ! wait_until 15 find_main; then
   exit 1
 fi
 pass "window appears"
-sleep 1
 
 boxes=$(dialogs_of "$vesmo_pid")
 if [[ -z $boxes ]]; then
   pass "no message box at start-up"
 else
   fail "no message box at start-up" "a box is open: $(xprop -id "${boxes%%$'\n'*}" _NET_WM_NAME | sed 's/.*= //')"
-  for b in $boxes; do xdotool windowactivate --sync "$b" key Return 2>/dev/null; done
+  for b in $boxes; do press_in "$b" Return; done
   sleep 0.5
 fi
 
 # ---- No settings file: outer frame at 0,0, 200 x 100, always on top ----
-read -r ox oy ow oh < <(outer_geometry "$main")
+has_frame() { [[ $(frame_extents "$main") != "0 0 0 0" ]]; }
+wait_until 10 has_frame
 read -r fl fr _ _ < <(frame_extents "$main")
 # The bar graph keeps its client width a multiple of 40 (equal-width layout), so 200 becomes that.
 client_w=$((200 - fl - fr))
 want_w=$((client_w - client_w % 40 + fl + fr))
-check "outer frame at 0,0 of 200x100 (width ${want_w} after equal-width layout)" "got ${ox},${oy} ${ow}x${oh}" \
-  test "$ox" -eq 0 -a "$oy" -eq 0 -a "$oh" -eq 100 -a "$ow" -eq "$want_w"
-check "_NET_WM_STATE_ABOVE set" "$(xprop -id "$main" _NET_WM_STATE)" window_has_state "$main" _NET_WM_STATE_ABOVE
+at_default() { [[ $(outer_geometry "$main") == "0 0 $want_w 100" ]]; }
+check "outer frame at 0,0 of 200x100 (width ${want_w} after equal-width layout)" "got $(outer_geometry "$main")" \
+  wait_until 10 at_default
+check "_NET_WM_STATE_ABOVE set" "$(xprop -id "$main" _NET_WM_STATE)" wait_until 5 window_has_state "$main" _NET_WM_STATE_ABOVE
 
 # ---- Interval 1秒 and a fixed sent full scale, then the newest sent bar ----
 menu_command $(repeat $MENU_INTERVAL Down) Right Return || fail "menu opens on a right click" "no popup menu"
 menu_command $(repeat $MENU_RATE Down) Right Right $(repeat $SENT_SCALE_INDEX Down) Return ||
   fail "menu opens on a right click" "no popup menu"
-sleep 4.5
-screenshot "$work/bars.ppm"
-read -r cx cy cw ch < <(client_geometry "$main")
-# Sample 19 is the newest; its twentieth of the width is split into sent (left) and received (right).
-sent_x=$((cx + (19 * 4 + 1) * cw / 80))
-rcvd_x=$((cx + (19 * 4 + 3) * cw / 80))
-box_h=$("$pixels" "$work/bars.ppm" run "$rcvd_x" "$cy" 0 1 "$BACKGROUND")
-bar_h=0
-if ((box_h > 0)); then bar_h=$("$pixels" "$work/bars.ppm" run "$sent_x" $((cy + box_h - 1)) 0 -1 "$SENT"); fi
-# y = trunc((1 - v / fs) * H); the bar spans y to H.
-want_bar=$(awk -v h="$box_h" -v v="$WIRE_BPS" -v fs="$SENT_SCALE_BPS" 'BEGIN {print h - int((1 - v / fs) * h)}')
+# The newest bar shows the rate once the new scale and a full interval of traffic are in: look until
+# it does (a busy machine may take a few ticks).
+newest_bar_right() {
+  screenshot "$work/bars.ppm" || return 1
+  read -r cx cy cw ch < <(client_geometry "$main")
+  # Sample 19 is the newest; its twentieth of the width is split into sent (left) and received (right).
+  sent_x=$((cx + (19 * 4 + 1) * cw / 80))
+  rcvd_x=$((cx + (19 * 4 + 3) * cw / 80))
+  box_h=$("$pixels" "$work/bars.ppm" run "$rcvd_x" "$cy" 0 1 "$BACKGROUND")
+  bar_h=0
+  if ((box_h > 0)); then bar_h=$("$pixels" "$work/bars.ppm" run "$sent_x" $((cy + box_h - 1)) 0 -1 "$SENT"); fi
+  # y = trunc((1 - v / fs) * H); the bar spans y to H.
+  want_bar=$(awk -v h="$box_h" -v v="$WIRE_BPS" -v fs="$SENT_SCALE_BPS" 'BEGIN {print h - int((1 - v / fs) * h)}')
+  ((box_h > 10 && bar_h >= want_bar - 2 && bar_h <= want_bar + 2))
+}
+box_h=0 bar_h=0 want_bar=0
+wait_until 15 newest_bar_right
 check "newest sent bar matches ${WIRE_BPS} bps of ${SENT_SCALE_BPS} within 2 px" \
   "graph ${box_h} px high, bar ${bar_h} px, want ${want_bar}" \
   test "$box_h" -gt 10 -a "$bar_h" -ge $((want_bar - 2)) -a "$bar_h" -le $((want_bar + 2))
@@ -122,8 +129,11 @@ for step in 1 2 3 4 5 6; do
 done
 sleep 0.2
 xdotool mouseup 1
-sleep 0.5
-read -r nx ny nw nh < <(outer_geometry "$main")
+moved_by_drag() {
+  read -r nx ny nw nh < <(outer_geometry "$main") &&
+    ((nx - ox >= 147 && nx - ox <= 153 && ny - oy >= 117 && ny - oy <= 123))
+}
+wait_until 5 moved_by_drag
 check "dragging the graph moves the window by (150,120)" "from ${ox},${oy} to ${nx},${ny}" \
   test $((nx - ox)) -ge 147 -a $((nx - ox)) -le 153 -a $((ny - oy)) -ge 117 -a $((ny - oy)) -le 123
 
@@ -131,15 +141,19 @@ check "dragging the graph moves the window by (150,120)" "from ${ox},${oy} to ${
 for state in off on; do
   read -r ox oy ow oh < <(outer_geometry "$main")
   menu_command $(repeat $MENU_DISPLAY Down) Right $(repeat $DISPLAY_TITLE Down) Return
-  wait_until 5 find_main  # a new frame may come with a new window
-  sleep 0.7
-  read -r nx ny nw nh < <(outer_geometry "$main")
-  read -r fl fr ft _ < <(frame_extents "$main")
-  # With the bar graph the client width is kept a multiple of 40 when the side borders change.
-  client_w=$((ow - fl - fr))
-  want_w=$((client_w - client_w % 40 + fl + fr))
-  has_title=$((ft > 5))
   want_title=$([[ $state == on ]] && echo 1 || echo 0)
+  # A new frame may come with a new window; the window manager frames it when it gets round to it.
+  title_switched() {
+    find_main || return 1
+    read -r nx ny nw nh < <(outer_geometry "$main")
+    read -r fl fr ft _ < <(frame_extents "$main")
+    # With the bar graph the client width is kept a multiple of 40 when the side borders change.
+    client_w=$((ow - fl - fr))
+    want_w=$((client_w - client_w % 40 + fl + fr))
+    has_title=$((ft > 5))
+    ((has_title == want_title && nx == ox && ny == oy && nh == oh && (nw == ow || nw == want_w)))
+  }
+  wait_until 10 title_switched
   check "title bar ${state}: outer position and size kept" \
     "before ${ox},${oy} ${ow}x${oh}, after ${nx},${ny} ${nw}x${nh}, title ${has_title}" \
     test "$nx" -eq "$ox" -a "$ny" -eq "$oy" -a "$nh" -eq "$oh" -a \( "$nw" -eq "$ow" -o "$nw" -eq "$want_w" \) \
@@ -150,39 +164,38 @@ done
 read -r ox oy ow oh < <(outer_geometry "$main")
 xdotool windowminimize "$main"
 check "minimised: the window is hidden" "it stays mapped" wait_until 5 window_gone "$main"
-sleep 2.5  # a tick or two of live picture
 icon=""
-if read -r ix iy iw ih < <(tray_icon_geometry); then icon="$ix $iy $iw $ih"; fi
+tray_icon_found() { read -r ix iy iw ih < <(tray_icon_geometry) && icon="$ix $iy $iw $ih"; }
+wait_until 10 tray_icon_found
 if [[ -z $icon ]]; then
   fail "tray icon in tint2's systray" "no window of ours in the panel"
 else
   pass "tray icon in tint2's systray"
-  screenshot "$work/tray.ppm"
   # The picture is the 16x16 bar picture scaled up: its background fills the top row, and the newest
-  # sent sample (column 14) stands from row trunc((1 - v / fs) * 16) down.
-  if read -r px py pw ph < <("$pixels" "$work/tray.ppm" bbox "$ix" "$iy" "$iw" "$ih" "$BACKGROUND"); then
-    cell() { "$pixels" "$work/tray.ppm" at $((px + ($1 * 2 + 1) * pw / 32)) $((py + ($2 * 2 + 1) * ph / 32)); }
-    top=$(awk -v v="$WIRE_BPS" -v fs="$SENT_SCALE_BPS" 'BEGIN {print int((1 - v / fs) * 16)}')
-    got="col 14 row $((top - 1))=$(cell 14 $((top - 1))) row $((top + 1))=$(cell 14 $((top + 1))) row 15=$(cell 14 15); col 15 row 15=$(cell 15 15)"
-    check "tray shows the live bar picture" "$got in ${pw}x${ph} at ${px},${py}" \
-      test "$(cell 14 $((top - 1)))" = "$BACKGROUND" -a "$(cell 14 $((top + 1)))" = "$SENT" -a \
-      "$(cell 14 15)" = "$SENT" -a "$(cell 15 15)" = "$BACKGROUND"
-  else
-    fail "tray shows the live bar picture" "no background colour in the icon at $icon"
-  fi
+  # sent sample (column 14) stands from row trunc((1 - v / fs) * 16) down. The live picture comes
+  # with the next tick: look until it shows.
+  top=$(awk -v v="$WIRE_BPS" -v fs="$SENT_SCALE_BPS" 'BEGIN {print int((1 - v / fs) * 16)}')
+  cell() { "$pixels" "$work/tray.ppm" at $((px + ($1 * 2 + 1) * pw / 32)) $((py + ($2 * 2 + 1) * ph / 32)); }
+  got="no background colour in the icon at $icon"
+  tray_picture_right() {
+    screenshot "$work/tray.ppm" || return 1
+    read -r px py pw ph < <("$pixels" "$work/tray.ppm" bbox "$ix" "$iy" "$iw" "$ih" "$BACKGROUND") || return 1
+    got="col 14 row $((top - 1))=$(cell 14 $((top - 1))) row $((top + 1))=$(cell 14 $((top + 1))) row 15=$(cell 14 15); col 15 row 15=$(cell 15 15) in ${pw}x${ph} at ${px},${py}"
+    [[ $(cell 14 $((top - 1))) == "$BACKGROUND" && $(cell 14 $((top + 1))) == "$SENT" &&
+      $(cell 14 15) == "$SENT" && $(cell 15 15) == "$BACKGROUND" ]]
+  }
+  check "tray shows the live bar picture" "$got" wait_until 10 tray_picture_right
 
   xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) mousedown 3
   check "right press on the icon opens the menu" "no popup menu while the button is down" wait_until 3 popup_menu_open
   xdotool mouseup 3
-  sleep 0.2
   xdotool key Escape
   wait_until 3 popup_menu_closed || true
-  sleep 0.3
 
   xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click --repeat 2 --delay 120 1
   if wait_until 5 find_main; then
-    sleep 0.5
-    read -r nx ny nw nh < <(outer_geometry "$main")
+    restored_in_place() { read -r nx ny nw nh < <(outer_geometry "$main") && [[ "$nx $ny $nw $nh" == "$ox $oy $ow $oh" ]]; }
+    wait_until 5 restored_in_place
     check "double click restores the window at the same place" "before ${ox},${oy} ${ow}x${oh}, after ${nx},${ny} ${nw}x${nh}" \
       test "$nx" -eq "$ox" -a "$ny" -eq "$oy" -a "$nw" -eq "$ow" -a "$nh" -eq "$oh"
   else
@@ -202,12 +215,11 @@ index=0
 for title in ネットワーク情報 アダプタ情報 接続状況; do
   menu_command $(repeat $MENU_INFO Down) Right $(repeat $index Down) Return || fail "menu opens on a right click" "no popup menu"
   index=$((index + 1))
-  if wait_until 10 dialog_open "$title"; then
+  if wait_until 20 dialog_open "$title"; then
     pass "dialog ${title} opens"
     d=$(windows_of "$vesmo_pid" "^${title}\$" | head -1)
-    xdotool windowactivate --sync "$d" 2>/dev/null
-    xdotool key --window "$d" Escape
-    wait_until 3 dialog_closed "$title" || { xdotool windowactivate --sync "$d" key alt+F4; true; }
+    press_in "$d" Escape
+    wait_until 3 dialog_closed "$title" || { press_in "$d" alt+F4; true; }
     check "dialog ${title} closes" "still open" wait_until 5 dialog_closed "$title"
   else
     fail "dialog ${title} opens" "no window titled ${title}"

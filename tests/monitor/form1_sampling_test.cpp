@@ -1,4 +1,5 @@
 #include <QFile>
+#include <algorithm>
 
 #include "monitor/form_fixture.h"
 
@@ -124,6 +125,29 @@ TEST_F(SamplingWindow, AdapterListFailureMessages) {
         EXPECT_EQ(OpenMessages().front(), QString::fromUtf8(c.text));
         CloseMessages();
     }
+}
+
+TEST_F(SamplingWindow, StartUpMessagesWaitInOrderBeforeSamplingAndTheTray) {
+    script_.SetAdaptersInfoResult(232);
+    monitor::FormEnvironment env = Environment({"11-22-33-44-55-66"});
+    struct Shown {
+        QString text;
+        bool window_shown;
+    };
+    std::vector<Shown> shown;
+    env.startup_message = [&](const QString& text) {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        shown.push_back({text, std::any_of(windows.begin(), windows.end(),
+                                           [](const QWidget* w) { return w->isVisible(); })});
+    };
+    monitor::TForm1 form(std::move(env));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "このＰＣにはアダプタ情報がありません。");
+    EXPECT_TRUE(shown[1].text.startsWith("ご指定のインターフェースが見つかりません。"));
+    for (const Shown& s : shown) EXPECT_FALSE(s.window_shown);
+    // Nothing is left open to answer later, and sampling starts after them.
+    EXPECT_TRUE(OpenMessages().isEmpty());
+    EXPECT_TRUE(form.Timer1.Enabled());
 }
 
 TEST_F(SamplingWindow, SwitchingInterfaceClearsHistoryAndRebases) {

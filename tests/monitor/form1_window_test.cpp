@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -46,6 +47,22 @@ TEST_F(WindowCommands, TitleSwitchInTheTrayChangesNothing) {
     form->menu_title->Click();
     EXPECT_TRUE(form->menu_title->Checked());
     EXPECT_EQ(form->windowFlags(), flags);
+}
+
+TEST_F(WindowCommands, AMaximiseIsUndoneBackToTheBoundsItHad) {
+    auto form = MakeForm();
+    form->show();
+    QApplication::processEvents();
+    const QRect before = form->OuterBounds();
+    // As a window manager's maximise reaches the window.
+    form->setWindowState(Qt::WindowMaximized);
+    QDeadlineTimer deadline(2000);
+    while ((form->isMaximized() || form->geometry().size() != before.size()) &&
+           !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(form->isMaximized());
+    EXPECT_EQ(form->geometry().size(), before.size());
+    EXPECT_EQ(form->OuterBounds(), before);
 }
 
 TEST_F(WindowCommands, StayOnTopSwitch) {
