@@ -4,7 +4,7 @@ set -euo pipefail
 
 BUILD_PACKAGES=(cmake ninja-build g++ make pkg-config qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic
                 fonts-dejavu-core libfontconfig-dev libharfbuzz-dev
-                libgtest-dev libgmock-dev libbenchmark-dev libmnl-dev libxcb1-dev iproute2 clang
+                libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev iproute2 clang
                 libclang-rt-14-dev valgrind)
 DISPLAY_PACKAGES=(xvfb xauth x11-utils openbox tint2 trayer xdotool imagemagick x11-apps dbus-x11
                   # the desktops users run: a StatusNotifier tray over D-Bus, a Wayland session

@@ -88,7 +88,7 @@ QString ConnectionListModel::CellText(int row, int column) const {
             case kLocalPort:
                 return QString::number(PortFromField(entry.dwLocalPort));
             case kStatus: {
-                const auto name = TcpStateName(entry.State);
+                const auto name = TcpStateNames(entry.State);
                 return name ? QString::fromStdString(*name) : QString();
             }
             default:
@@ -109,7 +109,7 @@ QString ConnectionListModel::CellText(int row, int column) const {
         case kLocalPort:
             return QString::number(PortFromField(entry.dwLocalPort));
         case kStatus: {
-            const auto name = TcpStateName(entry.dwState);
+            const auto name = TcpStateNames(entry.dwState);
             return name ? QString::fromStdString(*name) : QString();
         }
         default:

@@ -156,7 +156,7 @@ std::uint64_t LinkSpeed(const iphlp::MIB_IFROW& row) {
     return row.dwCounterBits == 64 ? row.qwSpeed : row.dwSpeed;
 }
 
-std::optional<std::string> TcpStateName(iphlp::DWORD state) {
+std::optional<std::string> TcpStateNames(iphlp::DWORD state) {
     static constexpr const char* kNames[] = {
         "CLOSED",   "LISTEN",     "SYS_SENT", "SYS_RCVD", "ESTABLISHED", "FIN_WAIT",
         "FIN_WAIT", "CLOSE_WAIT", "CLOSEING", "LAST_ACK", "TIME_WAIT",   "DELETE_TCB",

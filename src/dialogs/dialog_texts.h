@@ -67,8 +67,9 @@ std::uint64_t CounterValue(const iphlp::MIB_IFROW& row, Counter counter);
 // The row's link speed: 64 bits wide when the source is.
 std::uint64_t LinkSpeed(const iphlp::MIB_IFROW& row);
 
-// TCP state 1..12 ("SYS_SENT", "CLOSEING" as they have always read); nothing for others.
-std::optional<std::string> TcpStateName(iphlp::DWORD state);
+// The text of TCP state 1..12 ("SYS_SENT", "CLOSEING" as they have always read); nothing for
+// others.
+std::optional<std::string> TcpStateNames(iphlp::DWORD state);
 
 // A port field holds the port in network order in its first two bytes.
 unsigned PortFromField(iphlp::DWORD port_field);

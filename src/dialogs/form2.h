@@ -16,7 +16,8 @@ namespace dialogs {
 class TForm2 : public InfoDialog {
     Q_OBJECT
   public:
-    explicit TForm2(const iphlp::ModuleLoader& loader, ShowMessageFn show_message = ShowMessageBox);
+    explicit TForm2(const iphlp::ModuleLoader& loader,
+                    vcl::ShowMessageFn show_message = vcl::ShowMessage);
     ~TForm2() override;
 
     void Button2Click();

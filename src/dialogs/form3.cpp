@@ -11,9 +11,10 @@
 #include <QTabWidget>
 #include <ctime>
 
+#include "base/design_fonts.h"
 #include "dialogs/dropdown_width.h"
-#include "dialogs/form_controls.h"
 #include "dialogs/record_text.h"
+#include "platform/vcl/form_controls.h"
 
 namespace dialogs {
 namespace {
@@ -49,7 +50,7 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-TForm3::TForm3(const iphlp::ModuleLoader& loader, ShowMessageFn show_message)
+TForm3::TForm3(const iphlp::ModuleLoader& loader, vcl::ShowMessageFn show_message)
     : InfoDialog(std::move(show_message)) {
     BuildDesign();
     if (!LoadModule(loader, "ＤＬＬロードに失敗しました。")) return;
@@ -65,17 +66,19 @@ void TForm3::BuildDesign() {
     setWindowTitle(QStringLiteral("アダプタ情報"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    setFont(DesignFont(kPGothic, 12));
+    setFont(vcl::DesignFont(base::kPGothic, 12));
     setFixedSize(kClientSize);
 
-    const QFont caption_font = DesignFont(kPGothic, 17);
-    const QFont field_font = DesignFont(kPGothic, 16);
-    StaticText1 = MakeStaticText(this, "StaticText1", QStringLiteral("アダプタ"), {8, 8, 62, 21},
-                                 caption_font, kCentred);
-    ComboBox1 = Place(new DropDownComboBox(this), "ComboBox1", {75, 6, 300, 24}, field_font);
+    const QFont caption_font = vcl::DesignFont(base::kPGothic, 17);
+    const QFont field_font = vcl::DesignFont(base::kPGothic, 16);
+    StaticText1 = vcl::MakeStaticText(this, "StaticText1", QStringLiteral("アダプタ"),
+                                      {8, 8, 62, 21}, caption_font, kCentred);
+    ComboBox1 =
+        vcl::Place(new vcl::DropDownComboBox(this), "ComboBox1", {75, 6, 300, 24}, field_font);
     ComboBox1->setMaxVisibleItems(kDropDownCount);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
-    connect(ComboBox1, &DropDownComboBox::dropDown, this, [this] { ComboBox1DropDown(ComboBox1); });
+    connect(ComboBox1, &vcl::DropDownComboBox::dropDown, this,
+            [this] { ComboBox1DropDown(ComboBox1); });
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -90,11 +93,11 @@ void TForm3::BuildDesign() {
     BuildTrafficPage();
     PageControl1->setCurrentWidget(TabSheet2);
 
-    Button5 = Place(new QPushButton(QStringLiteral("閉じる(&X)"), this), "Button5",
-                    {153, 472, 75, 25}, font());
+    Button5 = vcl::Place(new QPushButton(QStringLiteral("閉じる(&X)"), this), "Button5",
+                         {153, 472, 75, 25}, font());
     connect(Button5, &QPushButton::clicked, this, &TForm3::Button5Click);
 
-    CentreOnScreen(this, kClientSize);
+    vcl::CentreOnScreen(this, kClientSize);
 }
 
 namespace {
@@ -116,83 +119,87 @@ QString WidestLeaseTime(const QFontMetrics& metrics) {
 
 void TForm3::BuildSettingsPage() {
     QWidget* page = TabSheet1;
-    const QFont caption_font = DesignFont(kPGothic, 17);
-    const QFont field_font = DesignFont(kPGothic, 16);
+    const QFont caption_font = vcl::DesignFont(base::kPGothic, 17);
+    const QFont field_font = vcl::DesignFont(base::kPGothic, 16);
     auto caption = [&](const char* name, const char* text, int top) {
-        return MakeCaption(page, name, QString::fromUtf8(text), {kCaptionLeft, top}, caption_font,
-                           kCentred);
+        return vcl::MakeCaption(page, name, QString::fromUtf8(text), {kCaptionLeft, top},
+                                caption_font, kCentred);
     };
     auto value = [&](const char* name, const char* text, const QRect& rect) {
-        return MakeStaticText(page, name, QString::fromUtf8(text), rect, caption_font, kCentred);
+        return vcl::MakeStaticText(page, name, QString::fromUtf8(text), rect, caption_font,
+                                   kCentred);
     };
 
     StaticText2 = caption("StaticText2", "MACアドレス", 8);
-    StaticText3 = MakeStaticText(page, "StaticText3", QStringLiteral("00-00-00-00-00-00"),
-                                 {102, 8, 171, 21}, DesignFont(kGothic, 17), kCentred);
+    StaticText3 =
+        vcl::MakeStaticText(page, "StaticText3", QStringLiteral("00-00-00-00-00-00"),
+                            {102, 8, 171, 21}, vcl::DesignFont(base::kGothic, 17), kCentred);
     StaticText4 = caption("StaticText4", "IPアドレス", 32);
-    ComboBox2 = Place(new DropDownComboBox(page), "ComboBox2", {81, 32, 192, 24}, field_font);
+    ComboBox2 =
+        vcl::Place(new vcl::DropDownComboBox(page), "ComboBox2", {81, 32, 192, 24}, field_font);
     ComboBox2->setEditable(true);
     ComboBox2->setInsertPolicy(QComboBox::NoInsert);  // its items stay the adapter's addresses
     ComboBox2->setMaxVisibleItems(kDropDownCount);
     ComboBox2->setEditText(QStringLiteral("ComboBox2"));
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
-    connect(ComboBox2, &DropDownComboBox::dropDown, this, [this] { ComboBox1DropDown(ComboBox2); });
+    connect(ComboBox2, &vcl::DropDownComboBox::dropDown, this,
+            [this] { ComboBox1DropDown(ComboBox2); });
     StaticText5 = caption("StaticText5", "サブネットマスク", 58);
-    Edit1 = Place(new QLineEdit(QStringLiteral("Edit1"), page), "Edit1", {125, 58, 147, 24},
-                  field_font);
+    Edit1 = vcl::Place(new QLineEdit(QStringLiteral("Edit1"), page), "Edit1", {125, 58, 147, 24},
+                       field_font);
     StaticText6 = caption("StaticText6", "ゲートウェイアドレス", 84);
-    ListBox1 = Place(new QListWidget(page), "ListBox1", {151, 84, 121, 24}, field_font);
-    MakeBevel(page, {8, 117}, 329);
+    ListBox1 = vcl::Place(new QListWidget(page), "ListBox1", {151, 84, 121, 24}, field_font);
+    vcl::MakeBevel(page, {8, 117}, 329);
 
     StaticText16 = caption("StaticText16", "アダプタタイプ", 128);
     StaticText19 = value("StaticText19", "", {109, 128, 124, 21});
     StaticText17 = caption("StaticText17", "MTUサイズ", 152);
-    Edit2 = Place(new QLineEdit(page), "Edit2", {91, 152, 142, 24}, field_font);
+    Edit2 = vcl::Place(new QLineEdit(page), "Edit2", {91, 152, 142, 24}, field_font);
     StaticText18 = caption("StaticText18", "スピード", 180);
     StaticText20 = value("StaticText20", "", {69, 180, 164, 21});
-    MakeBevel(page, {8, 211}, 329);
+    vcl::MakeBevel(page, {8, 211}, 329);
 
     StaticText7 = caption("StaticText7", "DHCP", 224);
     StaticText41 = value("StaticText41", "有効", {54, 224, 45, 21});
     StaticText8 = caption("StaticText8", "DHCPサーバー", 248);
-    ListBox2 = Place(new QListWidget(page), "ListBox2", {120, 248, 145, 24}, field_font);
+    ListBox2 = vcl::Place(new QListWidget(page), "ListBox2", {120, 248, 145, 24}, field_font);
     StaticText12 = caption("StaticText12", "リース権取得", 276);
     StaticText14 = value("StaticText14", "", {106, 276, 159, 21});
     StaticText13 = caption("StaticText13", "リース権期限", 302);
     StaticText15 = value("StaticText15", "", {106, 302, 159, 21});
     // Our Japanese faces are wider than the ones the layout was drawn for.
     const QString widest_lease = WidestLeaseTime(StaticText14->fontMetrics());
-    WidenToShow(StaticText14, widest_lease);
-    WidenToShow(StaticText15, widest_lease);
+    vcl::WidenToShow(StaticText14, widest_lease);
+    vcl::WidenToShow(StaticText15, widest_lease);
     StaticText9 = caption("StaticText9", "WINS", 328);
     StaticText42 = value("StaticText42", "有効", {49, 328, 45, 21});
     StaticText10 = caption("StaticText10", "プライマリWINSサーバー", 352);
-    ListBox3 = Place(new QListWidget(page), "ListBox3", {183, 352, 164, 24}, field_font);
+    ListBox3 = vcl::Place(new QListWidget(page), "ListBox3", {183, 352, 164, 24}, field_font);
     StaticText11 = caption("StaticText11", "WINSセカンダリWINSサーバー", 378);
-    ListBox4 = Place(new QListWidget(page), "ListBox4", {226, 378, 121, 24}, field_font);
+    ListBox4 = vcl::Place(new QListWidget(page), "ListBox4", {226, 378, 121, 24}, field_font);
 
     // Nothing is drawn on it: its font measures the drop-down items.
-    PaintBox1 = Place(new QWidget(page), "PaintBox1", {296, 144, 41, 33}, field_font);
+    PaintBox1 = vcl::Place(new QWidget(page), "PaintBox1", {296, 144, 41, 33}, field_font);
 }
 
 void TForm3::BuildTrafficPage() {
     QWidget* page = TabSheet2;
-    const QFont font17 = DesignFont(kPGothic, 17);
+    const QFont font17 = vcl::DesignFont(base::kPGothic, 17);
     const QString unusable = QStringLiteral("インターフェースが使用できません。");
     auto caption = [&](const char* name, const char* text, int top) {
-        return MakeCaption(page, name, QString::fromUtf8(text), {kCaptionLeft, top}, font17,
-                           Qt::AlignLeft | Qt::AlignVCenter);
+        return vcl::MakeCaption(page, name, QString::fromUtf8(text), {kCaptionLeft, top}, font17,
+                                Qt::AlignLeft | Qt::AlignVCenter);
     };
     auto value = [&](const char* name, const QRect& rect) {
-        return MakeStaticText(page, name, unusable, rect, font17, kCentred);
+        return vcl::MakeStaticText(page, name, unusable, rect, font17, kCentred);
     };
 
     StaticText21 = caption("StaticText21", "状態", 8);
-    StaticText43 = MakeStaticText(page, "StaticText43", QStringLiteral("有効"), {45, 8, 45, 21},
-                                  font17, kCentred);
+    StaticText43 = vcl::MakeStaticText(page, "StaticText43", QStringLiteral("有効"),
+                                       {45, 8, 45, 21}, font17, kCentred);
     StaticText22 = caption("StaticText22", "接続状況", 34);
-    StaticText23 = MakeStaticText(page, "StaticText23", unusable, {79, 34, 274, 40}, font17,
-                                  Qt::AlignLeft | Qt::AlignTop);
+    StaticText23 = vcl::MakeStaticText(page, "StaticText23", unusable, {79, 34, 274, 40}, font17,
+                                       Qt::AlignLeft | Qt::AlignTop);
     StaticText24 = caption("StaticText24", "受信データ", 79);
     StaticText28 = caption("StaticText28", "受信エラー", 177);
     StaticText38 = caption("StaticText38", "送信データ", 227);
@@ -214,15 +221,15 @@ void TForm3::BuildTrafficPage() {
     for (int i = 0; i < kCounterCount; ++i)
         CounterFields[i] = value(kFields[i].name, kFields[i].rect);
 
-    Button4 = Place(new QPushButton(QStringLiteral("最新情報に更新(&R)"), page), "Button4",
-                    {118, 377, 121, 25}, font());
+    Button4 = vcl::Place(new QPushButton(QStringLiteral("最新情報に更新(&R)"), page), "Button4",
+                         {118, 377, 121, 25}, font());
     connect(Button4, &QPushButton::clicked, this, &TForm3::Button4Click);
 }
 
 void TForm3::ReadAdapterList() {
     iphlp::DWORD result = iphlp::ERROR_GEN_FAILURE;
     if (GetAdaptersInfo_ != nullptr) {
-        result = CallWithSizeQuery(
+        result = iphlp::CallWithSizeQuery(
             [this](std::byte* out, iphlp::ULONG* size) {
                 return GetAdaptersInfo_(reinterpret_cast<iphlp::IP_ADAPTER_INFO*>(out), size);
             },
@@ -321,7 +328,7 @@ void TForm3::ComboBox2Change() {
     if (entry != nullptr) Edit1->setText(FieldText(entry->IpMask.String));
 }
 
-void TForm3::ComboBox1DropDown(DropDownComboBox* sender) {
+void TForm3::ComboBox1DropDown(vcl::DropDownComboBox* sender) {
     QStringList items;
     items.reserve(sender->count());
     for (int i = 0; i < sender->count(); ++i) items.push_back(sender->itemText(i));

@@ -7,9 +7,9 @@
 
 #include "dialogs/dialog_texts.h"
 #include "dialogs/info_dialog.h"
-#include "dialogs/sized_call.h"
 #include "platform/iphlp/iphlp_types.h"
 #include "platform/iphlp/module.h"
+#include "platform/iphlp/sized_call.h"
 
 class QComboBox;
 class QLabel;
@@ -18,26 +18,29 @@ class QListWidget;
 class QPushButton;
 class QTabWidget;
 
-namespace dialogs {
-
+namespace vcl {
 class DropDownComboBox;
+}  // namespace vcl
+
+namespace dialogs {
 
 class TForm3 : public InfoDialog {
     Q_OBJECT
   public:
-    explicit TForm3(const iphlp::ModuleLoader& loader, ShowMessageFn show_message = ShowMessageBox);
+    explicit TForm3(const iphlp::ModuleLoader& loader,
+                    vcl::ShowMessageFn show_message = vcl::ShowMessage);
     ~TForm3() override;
 
     void ComboBox1Change();
     void ComboBox2Change();
-    void ComboBox1DropDown(DropDownComboBox* sender);
+    void ComboBox1DropDown(vcl::DropDownComboBox* sender);
     void Button4Click();
     void Button5Click();
     void ShowInterfaceEntry();
 
     // Outside the pages.
     QLabel* StaticText1 = nullptr;
-    DropDownComboBox* ComboBox1 = nullptr;
+    vcl::DropDownComboBox* ComboBox1 = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
     QWidget* TabSheet2 = nullptr;
@@ -47,7 +50,7 @@ class TForm3 : public InfoDialog {
     QLabel* StaticText2 = nullptr;
     QLabel* StaticText3 = nullptr;
     QLabel* StaticText4 = nullptr;
-    DropDownComboBox* ComboBox2 = nullptr;
+    vcl::DropDownComboBox* ComboBox2 = nullptr;
     QLabel* StaticText5 = nullptr;
     QLineEdit* Edit1 = nullptr;
     QLabel* StaticText6 = nullptr;
@@ -104,7 +107,7 @@ class TForm3 : public InfoDialog {
     iphlp::GetIfEntryFn GetIfEntry_ = nullptr;
     // The adapter list as the module returned it; records_ point into it, item i of ComboBox1
     // is records_[i].
-    ResultBuffer adapter_buffer_;
+    iphlp::ResultBuffer adapter_buffer_;
     std::vector<const iphlp::IP_ADAPTER_INFO*> records_;
 };
 

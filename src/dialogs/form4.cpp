@@ -12,9 +12,10 @@
 #include <set>
 #include <unordered_set>
 
+#include "base/design_fonts.h"
 #include "dialogs/dialog_texts.h"
-#include "dialogs/form_controls.h"
 #include "dialogs/readable_name.h"
+#include "platform/vcl/form_controls.h"
 #include "platform/vcl/script_launch.h"
 
 namespace dialogs {
@@ -61,7 +62,7 @@ std::string ScriptProblemText(vcl::LaunchProblem problem, const std::string& scr
 
 }  // namespace
 
-TForm4::TForm4(const iphlp::ModuleLoader& loader, ShowMessageFn show_message,
+TForm4::TForm4(const iphlp::ModuleLoader& loader, vcl::ShowMessageFn show_message,
                ReverseResolver resolver, ReverseResolver6 resolver6)
     : InfoDialog(std::move(show_message)),
       resolver_(resolver ? std::move(resolver) : ResolveWithGetNameInfo),
@@ -80,12 +81,12 @@ void TForm4::BuildDesign() {
     setWindowTitle(QStringLiteral("接続状況"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    setFont(DesignFont(kPGothic, 12));
+    setFont(vcl::DesignFont(base::kPGothic, 12));
     setSizeGripEnabled(false);
     resize(kDesignClient);
 
-    ListView1 = Place(new QTableView(this), "ListView1", kListRect);
-    ListView1->setFont(DesignFont(kPGothic, 16));
+    ListView1 = vcl::Place(new QTableView(this), "ListView1", kListRect);
+    ListView1->setFont(vcl::DesignFont(base::kPGothic, 16));
     ListView1->setModel(&model_);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -119,19 +120,19 @@ void TForm4::BuildDesign() {
     for (int column : {ConnectionListModel::kRemotePort, ConnectionListModel::kLocalPort})
         header->resizeSection(column, std::max(header->sectionSize(column), port_width));
 
-    Button3 =
-        Place(new QPushButton(QStringLiteral("テスト(&P)"), this), "Button3", kBottomRight[0].rect);
-    Button4 = Place(new QPushButton(QStringLiteral("経路表示(&T)"), this), "Button4",
-                    kBottomRight[1].rect);
-    RadioButton1 = Place(new QRadioButton(QStringLiteral("アドレスを数字で表記"), this),
-                         "RadioButton1", kBottomRight[2].rect);
-    RadioButton2 = Place(new QRadioButton(QStringLiteral("アドレスを名前で表記"), this),
-                         "RadioButton2", kBottomRight[3].rect);
+    Button3 = vcl::Place(new QPushButton(QStringLiteral("テスト(&P)"), this), "Button3",
+                         kBottomRight[0].rect);
+    Button4 = vcl::Place(new QPushButton(QStringLiteral("経路表示(&T)"), this), "Button4",
+                         kBottomRight[1].rect);
+    RadioButton1 = vcl::Place(new QRadioButton(QStringLiteral("アドレスを数字で表記"), this),
+                              "RadioButton1", kBottomRight[2].rect);
+    RadioButton2 = vcl::Place(new QRadioButton(QStringLiteral("アドレスを名前で表記"), this),
+                              "RadioButton2", kBottomRight[3].rect);
     RadioButton1->setChecked(true);
-    Button1 = Place(new QPushButton(QStringLiteral("最新情報に更新(&R)"), this), "Button1",
-                    kBottomRight[4].rect);
-    Button2 =
-        Place(new QPushButton(QStringLiteral("閉じる(&X)"), this), "Button2", kBottomRight[5].rect);
+    Button1 = vcl::Place(new QPushButton(QStringLiteral("最新情報に更新(&R)"), this), "Button1",
+                         kBottomRight[4].rect);
+    Button2 = vcl::Place(new QPushButton(QStringLiteral("閉じる(&X)"), this), "Button2",
+                         kBottomRight[5].rect);
     for (QPushButton* button : {Button1, Button2, Button3, Button4}) button->setAutoDefault(false);
 
     connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
@@ -139,7 +140,7 @@ void TForm4::BuildDesign() {
     connect(Button3, &QPushButton::clicked, this, &TForm4::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TForm4::Button4Click);
 
-    CentreOnScreen(this, kOuterSize);
+    vcl::CentreOnScreen(this, kOuterSize);
 }
 
 void TForm4::resizeEvent(QResizeEvent* event) {
@@ -161,10 +162,10 @@ void TForm4::FollowAnchors() {
 void TForm4::Button1Click() {
     if (isClosed()) return;
     Button1->setEnabled(false);
-    ResultBuffer buffer;
+    iphlp::ResultBuffer buffer;
     iphlp::DWORD result = iphlp::ERROR_GEN_FAILURE;
     if (GetTcpTable_ != nullptr) {
-        result = CallWithSizeQuery(
+        result = iphlp::CallWithSizeQuery(
             [this](std::byte* out, iphlp::ULONG* size) {
                 return GetTcpTable_(reinterpret_cast<iphlp::MIB_TCPTABLE*>(out), size, 1);
             },
@@ -187,10 +188,10 @@ void TForm4::Button1Click() {
 }
 
 bool TForm4::ReadTcp6Table(std::shared_ptr<const Tcp6Table>& table6) {
-    ResultBuffer buffer;
+    iphlp::ResultBuffer buffer;
     iphlp::DWORD result = iphlp::ERROR_NOT_SUPPORTED;
     if (GetTcp6Table_ != nullptr) {
-        result = CallWithSizeQuery(
+        result = iphlp::CallWithSizeQuery(
             [this](std::byte* out, iphlp::ULONG* size) {
                 return GetTcp6Table_(reinterpret_cast<iphlp::MIB_TCP6TABLE*>(out), size, 1);
             },

@@ -21,7 +21,8 @@ namespace dialogs {
 class TForm4 : public InfoDialog {
     Q_OBJECT
   public:
-    explicit TForm4(const iphlp::ModuleLoader& loader, ShowMessageFn show_message = ShowMessageBox,
+    explicit TForm4(const iphlp::ModuleLoader& loader,
+                    vcl::ShowMessageFn show_message = vcl::ShowMessage,
                     ReverseResolver resolver = ResolveWithGetNameInfo,
                     ReverseResolver6 resolver6 = ResolveWithGetNameInfo6);
     ~TForm4() override;

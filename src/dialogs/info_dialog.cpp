@@ -4,9 +4,9 @@
 
 namespace dialogs {
 
-InfoDialog::InfoDialog(ShowMessageFn show_message)
+InfoDialog::InfoDialog(vcl::ShowMessageFn show_message)
     // No parent: a top-level window of the desktop's, not a child of the window that opens it.
-    : QDialog(nullptr), show_message_(show_message ? std::move(show_message) : ShowMessageBox) {}
+    : QDialog(nullptr), show_message_(show_message ? std::move(show_message) : vcl::ShowMessage) {}
 
 int InfoDialog::exec() {
     if (closed_) return QDialog::Rejected;

@@ -5,8 +5,8 @@
 
 #include <QDialog>
 
-#include "dialogs/show_message.h"
 #include "platform/iphlp/module.h"
+#include "platform/vcl/message_box.h"
 
 class QCloseEvent;
 
@@ -21,7 +21,7 @@ class InfoDialog : public QDialog {
     bool isClosed() const { return closed_; }
 
   protected:
-    explicit InfoDialog(ShowMessageFn show_message);
+    explicit InfoDialog(vcl::ShowMessageFn show_message);
 
     // Releases what the dialog holds; runs once, on the first close.
     virtual void FormClose() = 0;
@@ -40,7 +40,7 @@ class InfoDialog : public QDialog {
   private:
     void RunFormClose();
 
-    ShowMessageFn show_message_;
+    vcl::ShowMessageFn show_message_;
     bool closed_ = false;
 };
 

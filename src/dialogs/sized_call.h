@@ -1,25 +1,9 @@
-// The two-call convention of the IP Helper table calls: a size query with no buffer (its result
-// is not looked at), then one call with a buffer of the size it left. No retry.
+// The size query under the dialogs' namespace, for the benchmark that still names it so.
 #pragma once
 
-#include <cstddef>
-#include <vector>
-
-#include "platform/iphlp/iphlp_types.h"
+#include "platform/iphlp/sized_call.h"
 
 namespace dialogs {
-
-// The buffer of one table call. Memory from operator new is aligned for every record.
-using ResultBuffer = std::vector<std::byte>;
-
-// call(buffer_or_null, &size) is made twice; gives the second result and leaves the data in
-// buffer (empty when the module asked for 0 bytes).
-template <typename Call>
-iphlp::DWORD CallWithSizeQuery(Call&& call, ResultBuffer& buffer) {
-    iphlp::ULONG size = 0;
-    call(nullptr, &size);
-    buffer.assign(size, std::byte{0});
-    return call(buffer.empty() ? nullptr : buffer.data(), &size);
-}
-
+using iphlp::CallWithSizeQuery;
+using iphlp::ResultBuffer;
 }  // namespace dialogs

@@ -5,8 +5,8 @@
 #include <span>
 #include <utility>
 
-#include "dialogs/sized_call.h"
 #include "platform/iphlp/iphlp_types.h"
+#include "platform/iphlp/sized_call.h"
 
 namespace dialogs {
 
@@ -15,7 +15,7 @@ namespace dialogs {
 template <typename Table, typename Row>
 class RecordTable {
   public:
-    explicit RecordTable(ResultBuffer buffer) : buffer_(std::move(buffer)) {
+    explicit RecordTable(iphlp::ResultBuffer buffer) : buffer_(std::move(buffer)) {
         constexpr std::size_t kHeader = offsetof(Table, table);
         if (buffer_.size() < kHeader) return;
         const auto* table = reinterpret_cast<const Table*>(buffer_.data());
@@ -31,7 +31,7 @@ class RecordTable {
     const Row& operator[](std::size_t i) const { return rows()[i]; }
 
   private:
-    ResultBuffer buffer_;
+    iphlp::ResultBuffer buffer_;
     std::size_t count_ = 0;
 };
 

@@ -1,33 +1,26 @@
-// Colours as the settings hold them (0x00BBGGRR, or a system colour with the top bit set).
+// Colours as the settings hold them, for the window's widgets: a system colour resolves through the
+// palette, any other converts as the graph's canvas converts it.
 #pragma once
 
 #include <QColor>
 #include <QPalette>
-#include <cstdint>
+
+#include "base/color.h"
+#include "monitor/qt_canvas.h"
 
 namespace monitor {
 
-inline QColor ColorFromRef(std::uint32_t c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-}
-
-inline std::uint32_t RefFromColor(const QColor& c) {
-    return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
-           (static_cast<std::uint32_t>(c.blue()) << 16);
-}
-
-// System colours (0x80000000 + index) resolved through the palette: window text, button face,
-// window.
-inline QColor ResolveColor(std::uint32_t c, const QPalette& palette) {
-    if ((c & 0xFF000000u) != 0x80000000u) return ColorFromRef(c);
-    switch (c & 0xFFu) {
-        case 5:
-            return palette.color(QPalette::Base);  // clWindow
-        case 8:
-            return palette.color(QPalette::WindowText);  // clWindowText
-        case 15:
-            return palette.color(QPalette::Button);  // clBtnFace
+// Window text, button face and window by their system colour (the index is the low byte); an
+// unknown index reads as window text.
+inline QColor ResolveColor(base::Color c, const QPalette& palette) {
+    if (!base::IsSystemColor(c)) return ToQColor(c);
+    switch (base::kSystemColor | (c & 0xFFu)) {
+        case base::kClWindow:
+            return palette.color(QPalette::Base);
+        case base::kClWindowText:
+            return palette.color(QPalette::WindowText);
+        case base::kClBtnFace:
+            return palette.color(QPalette::Button);
         default:
             return palette.color(QPalette::WindowText);
     }

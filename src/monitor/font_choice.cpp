@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <cstdint>
 
-#include "dialogs/form_controls.h"
+#include "base/design_fonts.h"
 #include "monitor/ui_face/ui_face.h"
 
 namespace monitor {
@@ -34,12 +34,12 @@ QString StoredFamily(const QString& family) {
     QString name = family;
     name.remove(foundry);
     // The cut face draws the design face's glyphs: its stored name is the design name.
-    if (name == QLatin1String(ui_face::kCutFamily)) return QString::fromUtf8(dialogs::kPGothic);
+    if (name == QLatin1String(ui_face::kCutFamily)) return QString::fromUtf8(base::kPGothic);
     return name;
 }
 
 QStringList OfferedFamilies(const QStringList& database_families) {
-    QStringList offered{QString::fromUtf8(dialogs::kPGothic), QString::fromUtf8(dialogs::kGothic)};
+    QStringList offered{QString::fromUtf8(base::kPGothic), QString::fromUtf8(base::kGothic)};
     for (const QString& family : database_families) {
         if (family == QLatin1String(ui_face::kCutFamily)) continue;
         const QString name = StoredFamily(family);

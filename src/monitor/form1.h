@@ -143,9 +143,6 @@ class TForm1 : public QWidget {
     QString wanted_adapter = kAllAdapters;
     QString tray_tip;  // the totals text the tray icon shows
 
-    static constexpr std::uint32_t kClWindowText =
-        static_cast<std::uint32_t>(settings::kClWindowText);
-
     // ---- Sampling ----
     struct IfApiBinding {
         iphlp::Module module;

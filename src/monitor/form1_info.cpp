@@ -15,7 +15,7 @@ iphlp::ModuleLoader DialogLoader(const FormEnvironment& env) {
     return iphlp::ModuleLoader(env.module_folders);
 }
 
-dialogs::ShowMessageFn DialogMessage() {
+vcl::ShowMessageFn DialogMessage() {
     return [](const QString& text) { vcl::ShowMessage(text); };
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/iphlp/sized_call.h"
+
 namespace sampling {
 
 using namespace iphlp;
@@ -13,15 +15,15 @@ AdapterListing ReadAdapterListing(GetAdaptersInfoFn adapters_info) {
         listing.result = ERROR_NOT_SUPPORTED;
         return listing;
     }
-    ULONG size = 0;
-    adapters_info(nullptr, &size);
-    // Records hold pointers: keep the buffer aligned for them.
-    std::vector<IP_ADAPTER_INFO> buffer((size + sizeof(IP_ADAPTER_INFO) - 1) /
-                                        sizeof(IP_ADAPTER_INFO));
-    size = static_cast<ULONG>(buffer.size() * sizeof(IP_ADAPTER_INFO));
-    listing.result = adapters_info(buffer.empty() ? nullptr : buffer.data(), &size);
-    if (listing.result != NO_ERROR) return listing;
-    for (const IP_ADAPTER_INFO* a = buffer.data(); a != nullptr; a = a->Next) {
+    ResultBuffer buffer;
+    listing.result = CallWithSizeQuery(
+        [adapters_info](std::byte* out, ULONG* size) {
+            return adapters_info(reinterpret_cast<IP_ADAPTER_INFO*>(out), size);
+        },
+        buffer);
+    if (listing.result != NO_ERROR || buffer.empty()) return listing;
+    for (auto* a = reinterpret_cast<const IP_ADAPTER_INFO*>(buffer.data()); a != nullptr;
+         a = a->Next) {
         AdapterEntry entry;
         entry.index = a->Index;
         const unsigned length = std::min<unsigned>(a->AddressLength, MAX_ADAPTER_ADDRESS_LENGTH);

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "settings/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace settings {
 namespace {
@@ -93,7 +93,7 @@ void RemoveLeftSiblings(const std::string& path) {
     }
     for (const std::string& candidate : candidates) {
         const std::string sibling = folder + "/" + candidate;
-        UniqueFd fd(
+        base::UniqueFd fd(
             ::open(sibling.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!fd) continue;
         struct stat opened {};
@@ -108,13 +108,14 @@ void RemoveLeftSiblings(const std::string& path) {
 
 // A fresh sibling file, locked; tries further names where an earlier run of the same process id
 // left one, or where a cleaner removed the file between its making and its locking.
-UniqueFd CreateSibling(const std::string& path, std::string& sibling_path) {
+base::UniqueFd CreateSibling(const std::string& path, std::string& sibling_path) {
     constexpr int kAttempts = 100;
     int error = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         sibling_path = path + std::string(kSiblingInfix) + std::to_string(::getpid()) + "." +
                        std::to_string(attempt);
-        UniqueFd fd(::open(sibling_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        base::UniqueFd fd(
+            ::open(sibling_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (!fd) {
             error = errno;
             if (error != EEXIST) break;
@@ -131,12 +132,12 @@ UniqueFd CreateSibling(const std::string& path, std::string& sibling_path) {
         error = EEXIST;
     }
     errno = error;
-    return UniqueFd();
+    return base::UniqueFd();
 }
 
 void SyncFolder(const std::string& folder) {
     // Makes the rename itself durable; a folder that cannot be opened is no reason to fail.
-    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    base::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd) ::fsync(fd.get());
 }
 
@@ -169,7 +170,7 @@ FileContent ReadWholeFile(const std::string& path, std::size_t max_bytes) {
     FileContent content;
     content.status.path = path;
     // Not blocking: a pipe in the file's place must not hang the caller.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd) {
         if (errno != ENOENT) content.status.error = errno;
         return content;
@@ -243,10 +244,10 @@ FileStatus ReplaceFileAtomically(const std::string& path, std::string_view bytes
 
     RemoveLeftSiblings(target);
     std::string sibling;
-    UniqueFd fd = CreateSibling(target, sibling);
+    base::UniqueFd fd = CreateSibling(target, sibling);
     if (!fd) return Failure(path, errno);
     // Keeps the sibling locked through the rename, after the descriptor that wrote it is closed.
-    UniqueFd lock(::dup(fd.get()));
+    base::UniqueFd lock(::dup(fd.get()));
 
     int error = lock ? 0 : errno;
     if (error == 0 && exists && ::fchmod(fd.get(), old_file.st_mode & 07777) != 0) error = errno;

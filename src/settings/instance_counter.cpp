@@ -25,8 +25,8 @@ FileStatus EnsurePrivateFolder(const std::string& folder) {
     return FileStatus{folder, 0};
 }
 
-UniqueFd OpenLockFile(const std::string& path) {
-    return UniqueFd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+base::UniqueFd OpenLockFile(const std::string& path) {
+    return base::UniqueFd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
 }
 
 int LockFile(int fd, int operation) {
@@ -52,13 +52,13 @@ InstanceNumber TakeIn(const CounterFolder& candidate) {
     // The search for the lowest free number runs under one lock, so instances that start
     // together queue up and each sees the numbers taken before it.
     const std::string guard_path = folder + "/vesmo.lock";
-    UniqueFd guard = OpenLockFile(guard_path);
+    base::UniqueFd guard = OpenLockFile(guard_path);
     if (!guard || LockFile(guard.get(), LOCK_EX) != 0) {
         return InstanceNumber::Unheld(FileStatus{guard_path, errno});
     }
     for (int n = 0; n < kMaxInstances; ++n) {
         const std::string path = folder + "/vesmo." + std::to_string(n) + ".lock";
-        UniqueFd lock = OpenLockFile(path);
+        base::UniqueFd lock = OpenLockFile(path);
         if (!lock) return InstanceNumber::Unheld(FileStatus{path, errno});
         if (LockFile(lock.get(), LOCK_EX | LOCK_NB) == 0) {
             return InstanceNumber(n, std::move(lock), folder);

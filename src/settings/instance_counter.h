@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "settings/file_io.h"
-#include "settings/unique_fd.h"
 
 namespace settings {
 
@@ -17,7 +17,7 @@ namespace settings {
 class InstanceNumber {
   public:
     InstanceNumber() = default;
-    InstanceNumber(int value, UniqueFd lock, std::string folder)
+    InstanceNumber(int value, base::UniqueFd lock, std::string folder)
         : value_(value), lock_(std::move(lock)), folder_(std::move(folder)) {}
     static InstanceNumber Unheld(FileStatus error) {
         InstanceNumber number;
@@ -40,7 +40,7 @@ class InstanceNumber {
 
   private:
     int value_ = 0;
-    UniqueFd lock_;
+    base::UniqueFd lock_;
     std::string folder_;
     FileStatus error_;
 };

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/color.h"
+#include "base/design_fonts.h"
 #include "settings/key_table.h"
 
 namespace settings {
@@ -60,7 +62,7 @@ enum class Setting : std::uint8_t {
 constexpr std::size_t Index(Setting key) { return static_cast<std::size_t>(key); }
 
 // The system colour value of the window text colour, as the files hold it.
-inline constexpr std::int32_t kClWindowText = static_cast<std::int32_t>(0x80000008u);
+inline constexpr std::int32_t kClWindowText = static_cast<std::int32_t>(base::kClWindowText);
 
 namespace key_list_detail {
 constexpr DefaultSource kConstant = DefaultSource::kConstant;
@@ -103,12 +105,12 @@ inline constexpr std::array<KeySpec, 41> kSettingsKeys = [] {
         {{"form", "order"}, kBool, kState, true, 26},
         {{"font", "Charset"}, kInt, kState, 128, 27},
         {{"font", "Color"}, kInt, kState, kClWindowText, 28},
-        {{"font", "Name"}, kText, kState, "ＭＳ Ｐゴシック", 29},
+        {{"font", "Name"}, kText, kState, base::kPGothic, 29},
         {{"font", "Size"}, kInt, kState, std::monostate{}, 30},
         {{"font", "bold"}, kBool, kState, false, 31},
         {{"font", "italic"}, kBool, kState, false, 32},
         {{"font2", "Charset"}, kInt, kState, 128, 36},
-        {{"font2", "Name"}, kText, kState, "ＭＳ Ｐゴシック", 37},
+        {{"font2", "Name"}, kText, kState, base::kPGothic, 37},
         {{"font2", "Size"}, kInt, kState, std::monostate{}, 38},
         {{"font2", "bold"}, kBool, kConstant, false, 39},
         {{"font2", "italic"}, kBool, kConstant, true, 40},

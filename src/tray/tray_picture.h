@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/color.h"
 #include "sampling/rate_history.h"
 
 namespace tray {
@@ -24,12 +25,11 @@ using TrayMask = std::array<std::uint8_t, kTrayMaskBytes>;
 // The transparency mask of the black-and-white icon: all zero, opaque everywhere.
 inline constexpr TrayMask TrayAndMask{};
 
-// A colour 0x00BBGGRR; the top byte is ignored.
-using Color = std::uint32_t;
-
-inline constexpr Color kBlack = 0x000000;
-inline constexpr Color kWhite = 0xFFFFFF;
-inline constexpr Color kYellow = 0x00FFFF;
+// The picture's colours are 0x00BBGGRR; the top byte is ignored.
+using base::Color;
+using base::kBlack;
+using base::kWhite;
+using base::kYellow;
 
 // Writes c into the pixel at (x, y) without clipping: x of 16 or more runs into the next row.
 // A pixel whose bytes would lie outside the picture is skipped.

@@ -188,14 +188,14 @@ TEST(CounterValue, WideFieldsForA64BitSourceOnly) {
     EXPECT_EQ(CounterValue(row, Counter::kOutQLen), 2u);
 }
 
-TEST(TcpStateName, PublishedStatesWithTheirSpellings) {
+TEST(TcpStateNames, PublishedStatesWithTheirSpellings) {
     const char* names[] = {"CLOSED",      "LISTEN",   "SYS_SENT",  "SYS_RCVD",
                            "ESTABLISHED", "FIN_WAIT", "FIN_WAIT",  "CLOSE_WAIT",
                            "CLOSEING",    "LAST_ACK", "TIME_WAIT", "DELETE_TCB"};
     for (iphlp::DWORD state = 1; state <= 12; ++state)
-        EXPECT_EQ(TcpStateName(state), std::optional<std::string>(names[state - 1])) << state;
-    EXPECT_FALSE(TcpStateName(0).has_value());
-    EXPECT_FALSE(TcpStateName(13).has_value());
+        EXPECT_EQ(TcpStateNames(state), std::optional<std::string>(names[state - 1])) << state;
+    EXPECT_FALSE(TcpStateNames(0).has_value());
+    EXPECT_FALSE(TcpStateNames(13).has_value());
 }
 
 TEST(PortFromField, FirstTwoBytesInNetworkOrder) {

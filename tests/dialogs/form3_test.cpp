@@ -13,9 +13,10 @@
 #include <QTabWidget>
 #include <cstdlib>
 
+#include "base/design_fonts.h"
 #include "dialogs/dropdown_width.h"
-#include "dialogs/form_controls.h"
 #include "message_recorder.h"
+#include "platform/vcl/form_controls.h"
 #include "scripted_iphlp.h"
 
 namespace dialogs {
@@ -348,7 +349,7 @@ TEST(DropDownWidth, CountsCp932BytesAndOnlyTheFirstEight) {
     QStringList items = {"a", "b", "c", "d", "e", "f", "g", "hh", "a very long ninth item"};
     EXPECT_EQ(LongestDropDownItem(items, kDropDownCount), 7);
     EXPECT_EQ(LongestDropDownItem({}, kDropDownCount), -1);
-    const QFontMetrics metrics(DesignFont(kPGothic, 16));
+    const QFontMetrics metrics(vcl::DesignFont(base::kPGothic, 16));
     EXPECT_EQ(DropDownWidth(items, kDropDownCount, metrics), metrics.horizontalAdvance("hh"));
     EXPECT_EQ(DropDownWidth({}, kDropDownCount, metrics), 0);
 }

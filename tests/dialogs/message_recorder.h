@@ -4,13 +4,13 @@
 #include <QString>
 #include <QStringList>
 
-#include "dialogs/show_message.h"
+#include "platform/vcl/message_box.h"
 
 namespace dialogs::testing {
 
 struct MessageRecorder {
     QStringList texts;
-    ShowMessageFn Fn() {
+    vcl::ShowMessageFn Fn() {
         return [this](const QString& text) { texts.push_back(text); };
     }
 };

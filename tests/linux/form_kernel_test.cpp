@@ -19,14 +19,14 @@
 #include <regex>
 #include <thread>
 
+#include "base/unique_fd.h"
 #include "linux/netns.h"
 #include "monitor/form1.h"
-#include "platform/linux/unique_fd.h"
 
 namespace vesmo {
 namespace {
 
-using linux_iphlp::UniqueFd;
+using base::UniqueFd;
 using test::NetworkNamespace;
 using namespace std::chrono;
 

@@ -13,16 +13,16 @@
 #include <thread>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "linux/netns.h"
 #include "platform/iphlp/iphlp_types.h"
 #include "platform/iphlp/module.h"
-#include "platform/linux/unique_fd.h"
 
 namespace vesmo {
 namespace {
 
 using namespace iphlp;
-using linux_iphlp::UniqueFd;
+using base::UniqueFd;
 using test::NetworkNamespace;
 
 struct Entry {

@@ -22,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "fixture_tree.h"
 #include "linux/netns.h"
 #include "platform/iphlp/iphlp_types.h"
@@ -29,10 +30,11 @@
 #include "platform/linux/fs_root.h"
 #include "platform/linux/tcp_source.h"
 #include "platform/linux/tcp_table.h"
-#include "platform/linux/unique_fd.h"
 
 namespace vesmo::linux_iphlp {
 namespace {
+
+using base::UniqueFd;
 
 constexpr const char* kInsideVariable = "VESMO_TEST_INSIDE_NETNS";
 

@@ -20,16 +20,18 @@
 #include <tuple>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "linux/netns.h"
 #include "platform/iphlp/iphlp_types.h"
 #include "platform/iphlp/module.h"
 #include "platform/linux/fs_root.h"
 #include "platform/linux/tcp_source.h"
 #include "platform/linux/tcp_table.h"
-#include "platform/linux/unique_fd.h"
 
 namespace vesmo::linux_iphlp {
 namespace {
+
+using base::UniqueFd;
 
 constexpr const char* kInsideVariable = "VESMO_TEST_INSIDE_NETNS6";
 constexpr const char* kAddress = "fd00:77::1";

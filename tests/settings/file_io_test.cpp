@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "settings/profile_file.h"
-#include "settings/unique_fd.h"
 #include "temp_dir.h"
 
 namespace settings {
 namespace {
 
+using base::UniqueFd;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;

@@ -16,13 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "settings/settings_path.h"
-#include "settings/unique_fd.h"
 #include "temp_dir.h"
 
 namespace settings {
 namespace {
 
+using base::UniqueFd;
 using testing_support::TempDir;
 
 constexpr int kReplyTimeoutMs = 20000;

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/linux/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace vesmo::linux_iphlp {
 
@@ -27,7 +27,7 @@ std::string FsRoot::Path(std::string_view absolute) const {
 }
 
 std::optional<std::string> ReadTextFile(const FsRoot& root, std::string_view absolute) {
-    UniqueFd fd(::open(root.Path(absolute).c_str(), O_RDONLY | O_CLOEXEC));
+    base::UniqueFd fd(::open(root.Path(absolute).c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) return std::nullopt;
     std::string content;
     char chunk[4096];

@@ -38,7 +38,7 @@ LinkSettingsBuffer RequestOf(std::int8_t mask_words) {
 
 LinkDetails::LinkDetails(const FsRoot& root)
     : root_(root), socket_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
-    if (!socket_) socket_ = UniqueFd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!socket_) socket_ = base::UniqueFd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
 }
 
 bool LinkDetails::Ethtool(const std::string& name, void* command) const {

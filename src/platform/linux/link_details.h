@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "base/unique_fd.h"
 #include "platform/linux/fs_root.h"
-#include "platform/linux/unique_fd.h"
 
 namespace vesmo::linux_iphlp {
 
@@ -33,7 +33,7 @@ class LinkDetails {
     bool Ethtool(const std::string& name, void* command) const;
 
     const FsRoot& root_;
-    UniqueFd socket_;
+    base::UniqueFd socket_;
 };
 
 // "-1\n", "10000\n": the speed file's content as Mbit/s.

@@ -70,11 +70,11 @@ ReplyDecision ClassifyReply(const nlmsghdr& message, std::uint32_t seq, std::uin
     }
 }
 
-NetlinkSocket::NetlinkSocket(UniqueFd fd, std::uint32_t port_id, std::uint32_t first_seq)
+NetlinkSocket::NetlinkSocket(base::UniqueFd fd, std::uint32_t port_id, std::uint32_t first_seq)
     : fd_(std::move(fd)), port_id_(port_id), next_seq_(first_seq) {}
 
 std::optional<NetlinkSocket> NetlinkSocket::Open(int protocol) {
-    UniqueFd fd(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, protocol));
+    base::UniqueFd fd(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, protocol));
     if (!fd) return std::nullopt;
     // The kernel always answers; the timeout only guards against a query it silently dropped.
     timeval timeout{5, 0};

@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "platform/linux/netlink_attributes.h"
-#include "platform/linux/unique_fd.h"
 
 namespace vesmo::linux_iphlp {
 
@@ -68,7 +68,7 @@ class NetlinkSocket {
     std::uint32_t port_id() const { return port_id_; }
 
   private:
-    NetlinkSocket(UniqueFd fd, std::uint32_t port_id, std::uint32_t first_seq);
+    NetlinkSocket(base::UniqueFd fd, std::uint32_t port_id, std::uint32_t first_seq);
     int Send(const NetlinkRequest& request);
     int Receive(std::uint32_t seq, const MessageCallback& on_message);
     // Receives one datagram into the span, or into spill grown to the datagram's size when the
@@ -79,7 +79,7 @@ class NetlinkSocket {
     };
     Datagram ReceiveDatagram(std::span<std::uint8_t> room, std::vector<std::uint8_t>& spill);
 
-    UniqueFd fd_;
+    base::UniqueFd fd_;
     std::uint32_t port_id_ = 0;
     std::uint32_t next_seq_ = 1;
 };

@@ -6,10 +6,16 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace vcl {
 
+// A modal box with the text and one OK button, titled with the application's name.
 void ShowMessage(const QString& text);
+
+// How a form reports a failure; tests pass their own to record the texts instead of answering
+// boxes.
+using ShowMessageFn = std::function<void(const QString& text)>;
 
 class MessageGate {
   public:

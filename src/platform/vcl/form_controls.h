@@ -7,11 +7,9 @@
 #include <QLabel>
 #include <QRect>
 #include <QString>
+#include <string_view>
 
-namespace dialogs {
-
-inline constexpr const char* kPGothic = "ＭＳ Ｐゴシック";
-inline constexpr const char* kGothic = "ＭＳ ゴシック";
+namespace vcl {
 
 // Names a control and puts it at its design rectangle (in its design font, when given).
 template <typename Widget>
@@ -27,7 +25,7 @@ Widget* Place(Widget* widget, const char* name, const QRect& rect, const QFont& 
 }
 
 // A font of the design: its family and its character height in pixels.
-QFont DesignFont(const char* family, int pixel_height);
+QFont DesignFont(std::string_view family, int pixel_height);
 
 // A static text with a sunken border; shows its text as plain text, never as markup.
 QLabel* MakeStaticText(QWidget* parent, const char* name, const QString& text, const QRect& rect,
@@ -71,4 +69,4 @@ class DropDownComboBox : public QComboBox {
     int dropped_width_ = 0;
 };
 
-}  // namespace dialogs
+}  // namespace vcl

@@ -1,12 +1,12 @@
-#include "dialogs/form_controls.h"
+#include "platform/vcl/form_controls.h"
 
 #include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace dialogs {
+namespace vcl {
 
-QFont DesignFont(const char* family, int pixel_height) {
+QFont DesignFont(std::string_view family, int pixel_height) {
     QFont font(QString::fromUtf8(family));
     font.setPixelSize(pixel_height);
     return font;
@@ -69,4 +69,4 @@ void DropDownComboBox::showPopup() {
     QComboBox::showPopup();
 }
 
-}  // namespace dialogs
+}  // namespace vcl
