@@ -316,7 +316,7 @@ class TForm1 : public QWidget {
     // The last two outer bounds the framed window had in its normal state: a maximise may be
     // reported after the geometry it brought.
     std::optional<QRect> known_outer_;
-    std::optional<QRect> previous_outer_;
+    QList<QRect> earlier_outer_;  // the bounds before known_outer_, newest first, a few of them
     std::unique_ptr<SettingsState, SettingsStateDeleter> settings_;
     std::unique_ptr<TrayState, TrayStateDeleter> tray_;
     std::unique_ptr<GraphState, GraphStateDeleter> graph_;

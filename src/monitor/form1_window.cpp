@@ -6,12 +6,16 @@
 #include <QWindow>
 
 #include "monitor/form1.h"
+#include "monitor/window_placement.h"
 
 namespace monitor {
 namespace {
 
 // Width of the band along the edges that resizes a window without a title bar.
 constexpr int kResizeBand = 4;
+
+// Bounds seen before the newest, kept to undo a maximise whose geometry came before its state.
+constexpr qsizetype kEarlierBoundsKept = 3;
 
 Qt::Edges EdgesAt(const QPoint& p, const QSize& size) {
     Qt::Edges edges;
@@ -152,7 +156,10 @@ void TForm1::RecordOuterBounds() {
     if (!frame || !isVisible()) return;
     const QRect outer = geometry().marginsAdded(*frame);
     if (known_outer_ == outer) return;
-    previous_outer_ = known_outer_;
+    if (known_outer_) {
+        earlier_outer_.prepend(*known_outer_);
+        if (earlier_outer_.size() > kEarlierBoundsKept) earlier_outer_.removeLast();
+    }
     known_outer_ = outer;
 }
 
@@ -161,8 +168,9 @@ void TForm1::UndoMaximise() {
     // manager restores when the last bounds seen were already the maximised ones.
     if (!isMaximized() && !isFullScreen()) return;
     const QRect available = screen() ? screen()->availableGeometry() : QRect();
-    std::optional<QRect> before = known_outer_;
-    if (before && previous_outer_ && before->contains(available)) before = previous_outer_;
+    QList<QRect> seen = earlier_outer_;
+    if (known_outer_) seen.prepend(*known_outer_);
+    const std::optional<QRect> before = BoundsBeforeMaximise(seen, available);
     setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
     if (before) outer_target_ = before;
     ApplyOuterTarget();

@@ -35,4 +35,17 @@ QPoint PlaceOnScreens(const QRect& window, const QList<QRect>& screens) {
     return {x, y};
 }
 
+std::optional<QRect> BoundsBeforeMaximise(const QList<QRect>& newest_first,
+                                          const QRect& available) {
+    // Nine tenths of the area in both directions: a maximised frame may hang a border off the
+    // screen or stop short of a panel, but the design window is a small fraction of any screen.
+    const auto covers = [&](const QRect& r) {
+        return !available.isEmpty() && r.width() * 10 >= available.width() * 9 &&
+               r.height() * 10 >= available.height() * 9;
+    };
+    for (const QRect& bounds : newest_first)
+        if (!covers(bounds)) return bounds;
+    return std::nullopt;
+}
+
 }  // namespace monitor

@@ -23,6 +23,27 @@ TEST(PlaceOnScreens, KeepsAnyVisiblePositionAndBringsBackLostOnes) {
         EXPECT_EQ(PlaceOnScreens(c.window, two), c.expected) << c.window.x() << "," << c.window.y();
 }
 
+TEST(BoundsBeforeMaximise, TheNewestThatDoesNotCoverTheScreen) {
+    const QRect available(0, 0, 1024, 744);
+    const QRect normal(0, 0, 162, 100), older(300, 200, 260, 160);
+    struct Case {
+        QList<QRect> newest_first;
+        std::optional<QRect> expected;
+    };
+    const Case cases[] = {
+        {{normal, older}, normal},                            // the state came first
+        {{QRect(-1, -1, 1026, 744), normal, older}, normal},  // the geometry came first
+        {{QRect(-1, -1, 1002, 744), normal}, normal},         // a frame short of the edge
+        {{QRect(-1, -1, 1026, 744), QRect(0, 0, 1000, 700), normal}, normal},  // in two steps
+        {{QRect(0, 0, 1024, 400), normal}, QRect(0, 0, 1024, 400)},            // only as wide: kept
+        {{QRect(-1, -1, 1026, 744)}, std::nullopt},                            // nothing else seen
+        {{}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BoundsBeforeMaximise(c.newest_first, available), c.expected)
+            << (c.newest_first.isEmpty() ? 0 : c.newest_first.front().width());
+}
+
 TEST(PlaceOnScreens, NoScreensLeavesItAlone) {
     EXPECT_EQ(PlaceOnScreens(QRect(5000, 5000, 10, 10), {}), QPoint(5000, 5000));
 }
