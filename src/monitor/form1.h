@@ -299,6 +299,7 @@ class TForm1 : public QWidget {
     void RecordOuterBounds();  // the bounds the window really has, framed and in normal state
     std::optional<QMargins> KnownFrame() const;  // the frame around the client, once known
     void UndoMaximise();
+    bool MaximisedByWindowManager() const;
     void KeepOnScreen();  // a stored position on a monitor that is gone comes back into view
 
     FormEnvironment env_;
@@ -315,8 +316,13 @@ class TForm1 : public QWidget {
     bool applying_outer_ = false;
     // The last two outer bounds the framed window had in its normal state: a maximise may be
     // reported after the geometry it brought.
+    struct SeenBounds {
+        QRect outer;
+        QRect client;  // the widget's geometry in those bounds, with the frame it then had
+    };
     std::optional<QRect> known_outer_;
-    QList<QRect> earlier_outer_;  // the bounds before known_outer_, newest first, a few of them
+    QRect known_client_;
+    QList<SeenBounds> earlier_bounds_;  // the bounds before known_outer_, newest first, a few
     std::unique_ptr<SettingsState, SettingsStateDeleter> settings_;
     std::unique_ptr<TrayState, TrayStateDeleter> tray_;
     std::unique_ptr<GraphState, GraphStateDeleter> graph_;

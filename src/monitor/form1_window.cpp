@@ -150,30 +150,53 @@ void TForm1::ApplyOuterTarget() {
 }
 
 void TForm1::RecordOuterBounds() {
-    if (outer_target_ || applying_outer_ || isMinimized() || isMaximized() || isFullScreen())
-        return;
+    if (outer_target_ || applying_outer_ || isMinimized() || MaximisedByWindowManager()) return;
     const std::optional<QMargins> frame = KnownFrame();
     if (!frame || !isVisible()) return;
     const QRect outer = geometry().marginsAdded(*frame);
     if (known_outer_ == outer) return;
     if (known_outer_) {
-        earlier_outer_.prepend(*known_outer_);
-        if (earlier_outer_.size() > kEarlierBoundsKept) earlier_outer_.removeLast();
+        earlier_bounds_.prepend({*known_outer_, known_client_});
+        if (earlier_bounds_.size() > kEarlierBoundsKept) earlier_bounds_.removeLast();
     }
     known_outer_ = outer;
+    known_client_ = geometry();
+}
+
+bool TForm1::MaximisedByWindowManager() const {
+    // A move or resize of the widget drops Qt::WindowMaximized from the widget's own state without
+    // telling the window manager, so the native window's state is asked too.
+    constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
+    const QWindow* native = windowHandle();
+    return (windowState() & kLarge) || (native != nullptr && (native->windowStates() & kLarge));
 }
 
 void TForm1::UndoMaximise() {
     // The window is never maximised: back to the bounds it had before, or to what the window
     // manager restores when the last bounds seen were already the maximised ones.
-    if (!isMaximized() && !isFullScreen()) return;
+    if (!MaximisedByWindowManager()) return;
     const QRect available = screen() ? screen()->availableGeometry() : QRect();
-    QList<QRect> seen = earlier_outer_;
-    if (known_outer_) seen.prepend(*known_outer_);
-    const std::optional<QRect> before = BoundsBeforeMaximise(seen, available);
-    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-    if (before) outer_target_ = before;
-    ApplyOuterTarget();
+    QList<SeenBounds> seen = earlier_bounds_;
+    if (known_outer_) seen.prepend({*known_outer_, known_client_});
+    QList<QRect> outers;
+    for (const SeenBounds& b : seen) outers.append(b.outer);
+    const std::optional<QRect> before = BoundsBeforeMaximise(outers, available);
+    constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
+    setWindowState(windowState() & ~kLarge);
+    if (QWindow* native = windowHandle(); native != nullptr && (native->windowStates() & kLarge))
+        native->setWindowStates(native->windowStates() & ~kLarge);
+    if (!before) return;  // the window manager puts back what it had
+    // Until the manager has undone the maximise the frame is the maximised one (openbox drops the
+    // borders), so the client rectangle kept with those bounds is asked for, not one worked out
+    // from the present frame: the normal frame that comes back then gives the same outer bounds.
+    for (const SeenBounds& b : seen) {
+        if (b.outer != *before) continue;
+        outer_target_.reset();
+        applying_outer_ = true;
+        setGeometry(b.client);
+        applying_outer_ = false;
+        return;
+    }
 }
 
 }  // namespace monitor
