@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace benchns {
 
-using vesmo::linux_iphlp::UniqueFd;
+using base::UniqueFd;
 
 inline int Run(const std::vector<std::string>& argv) {
     pid_t pid = fork();

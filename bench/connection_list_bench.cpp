@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "dialogs/form4.h"
-#include "dialogs/sized_call.h"
 #include "platform/iphlp/module.h"
+#include "platform/iphlp/sized_call.h"
 #include "scripted_module/script_control.h"
 
 namespace {
@@ -66,8 +66,8 @@ class ServedTable {
 std::optional<std::string> InstantName(iphlp::DWORD) { return std::string("host.example"); }
 
 // GetTcpTable with its size query, sorted, as the connection list asks for it.
-iphlp::DWORD ReadSortedTcpTable(iphlp::GetTcpTableFn get, dialogs::ResultBuffer& buffer) {
-    return dialogs::CallWithSizeQuery(
+iphlp::DWORD ReadSortedTcpTable(iphlp::GetTcpTableFn get, iphlp::ResultBuffer& buffer) {
+    return iphlp::CallWithSizeQuery(
         [get](std::byte* out, iphlp::ULONG* size) {
             return get(reinterpret_cast<iphlp::MIB_TCPTABLE*>(out), size, 1);
         },
@@ -78,7 +78,7 @@ void BM_GetTcpTableAlone(benchmark::State& state) {
     ServedTable served(static_cast<std::size_t>(state.range(0)));
     const auto get = served.module().Proc<iphlp::GetTcpTableFn>(iphlp::kGetTcpTable);
     for (auto _ : state) {
-        dialogs::ResultBuffer buffer;
+        iphlp::ResultBuffer buffer;
         const iphlp::DWORD result = ReadSortedTcpTable(get, buffer);
         benchmark::DoNotOptimize(result);
         benchmark::DoNotOptimize(buffer.data());
@@ -139,7 +139,7 @@ void BM_RealGetTcpTableAlone(benchmark::State& state) {
     }
     iphlp::DWORD rows = 0;
     for (auto _ : state) {
-        dialogs::ResultBuffer buffer;
+        iphlp::ResultBuffer buffer;
         const iphlp::DWORD result = ReadSortedTcpTable(get, buffer);
         if (result == iphlp::NO_ERROR)
             rows = reinterpret_cast<const iphlp::MIB_TCPTABLE*>(buffer.data())->dwNumEntries;

@@ -20,17 +20,17 @@
 #include <string>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "bench_netns.h"
 #include "platform/iphlp/iphlp_types.h"
 #include "platform/iphlp/module.h"
-#include "platform/linux/unique_fd.h"
 #include "sampling/counters.h"
 
 namespace {
 
 using namespace iphlp;
+using base::UniqueFd;
 using benchns::BenchNamespace;
-using vesmo::linux_iphlp::UniqueFd;
 
 const int kSizes[] = {1, 100, 1000};
 

@@ -10,10 +10,10 @@
 #include <QPainter>
 #include <string>
 
-#include "monitor/graph/draw_graph.h"
-#include "monitor/graph/recording_canvas.h"
-#include "monitor/graph_frame.h"
-#include "monitor/qt_canvas.h"
+#include "graph/draw_graph.h"
+#include "graph/graph_frame.h"
+#include "graph/qt_canvas.h"
+#include "graph/recording_canvas.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/linux/unique_fd.h"
+#include "base/unique_fd.h"
 
-using vesmo::linux_iphlp::UniqueFd;
+using base::UniqueFd;
 
 int main(int argc, char** argv) {
     if (argc != 3) {

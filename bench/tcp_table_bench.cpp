@@ -16,17 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "platform/iphlp/iphlp_types.h"
 #include "platform/iphlp/module.h"
 #include "platform/linux/fs_root.h"
 #include "platform/linux/tcp_source.h"
-#include "platform/linux/unique_fd.h"
 
 extern char** environ;
 
 namespace {
 
-using vesmo::linux_iphlp::UniqueFd;
+using base::UniqueFd;
 
 std::string ExecutableFolder() {
     char path[4096] = {};

@@ -13,9 +13,9 @@
 #include <random>
 
 #include "bench_netns.h"
-#include "monitor/graph/draw_graph.h"
-#include "monitor/graph_frame.h"
-#include "monitor/qt_canvas.h"
+#include "graph/draw_graph.h"
+#include "graph/graph_frame.h"
+#include "graph/qt_canvas.h"
 #include "platform/iphlp/iphlp_types.h"
 #include "platform/iphlp/module.h"
 #include "sampling/counters.h"

@@ -6,7 +6,7 @@
 #include <QPalette>
 
 #include "base/color.h"
-#include "monitor/qt_canvas.h"
+#include "graph/qt_canvas.h"
 
 namespace monitor {
 

@@ -163,7 +163,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::keyPressEvent(QKeyEvent* event) {
+void TForm1::keyPressEvent(QKeyEvent* event) { FormKeyDown(event); }
+
+void TForm1::FormKeyDown(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
         menu_helpClick(menu_help);
         return;

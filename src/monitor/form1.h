@@ -232,6 +232,8 @@ class TForm1 : public QWidget {
     void ApplyStayOnTop();
     void SetStayOnTop(bool on_top);
     void FormMouseDown(Qt::MouseButton button);
+    // F1 opens the help, whatever the modifiers; other keys go on to Qt.
+    void FormKeyDown(QKeyEvent* event);
     void menu_helpClick(TMenuItem* sender);
     void menu_exitClick(TMenuItem* sender);
     // Outer bounds (frame included), as the settings store them. Set bounds wait for the window
@@ -248,6 +250,9 @@ class TForm1 : public QWidget {
 
     // ---- Tray (form1_tray.cpp) ----
     void AddTrayIcon();
+    // No taskbar button while the tray icon stands for the program: kept off each time the
+    // window is shown.
+    void FormPaint();
     void RemoveTrayIcon();
     void SetTrayTip(const QString& tip);
     void DrawTrayIcon();

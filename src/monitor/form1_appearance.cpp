@@ -1,10 +1,10 @@
 // Appearance commands: graph style, colours, order, display switches, fonts.
 #include <QColorDialog>
 
+#include "graph/color.h"
 #include "monitor/colors.h"
 #include "monitor/font_dialog.h"
 #include "monitor/form1.h"
-#include "monitor/graph/color.h"
 
 namespace monitor {
 namespace {

@@ -3,12 +3,12 @@
 #include <QRegion>
 #include <QTimer>
 
+#include "graph/draw_graph.h"
+#include "graph/graph_frame.h"
+#include "graph/layout.h"
+#include "graph/star_outline.h"
 #include "monitor/colors.h"
 #include "monitor/form1.h"
-#include "monitor/graph/draw_graph.h"
-#include "monitor/graph/layout.h"
-#include "monitor/graph/star_outline.h"
-#include "monitor/graph_frame.h"
 
 namespace monitor {
 

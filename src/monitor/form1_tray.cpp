@@ -32,9 +32,11 @@ void TForm1::AddTrayIcon() {
     // The program's picture is also the window's icon.
     setWindowIcon(tray::ProgramIcon());
     // The icon in the tray stands for the program: no taskbar button, shown or not.
-    tray::KeepOffTaskbar(this);
+    FormPaint();
     tray_->icon.Add();
 }
+
+void TForm1::FormPaint() { tray::KeepOffTaskbar(this); }
 
 void TForm1::RemoveTrayIcon() {
     if (tray_) tray_->icon.Remove();
@@ -147,7 +149,7 @@ void TForm1::changeEvent(QEvent* event) {
             Qt::QueuedConnection);
     } else if (!isMinimized() && was_minimised && tray_->minimised_without_tray) {
         tray_->minimised_without_tray = false;
-        tray::KeepOffTaskbar(this);
+        FormPaint();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/design_fonts.h"
 #include "monitor/ui_face/ui_face.h"
 #include "platform/vcl/message_box.h"
 
@@ -15,15 +16,17 @@ namespace monitor {
 
 namespace {
 const QString kProportionalFace = QStringLiteral("IPAPGothic");
-}
+const QString kPGothic = QString::fromUtf8(base::kPGothic);
+const QString kGothic = QString::fromUtf8(base::kGothic);
+}  // namespace
 
 void SubstituteDesignFonts(const std::optional<QString>& cut_face) {
     QStringList proportional{kProportionalFace};
     if (cut_face) proportional.prepend(*cut_face);  // the whole face still draws what it lacks
-    QFont::removeSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"));
-    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), proportional);
-    QFont::removeSubstitutions(QStringLiteral("ＭＳ ゴシック"));
-    QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"), {QStringLiteral("IPAGothic")});
+    QFont::removeSubstitutions(kPGothic);
+    QFont::insertSubstitutions(kPGothic, proportional);
+    QFont::removeSubstitutions(kGothic);
+    QFont::insertSubstitutions(kGothic, {QStringLiteral("IPAGothic")});
 }
 
 void PrepareApplication(QApplication&) {
@@ -32,7 +35,7 @@ void PrepareApplication(QApplication&) {
     SubstituteDesignFonts(ui_face::RegisterCutFace(kProportionalFace));
     // Menus, boxes and dialogs speak Japanese: draw them in the window's face too, at the
     // desktop's size, rather than in a Latin face with a second Japanese face for fallback.
-    QFont ui(QStringLiteral("ＭＳ Ｐゴシック"));
+    QFont ui(kPGothic);
     ui.setPointSizeF(QApplication::font().pointSizeF());
     QApplication::setFont(ui);
 }

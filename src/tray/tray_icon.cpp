@@ -40,7 +40,7 @@ void TrayIcon::Add() {
                 &TrayIcon::MenuRequested);
     }
     if (notifier_) {
-        notifier_->SetImage(ProgramIconImage());
+        notifier_->SetImage(ImageList1());
         notifier_->SetToolTip(QString());
         if (notifier_->Register()) return;
         notifier_.reset();  // the bus refused the item: Qt's icon it is
@@ -62,7 +62,7 @@ void TrayIcon::ShowImage(const QImage& image, const QIcon& icon) {
 
 void TrayIcon::ShowProgramPicture() {
     shown_.reset();
-    ShowImage(ProgramIconImage(), ProgramIcon());
+    ShowImage(ImageList1(), ProgramIcon());
 }
 
 void TrayIcon::ShowPicture(const TrayPicture& picture) {

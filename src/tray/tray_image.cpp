@@ -44,7 +44,7 @@ QImage TrayPictureImage(const TrayPicture& picture) {
                         : TrayColorImage(picture.pixels);
 }
 
-QImage ProgramIconImage() {
+QImage ImageList1() {
     const ProgramIconPixels argb = ProgramIconArgb();
     QImage image(16, 16, QImage::Format_ARGB32);
     for (int y = 0; y < 16; ++y)
@@ -53,11 +53,11 @@ QImage ProgramIconImage() {
     return image;
 }
 
-QIcon ProgramIcon() { return CrispIcon(ProgramIconImage()); }
+QIcon ProgramIcon() { return CrispIcon(ImageList1()); }
 
 bool WriteProgramIconPng(const QString& path, int size) {
     if (size <= 0) return false;
-    return CrispScaled(ProgramIconImage(), QSize(size, size)).save(path, "PNG");
+    return CrispScaled(ImageList1(), QSize(size, size)).save(path, "PNG");
 }
 
 }  // namespace tray

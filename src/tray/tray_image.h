@@ -18,7 +18,8 @@ QImage TrayMonoImage(const TrayMask& and_mask, const TrayMask& xor_mask);
 // The image the icon shows for a picture: colour, or black and white from TrayAndMask.
 QImage TrayPictureImage(const TrayPicture& picture);
 
-QImage ProgramIconImage();
+// The window's image list: its one 16x16 image, the program's static picture.
+QImage ImageList1();
 QIcon ProgramIcon();
 // The program's picture as a PNG of size x size pixels, for the desktop entry. False when the
 // file cannot be written.

@@ -1,8 +1,8 @@
-#include "monitor/graph/color.h"
+#include "graph/color.h"
 
 #include <gtest/gtest.h>
 
-#include "monitor/graph/graph_mode.h"
+#include "graph/graph_mode.h"
 
 namespace graph {
 namespace {

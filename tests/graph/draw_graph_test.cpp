@@ -1,9 +1,9 @@
-#include "monitor/graph/draw_graph.h"
+#include "graph/draw_graph.h"
 
 #include <gtest/gtest.h>
 
+#include "graph/coords.h"
 #include "graph_test_support.h"
-#include "monitor/graph/coords.h"
 
 namespace graph {
 namespace {

@@ -1,6 +1,6 @@
 // The window's frame: an outline edge changes no pixel outside the rectangle it reports, so the
 // window shows again only that rectangle ten times a second.
-#include "monitor/graph_frame.h"
+#include "graph/graph_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <random>
 
+#include "graph/qt_canvas.h"
 #include "graph_test_support.h"
-#include "monitor/qt_canvas.h"
 
 namespace monitor {
 namespace {

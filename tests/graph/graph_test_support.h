@@ -6,8 +6,8 @@
 #include <ostream>
 #include <vector>
 
-#include "monitor/graph/graph_input.h"
-#include "monitor/graph/recording_canvas.h"
+#include "graph/graph_input.h"
+#include "graph/recording_canvas.h"
 
 namespace graph {
 

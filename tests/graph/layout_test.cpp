@@ -1,8 +1,8 @@
-#include "monitor/graph/layout.h"
+#include "graph/layout.h"
 
 #include <gtest/gtest.h>
 
-#include "monitor/graph/graph_mode.h"
+#include "graph/graph_mode.h"
 
 namespace graph {
 namespace {

@@ -1,6 +1,6 @@
 // The canvas over QPainter, read back pixel by pixel from a QImage: its pixel rules as a table,
 // kept disc images against discs drawn in place, text, and one whole frame.
-#include "monitor/qt_canvas.h"
+#include "graph/qt_canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "graph/coords.h"
+#include "graph/draw_graph.h"
 #include "graph_test_support.h"
-#include "monitor/graph/coords.h"
-#include "monitor/graph/draw_graph.h"
 
 namespace monitor {
 namespace {

@@ -1,8 +1,8 @@
-#include "monitor/graph/star_outline.h"
+#include "graph/star_outline.h"
 
 #include <gtest/gtest.h>
 
-#include "monitor/graph/recording_canvas.h"
+#include "graph/recording_canvas.h"
 
 namespace graph {
 namespace {

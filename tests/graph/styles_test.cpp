@@ -1,9 +1,9 @@
-#include "monitor/graph/styles.h"
+#include "graph/styles.h"
 
 #include <gtest/gtest.h>
 
+#include "graph/draw_graph.h"
 #include "graph_test_support.h"
-#include "monitor/graph/draw_graph.h"
 
 namespace graph {
 namespace {

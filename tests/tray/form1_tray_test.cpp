@@ -60,7 +60,7 @@ class TrayWindow : public FormTest {
         return tray::TrayPictureImage(tray::BuildTrayPicture(in))
             .convertToFormat(QImage::Format_ARGB32);
     }
-    static QImage ProgramPicture() { return tray::ProgramIconImage(); }
+    static QImage ProgramPicture() { return tray::ImageList1(); }
 
     static void MinimiseByUser(monitor::TForm1& form) {
         form.show();

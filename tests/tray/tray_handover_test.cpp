@@ -206,7 +206,7 @@ class TrayHandOverTest : public QObject {
                      .pixmap(QSize(16, 16), 1.0)
                      .toImage()
                      .convertToFormat(QImage::Format_ARGB32),
-                 tray::ProgramIconImage());
+                 tray::ImageList1());
         tray_icon.SetTip(QString::fromUtf8("全データ量／受信：123 MByte／送信：4.56 MByte"));
         QCOMPARE(tray_icon.Native().toolTip(),
                  QString::fromUtf8("全データ量／受信：123 MByte／送信：4.56 MByte"));
@@ -273,7 +273,7 @@ class TrayHandOverTest : public QObject {
         QVERIFY(tray::WriteProgramIconPng(path, 48));
         QImage written(path);
         QCOMPARE(written.size(), QSize(48, 48));
-        const QImage source = tray::ProgramIconImage();
+        const QImage source = tray::ImageList1();
         written = written.convertToFormat(QImage::Format_ARGB32);
         VerifyBlocks(source, written);
         QVERIFY(qAlpha(source.pixel(0, 0)) == 0 && qAlpha(source.pixel(8, 8)) == 255);

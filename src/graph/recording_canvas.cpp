@@ -1,4 +1,4 @@
-#include "monitor/graph/recording_canvas.h"
+#include "graph/recording_canvas.h"
 
 namespace graph {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-#include "monitor/graph/canvas.h"
+#include "graph/canvas.h"
 
 namespace graph {
 

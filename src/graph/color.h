@@ -1,7 +1,7 @@
 // Colour mixing and the colour settings of the graph.
 #pragma once
 
-#include "monitor/graph/canvas.h"
+#include "graph/canvas.h"
 
 namespace graph {
 

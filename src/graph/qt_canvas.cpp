@@ -1,4 +1,4 @@
-#include "monitor/qt_canvas.h"
+#include "graph/qt_canvas.h"
 
 #include <QFontMetrics>
 #include <QPainterPath>

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "monitor/graph/coords.h"
-#include "monitor/graph/styles.h"
+#include "graph/coords.h"
+#include "graph/styles.h"
 
 namespace graph {
 

@@ -1,9 +1,9 @@
 // The styles that plot the 20 samples against time, oldest on the left.
 #include <array>
 
-#include "monitor/graph/coords.h"
-#include "monitor/graph/smooth_curve.h"
-#include "monitor/graph/styles.h"
+#include "graph/coords.h"
+#include "graph/smooth_curve.h"
+#include "graph/styles.h"
 
 namespace graph {
 namespace {

@@ -1,6 +1,6 @@
-#include "monitor/graph/layout.h"
+#include "graph/layout.h"
 
-#include "monitor/graph/graph_mode.h"
+#include "graph/graph_mode.h"
 
 namespace graph {
 

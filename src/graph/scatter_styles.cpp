@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "monitor/graph/coords.h"
-#include "monitor/graph/styles.h"
+#include "graph/coords.h"
+#include "graph/styles.h"
 
 namespace graph {
 namespace {

@@ -8,8 +8,8 @@
 #include <QColor>
 #include <QPainter>
 
-#include "monitor/graph/canvas.h"
-#include "monitor/kept_shapes.h"
+#include "graph/canvas.h"
+#include "graph/kept_shapes.h"
 
 namespace monitor {
 

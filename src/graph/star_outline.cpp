@@ -1,4 +1,4 @@
-#include "monitor/graph/star_outline.h"
+#include "graph/star_outline.h"
 
 namespace graph {
 

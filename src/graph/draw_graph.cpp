@@ -1,9 +1,9 @@
-#include "monitor/graph/draw_graph.h"
+#include "graph/draw_graph.h"
 
 #include <algorithm>
 
-#include "monitor/graph/graph_series.h"
-#include "monitor/graph/styles.h"
+#include "graph/graph_series.h"
+#include "graph/styles.h"
 #include "sampling/format.h"
 
 namespace graph {

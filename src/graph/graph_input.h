@@ -1,8 +1,8 @@
 // Everything the window hands the renderer for one drawing of the graph.
 #pragma once
 
-#include "monitor/graph/color.h"
-#include "monitor/graph/graph_mode.h"
+#include "graph/color.h"
+#include "graph/graph_mode.h"
 #include "sampling/rate_history.h"
 
 namespace graph {

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "monitor/graph/graph_input.h"
+#include "graph/graph_input.h"
 
 namespace graph {
 

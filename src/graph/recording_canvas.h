@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/graph/canvas.h"
+#include "graph/canvas.h"
 
 namespace graph {
 

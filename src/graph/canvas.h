@@ -3,17 +3,17 @@
 // an image or a recorder.
 #pragma once
 
-#include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "base/color.h"
+
 namespace graph {
 
-// 0x00BBGGRR: red in the low byte, the top byte always 0.
-using Color = std::uint32_t;
-
-inline constexpr Color kBlack = 0x000000;
-inline constexpr Color kWhite = 0xFFFFFF;
+// The program's one colour value; the renderer is only handed resolved ones (top byte 0).
+using base::Color;
+using base::kBlack;
+using base::kWhite;
 
 enum class BrushStyle { Solid, Clear };
 enum class PenStyle { Solid, Clear };

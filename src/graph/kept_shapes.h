@@ -2,8 +2,8 @@
 // star style's wide outlines as paths.
 #pragma once
 
-#include "monitor/disc_images.h"
-#include "monitor/outline_paths.h"
+#include "graph/disc_images.h"
+#include "graph/outline_paths.h"
 
 namespace monitor {
 

@@ -1,8 +1,8 @@
-#include "monitor/graph/graph_series.h"
+#include "graph/graph_series.h"
 
 #include <cmath>
 
-#include "monitor/graph/coords.h"
+#include "graph/coords.h"
 
 namespace graph {
 

@@ -1,9 +1,9 @@
-#include "monitor/graph_frame.h"
+#include "graph/graph_frame.h"
 
 #include <QPainter>
 #include <algorithm>
 
-#include "monitor/qt_canvas.h"
+#include "graph/qt_canvas.h"
 
 namespace monitor {
 

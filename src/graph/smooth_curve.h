@@ -4,7 +4,7 @@
 #include <array>
 #include <span>
 
-#include "monitor/graph/canvas.h"
+#include "graph/canvas.h"
 
 namespace graph {
 

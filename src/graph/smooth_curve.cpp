@@ -1,6 +1,6 @@
-#include "monitor/graph/smooth_curve.h"
+#include "graph/smooth_curve.h"
 
-#include "monitor/graph/coords.h"
+#include "graph/coords.h"
 
 namespace graph {
 namespace {

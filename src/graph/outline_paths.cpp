@@ -1,4 +1,4 @@
-#include "monitor/outline_paths.h"
+#include "graph/outline_paths.h"
 
 namespace monitor {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <optional>
 
-#include "monitor/graph/canvas.h"
-#include "monitor/graph/graph_input.h"
-#include "monitor/graph/star_outline.h"
+#include "graph/canvas.h"
+#include "graph/graph_input.h"
+#include "graph/star_outline.h"
 
 namespace graph {
 

@@ -7,9 +7,9 @@
 #include <QImage>
 #include <QRect>
 
-#include "monitor/graph/draw_graph.h"
-#include "monitor/graph/star_outline.h"
-#include "monitor/kept_shapes.h"
+#include "graph/draw_graph.h"
+#include "graph/kept_shapes.h"
+#include "graph/star_outline.h"
 
 namespace monitor {
 

@@ -1,4 +1,4 @@
-#include "monitor/disc_images.h"
+#include "graph/disc_images.h"
 
 #include <functional>
 

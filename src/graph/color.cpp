@@ -1,10 +1,10 @@
-#include "monitor/graph/color.h"
+#include "graph/color.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-#include "monitor/graph/graph_mode.h"
+#include "graph/graph_mode.h"
 
 namespace graph {
 
