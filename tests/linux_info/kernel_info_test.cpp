@@ -11,12 +11,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -30,6 +27,7 @@
 #include "platform/linux/fs_root.h"
 #include "platform/linux/tcp_source.h"
 #include "platform/linux/tcp_table.h"
+#include "ss_listing.h"
 
 namespace vesmo::linux_iphlp {
 namespace {
@@ -87,25 +85,12 @@ std::pair<std::uint32_t, unsigned> Endpoint(const std::string& text) {
 
 // The IPv4 TCP rows `ss -tan` lists in this namespace, with the published state numbers.
 std::vector<Row> SsRows() {
-    static const std::map<std::string, unsigned> kStates = {
-        {"ESTAB", 5},      {"SYN-SENT", 3},   {"SYN-RECV", 4}, {"FIN-WAIT-1", 6},
-        {"FIN-WAIT-2", 7}, {"TIME-WAIT", 11}, {"UNCONN", 1},   {"CLOSE-WAIT", 8},
-        {"LAST-ACK", 10},  {"LISTEN", 2},     {"CLOSING", 9}};
     std::vector<Row> rows;
-    FILE* pipe = ::popen("ss -H -t -a -n -4", "r");
-    if (pipe == nullptr) return rows;
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        std::istringstream words(line);
-        std::string state, recvq, sendq, local, remote;
-        if (!(words >> state >> recvq >> sendq >> local >> remote)) continue;
-        const auto l = Endpoint(local);
-        const auto r = Endpoint(remote);
-        const auto s = kStates.find(state);
-        rows.emplace_back(s == kStates.end() ? 0u : s->second, l.first, l.second, r.first,
-                          r.second);
+    for (const test::SsSocket& s : test::ListTcpSockets("-4")) {
+        const auto l = Endpoint(s.local);
+        const auto r = Endpoint(s.remote);
+        rows.emplace_back(s.state, l.first, l.second, r.first, r.second);
     }
-    ::pclose(pipe);
     std::sort(rows.begin(), rows.end());
     return rows;
 }

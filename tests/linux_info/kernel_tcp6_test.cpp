@@ -10,11 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -27,6 +24,7 @@
 #include "platform/linux/fs_root.h"
 #include "platform/linux/tcp_source.h"
 #include "platform/linux/tcp_table.h"
+#include "ss_listing.h"
 
 namespace vesmo::linux_iphlp {
 namespace {
@@ -103,25 +101,12 @@ std::pair<Bytes16, unsigned> Endpoint(const std::string& text) {
 }
 
 std::vector<Row6> SsRows() {
-    static const std::map<std::string, unsigned> kStates = {
-        {"ESTAB", 5},      {"SYN-SENT", 3},   {"SYN-RECV", 4}, {"FIN-WAIT-1", 6},
-        {"FIN-WAIT-2", 7}, {"TIME-WAIT", 11}, {"UNCONN", 1},   {"CLOSE-WAIT", 8},
-        {"LAST-ACK", 10},  {"LISTEN", 2},     {"CLOSING", 9}};
     std::vector<Row6> rows;
-    FILE* pipe = ::popen("ss -H -t -a -n -6", "r");
-    if (pipe == nullptr) return rows;
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        std::istringstream words(line);
-        std::string state, recvq, sendq, local, remote;
-        if (!(words >> state >> recvq >> sendq >> local >> remote)) continue;
-        const auto l = Endpoint(local);
-        const auto r = Endpoint(remote);
-        const auto s = kStates.find(state);
-        rows.emplace_back(s == kStates.end() ? 0u : s->second, l.first, l.second, r.first,
-                          r.second);
+    for (const test::SsSocket& s : test::ListTcpSockets("-6")) {
+        const auto l = Endpoint(s.local);
+        const auto r = Endpoint(s.remote);
+        rows.emplace_back(s.state, l.first, l.second, r.first, r.second);
     }
-    ::pclose(pipe);
     std::sort(rows.begin(), rows.end());
     return rows;
 }

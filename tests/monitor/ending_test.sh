@@ -5,25 +5,15 @@
 set -euo pipefail
 vesmo=$(realpath "$1")
 work=$(mktemp -d /tmp/vesmo-ending.XXXXXX)
-pids=()
+source "$(dirname "$0")/process_checks.sh"
 cleanup() {
-  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
+  kill_started
   rm -rf "$work"
 }
 trap cleanup EXIT
 mkdir -m 700 "$work/run"
 export XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=offscreen
 cd "$work"
-failures=0
-passes=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then echo "PASS: $1"; passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi
-}
-ended() { ! grep -qs '^State:.*[RSDT]' "/proc/$1/status"; }
-wait_ended() {  # wait_ended PID TENTHS
-  for _ in $(seq "$2"); do ended "$1" && return 0; sleep 0.1; done
-  ended "$1"
-}
 # Start-up is done once the instance catches SIGHUP, SIGINT and SIGTERM (bits 0, 1, 14 of SigCgt).
 catches_signals() {
   local mask
@@ -50,5 +40,4 @@ for sig in TERM INT; do
   kill -KILL "$pid" 2>/dev/null || true
 done
 
-echo "$passes passed, $failures failed"
-[[ $failures -eq 0 ]]
+report

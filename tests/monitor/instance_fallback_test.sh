@@ -11,16 +11,8 @@ if [[ -z ${VESMO_PRIVATE_TMP:-} ]]; then
   VESMO_PRIVATE_TMP=1 exec unshare -m --propagation private "$0" "$@"
 fi
 mount -t tmpfs -o mode=1777 vesmo-test /tmp
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done; }
-trap cleanup EXIT
-failures=0
-passes=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then echo "PASS: $1"; passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi
-}
-ended() { ! grep -qs '^State:.*[RSDT]' "/proc/$1/status"; }
-wait_ended() { for _ in $(seq 100); do ended "$1" && return 0; sleep 0.1; done; return 1; }
+source "$(dirname "$0")/process_checks.sh"
+trap kill_started EXIT
 holds() {  # holds PID FILE: the instance holds that lock file open
   for _ in $(seq 100); do
     [[ $(ls -l "/proc/$1/fd" 2>/dev/null) == *" -> $2"* ]] && return 0
@@ -69,5 +61,4 @@ kill -TERM "$c"
 check "it ends" wait_ended "$c"
 check "it wrote nothing" test "$(cat vesmo0.ini)" = "$(printf '[form]\r\nTop=7\r\n')"
 
-echo "$passes passed, $failures failed"
-[[ $failures -eq 0 ]]
+report

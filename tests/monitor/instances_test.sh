@@ -4,27 +4,15 @@
 set -euo pipefail
 vesmo=$(realpath "$1")
 work=$(mktemp -d /tmp/vesmo-instances.XXXXXX)
-pids=()
+source "$(dirname "$0")/process_checks.sh"
 cleanup() {
-  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
+  kill_started
   rm -rf "$work"
 }
 trap cleanup EXIT
 mkdir -m 700 "$work/run"
 export XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=offscreen
 cd "$work"
-failures=0
-passes=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then echo "PASS: $1"; passes=$((passes + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi
-}
-ended() {  # the process has ended (the reaper may be late: read its state)
-  ! grep -qs '^State:.*[RSDT]' "/proc/$1/status"
-}
-wait_ended() {
-  for _ in $(seq 100); do ended "$1" && return 0; sleep 0.1; done
-  return 1
-}
 holds_number() {  # holds_number PID N: the instance took number N
   for _ in $(seq 100); do
     ls -l "/proc/$1/fd" 2>/dev/null | grep -q "vesmo\.$2\.lock" && return 0
@@ -53,5 +41,4 @@ d=$(start); check "after a SIGKILL the next instance takes 0" holds_number "$d" 
 kill -TERM "$d"; wait_ended "$d" || true
 check "it wrote vesmo0.ini and no other file" test -f vesmo0.ini -a ! -e vesmo1.ini
 
-echo "$passes passed, $failures failed"
-[[ $failures -eq 0 ]]
+report
