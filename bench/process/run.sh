@@ -6,13 +6,15 @@
 # wake-ups over a stretch of 1 s ticks with the windows shown, and again with Vesmo and the
 # reference minimised into the tray.
 # Usage: bench/process/run.sh [BUILD_DIR]   (VESMO_BENCH_SECONDS: the stretch, default 120;
-#                                            VESMO_BENCH_STARTS: start-ups timed per program, default 7)
+#                                            VESMO_BENCH_STARTS: start-ups timed per program, default 7;
+#                                            VESMO_BENCH_BPS: the traffic's wire rate, default 5000000)
 # Root is needed for the namespaces; without it the run goes on without traffic.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 seconds=${VESMO_BENCH_SECONDS:-120}
 starts=${VESMO_BENCH_STARTS:-7}
+bps=${VESMO_BENCH_BPS:-5000000}  # busy; a star fits the box only at a few kbit/s
 source "$root/tests/e2e/e2e_lib.sh"
 source "$root/scripts/virtual_display.sh"
 require_commands Xvfb openbox tint2 xdotool xwininfo xprop xdpyinfo gkrellm
@@ -44,7 +46,7 @@ if [[ $(id -u) -eq 0 ]] && make_namespaces; then
   in_ns=(ip netns exec "$NS_A")
   ip netns exec "$NS_B" "$netpace" sink 9000 100000 >/dev/null 2>&1 &
   pids+=($!)
-  ip netns exec "$NS_A" "$netpace" send 10.199.0.2 9000 5000000 100000 1000 >/dev/null 2>&1 &
+  ip netns exec "$NS_A" "$netpace" send 10.199.0.2 9000 "$bps" 100000 1000 >/dev/null 2>&1 &
   pids+=($!)
 else
   echo "run.sh: no namespaces (root is needed): measuring without traffic" >&2
@@ -192,7 +194,7 @@ for p in "${all[@]}"; do
 done
 
 echo
-traffic="busy traffic (5 Mbit/s on a veth pair)"
+traffic="traffic of $bps bit/s on a veth pair"
 ((${#in_ns[@]} > 0)) || traffic="no traffic"
 echo "Whole-process figures, $(date -u +%Y-%m-%d), ${seconds} s stretches of 1 s ticks, ${traffic}"
 printf '%-30s %8s %8s %8s\n' "start to mapped window (ms)" "Vesmo" "ref" "ratio"

@@ -106,8 +106,13 @@ void TForm1::Timer1Timer() {
     const sampling::TickResult tick =
         sampling::SampleTick(reading, options, {Baseline, RateHistory, ScatterHistory, Random});
 
-    Hint = QString::fromStdString(tick.hint);
-    setToolTip(Hint);
+    // Texts equal to the last tick's are not handed over again: each hand-over sends events
+    // and may lay the label out afresh, which the user cannot see.
+    const QString hint = QString::fromStdString(tick.hint);
+    if (hint != Hint || toolTip() != Hint) {
+        Hint = hint;
+        setToolTip(Hint);
+    }
     SetTrayTip(QString::fromStdString(tick.tip));
     Label1->SetCaption(QString::fromStdString(tick.rate_text));
     if (tick.sent_auto_scale) menu_sentauto->Tag = static_cast<std::int64_t>(*tick.sent_auto_scale);

@@ -32,6 +32,7 @@ TrayIcon::~TrayIcon() = default;
 void TrayIcon::Add() {
     ShowProgramPicture();
     icon_.setToolTip(QString());
+    given_tip_.reset();
     if (!notifier_ && StatusNotifierItem::WatcherPresent()) {
         notifier_ = std::make_unique<StatusNotifierItem>();
         connect(notifier_.get(), &StatusNotifierItem::Activated, this, &TrayIcon::RestoreRequested);
@@ -72,6 +73,9 @@ void TrayIcon::ShowPicture(const TrayPicture& picture) {
 }
 
 void TrayIcon::SetTip(const QString& text) {
+    // Each tick hands the tip over; an unchanged one is neither shortened again nor sent again.
+    if (given_tip_ && *given_tip_ == text) return;
+    given_tip_ = text;
     const QString tip = TrayTipText(text);
     if (tip != icon_.toolTip()) icon_.setToolTip(tip);
     if (notifier_) notifier_->SetToolTip(tip);

@@ -66,6 +66,7 @@ class TrayIcon : public QObject {
     QSystemTrayIcon icon_;
     std::unique_ptr<StatusNotifierItem> notifier_;
     std::optional<TrayPicture> shown_;  // empty while the program's picture is shown
+    std::optional<QString> given_tip_;  // the text last handed to SetTip, before shortening
 };
 
 }  // namespace tray

@@ -1,3 +1,4 @@
+#include <QEvent>
 #include <QFile>
 #include <algorithm>
 
@@ -32,6 +33,42 @@ TEST_F(SamplingWindow, OneTickShowsRateTextAndTotals) {
     // The automatic scale follows the largest sample.
     EXPECT_EQ(form->menu_rcvdauto->Tag, 50000);
     EXPECT_EQ(form->menu_sentauto->Tag, 100);
+}
+
+// Counts the events of one type that reach an object.
+class EventCount : public QObject {
+  public:
+    EventCount(QObject* watched, QEvent::Type type) : type_(type) {
+        watched->installEventFilter(this);
+    }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type_) ++count;
+        return false;
+    }
+
+  private:
+    QEvent::Type type_;
+};
+
+TEST_F(SamplingWindow, AnUnchangedTipIsNotHandedOverAgain) {
+    auto form = MakeForm();
+    form->Timer1.SetInterval(1000);
+    script_.SetCounters(2, 2250, 500);
+    form->Timer1Timer();
+    const QString first = form->Hint;
+    EventCount tips(form.get(), QEvent::ToolTipChange);
+    form->Timer1Timer();  // no traffic: the totals and so the tip stay as they were
+    EXPECT_EQ(tips.count, 0);
+    EXPECT_EQ(form->toolTip(), first);
+    EXPECT_EQ(form->tray_tip, "全データ量／受信：2.25 kByte／送信：500 Byte");
+    script_.SetCounters(2, 4250, 500);
+    form->Timer1Timer();
+    EXPECT_EQ(tips.count, 1);
+    EXPECT_EQ(form->toolTip(), "全データ量\n受信： 4.25 kByte\n送信： 500 Byte");
+    EXPECT_EQ(form->tray_tip, "全データ量／受信：4.25 kByte／送信：500 Byte");
 }
 
 TEST_F(SamplingWindow, TwentiethTickWritesSlotZero) {

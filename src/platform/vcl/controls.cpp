@@ -15,6 +15,7 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
 }
 
 void TLabel::SetCaption(const QString& caption) {
+    if (caption == text()) return;  // laid out already; a font change lays out by itself
     setText(caption);
     adjustSize();
 }
