@@ -53,12 +53,14 @@ else
 fi
 
 now_ms() { date +%s%3N; }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }  # utime + stime in clock ticks
+# CPU time in ns of all the process's threads, from the scheduler's own account (utime and stime
+# in /proc/PID/stat count in 10 ms clock ticks, too coarse for a few hundred ms over a stretch).
+# Every program here keeps its threads for the whole run, so no thread's time is lost at its exit.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {printf "%d\n", n}'; }
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 wakeups() {  # voluntary context switches of all the process's threads: each is a sleep ended
   cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches:/ {n += $2} END {print n + 0}'
 }
-clk_tck=$(getconf CLK_TCK)
 
 settings_folder() {  # settings_folder MODE LEFT TOP: a folder whose vesmo0.ini picks the style
   local dir=$work/run-$1
@@ -103,7 +105,7 @@ poll_mapped() {  # polls every 5 ms, as xdotool's --sync polls only twice a seco
 }
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "n/a"}'; }
-ms() { awk -v t="$1" -v c="$clk_tck" 'BEGIN {printf "%d", t * 1000 / c}'; }
+ms() { awk -v t="$1" 'BEGIN {printf "%.1f", t / 1e6}'; }
 per_second() { awk -v n="$1" -v s="$seconds" 'BEGIN {printf "%.2f", n / s}'; }
 
 # ---- Start-up: alternate the two programs so neither gets a warmer cache ----
@@ -171,12 +173,12 @@ sleep 5
 all=("$ref_pid" "$gk_pid")
 for mode in "${!styles[@]}"; do all+=("${vesmo_pid_of[$mode]}"); done
 declare -A cpu0 wake0 rss cpu_shown wake_shown cpu_tray wake_tray
-for p in "${all[@]}"; do cpu0[$p]=$(cpu_ticks "$p"); wake0[$p]=$(wakeups "$p"); done
+for p in "${all[@]}"; do cpu0[$p]=$(cpu_ns "$p"); wake0[$p]=$(wakeups "$p"); done
 sleep 55
 for p in "${all[@]}"; do rss[$p]=$(rss_kb "$p"); done
 sleep $((seconds - 55))
 for p in "${all[@]}"; do
-  cpu_shown[$p]=$(($(cpu_ticks "$p") - cpu0[$p]))
+  cpu_shown[$p]=$(($(cpu_ns "$p") - cpu0[$p]))
   wake_shown[$p]=$(($(wakeups "$p") - wake0[$p]))
 done
 
@@ -186,10 +188,10 @@ for mode in "${!styles[@]}"; do
 done
 xdotool windowminimize "$ref_window"
 sleep 5
-for p in "${all[@]}"; do cpu0[$p]=$(cpu_ticks "$p"); wake0[$p]=$(wakeups "$p"); done
+for p in "${all[@]}"; do cpu0[$p]=$(cpu_ns "$p"); wake0[$p]=$(wakeups "$p"); done
 sleep "$seconds"
 for p in "${all[@]}"; do
-  cpu_tray[$p]=$(($(cpu_ticks "$p") - cpu0[$p]))
+  cpu_tray[$p]=$(($(cpu_ns "$p") - cpu0[$p]))
   wake_tray[$p]=$(($(wakeups "$p") - wake0[$p]))
 done
 

@@ -1,5 +1,6 @@
 #include "graph/qt_canvas.h"
 
+#include <QBitmap>
 #include <QFontMetrics>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -34,6 +35,8 @@ QtCanvas::QtCanvas(QPainter& painter, KeptShapes* kept) : painter_(painter), kep
     painter_.setRenderHint(QPainter::Antialiasing, false);
 }
 
+QtCanvas::~QtCanvas() { FlushFill(); }
+
 QPen QtCanvas::Pen() const {
     if (pen_style_ == graph::PenStyle::Clear) return QPen(Qt::NoPen);
     QPen pen(ToQColor(pen_color_));
@@ -59,18 +62,71 @@ void QtCanvas::FillRect(const graph::Rect& rect) {
     if (brush_style_ == graph::BrushStyle::Clear) return;
     const QRect area = QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
     if (area.isEmpty()) return;
-    painter_.fillRect(area, ToQColor(brush_color_));
+    // Opaque fills of one colour: one below the other covers the same pixels as both.
+    if (!pending_fill_.isEmpty() && brush_color_ == pending_fill_color_ &&
+        area.left() == pending_fill_.left() && area.right() == pending_fill_.right() &&
+        area.top() == pending_fill_.bottom() + 1) {
+        pending_fill_.setBottom(area.bottom());
+        return;
+    }
+    FlushFill();
+    pending_fill_ = area;
+    pending_fill_color_ = brush_color_;
+}
+
+void QtCanvas::FlushFill() {
+    if (pending_fill_.isEmpty()) return;
+    painter_.fillRect(pending_fill_, ToQColor(pending_fill_color_));
+    pending_fill_ = QRect();
+}
+
+template <typename Stroke>
+bool QtCanvas::StrokeFromStencil(QPoint from, const StrokeKey& key, const Stroke& stroke) {
+    if (kept_ == nullptr) return false;
+    const QRect box = StrokeStencils::StencilBox(key);
+    if (box.isEmpty()) return false;
+    const QPoint at = from + box.topLeft();
+    Stencil& stencil = kept_->strokes.Slot(key);
+    if (stencil.bits.isNull()) {
+        stencil.bits = QBitmap(box.size());
+        stencil.bits.clear();
+        stencil.offset = box.topLeft();
+        QPainter painter(&stencil.bits);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        QPen pen = Pen();
+        pen.setColor(Qt::color1);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.translate(-box.topLeft());
+        stroke(painter);
+    }
+    // A one-bit pixmap is drawn in the pen's colour where its bits are set, left alone elsewhere.
+    painter_.setPen(Pen());
+    painter_.drawPixmap(at, stencil.bits);
+    return true;
 }
 
 void QtCanvas::MoveTo(int x, int y) { current_ = QPoint(x, y); }
 
 void QtCanvas::LineTo(int x, int y) {
+    FlushFill();
     const QPoint to(x, y);
     if (to != current_) {
-        painter_.setPen(Pen());
-        if (pen_style_ == graph::PenStyle::Solid && pen_width_ <= 1) {
+        const bool solid = pen_style_ == graph::PenStyle::Solid;
+        const std::int64_t dx = std::int64_t{x} - current_.x();
+        const std::int64_t dy = std::int64_t{y} - current_.y();
+        StrokeKey key;
+        key.pen_width = pen_width_;
+        key.count = 2;
+        key.offsets = {static_cast<int>(std::clamp<std::int64_t>(dx, INT_MIN, INT_MAX)),
+                       static_cast<int>(std::clamp<std::int64_t>(dy, INT_MIN, INT_MAX))};
+        const QPoint from = current_;
+        const auto stroke = [&](QPainter& painter) { painter.drawLine(QPoint(0, 0), to - from); };
+        if (solid && pen_width_ <= 1) {
+            painter_.setPen(Pen());
             DrawThinLine(current_, to);
-        } else {
+        } else if (!solid || !StrokeFromStencil(from, key, stroke)) {
+            painter_.setPen(Pen());
             painter_.drawLine(current_, to);
         }
     }
@@ -116,6 +172,7 @@ void QtCanvas::DrawEllipse(QPainter& painter, const QRect& box) const {
 }
 
 void QtCanvas::Ellipse(int left, int top, int right, int bottom) {
+    FlushFill();
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     const std::int64_t width = std::int64_t{right} - left;
@@ -152,6 +209,7 @@ void QtCanvas::Ellipse(int left, int top, int right, int bottom) {
 }
 
 void QtCanvas::Polygon(std::span<const graph::Point> points) {
+    FlushFill();
     if (points.empty()) return;
     QPolygon polygon;
     polygon.reserve(static_cast<qsizetype>(points.size()));
@@ -197,7 +255,27 @@ void QtCanvas::FillOutline(std::span<const graph::Point> points, const MakeFigur
 }
 
 void QtCanvas::PolyBezier(std::span<const graph::Point> points) {
+    FlushFill();
     if (points.size() < 4 || (points.size() - 1) % 3 != 0) return;
+    const bool wide = pen_style_ == graph::PenStyle::Solid && pen_width_ > 1;
+    if (wide && points.size() == 4 && AllNear(points)) {  // one piece, as the waveform draws them
+        const QPoint from(points[0].x, points[0].y);
+        StrokeKey key;
+        key.pen_width = pen_width_;
+        key.count = 6;
+        for (std::size_t i = 1; i < 4; ++i) {
+            key.offsets[2 * i - 2] = points[i].x - from.x();
+            key.offsets[2 * i - 1] = points[i].y - from.y();
+        }
+        const auto stroke = [&key](QPainter& painter) {
+            QPainterPath piece(QPointF(0, 0));
+            piece.cubicTo(QPointF(key.offsets[0], key.offsets[1]),
+                          QPointF(key.offsets[2], key.offsets[3]),
+                          QPointF(key.offsets[4], key.offsets[5]));
+            painter.drawPath(piece);
+        };
+        if (StrokeFromStencil(from, key, stroke)) return;
+    }
     QPainterPath path(QPointF(points[0].x, points[0].y));
     for (std::size_t i = 1; i + 2 < points.size(); i += 3)
         path.cubicTo(QPointF(points[i].x, points[i].y), QPointF(points[i + 1].x, points[i + 1].y),
@@ -208,6 +286,7 @@ void QtCanvas::PolyBezier(std::span<const graph::Point> points) {
 }
 
 void QtCanvas::TextOut(int x, int y, std::string_view text) {
+    FlushFill();
     const QString string = ToQString(text);
     const QFontMetrics metrics(painter_.font());
     if (brush_style_ == graph::BrushStyle::Solid)

@@ -19,9 +19,13 @@ graph::Color FromQColor(const QColor& color);
 class QtCanvas final : public graph::Canvas {
   public:
     // The painter (and the kept shapes, when given) must outlive the canvas; the painter's font
-    // is the canvas's font. With `kept`, ellipses are drawn once into images and copied, and a
-    // wide pen's polygon outlines are made once as paths and filled.
+    // is the canvas's font. With `kept`, ellipses are drawn once into images and copied, a wide
+    // pen's polygon outlines are made once as paths and filled, and its lines and curves are
+    // stroked once into stencils and filled through them.
     explicit QtCanvas(QPainter& painter, KeptShapes* kept = nullptr);
+    ~QtCanvas() override;
+    QtCanvas(const QtCanvas&) = delete;
+    QtCanvas& operator=(const QtCanvas&) = delete;
 
     void SetBrushStyle(graph::BrushStyle style) override { brush_style_ = style; }
     void SetBrushColor(graph::Color color) override { brush_color_ = color; }
@@ -44,6 +48,12 @@ class QtCanvas final : public graph::Canvas {
     QPen Pen() const;
     QBrush Brush() const;
     void DrawThinLine(QPoint from, QPoint to);
+    // Strokes the wide pen's shape through `from` and the key's offsets from its kept stencil;
+    // false if the shape is not kept (the caller strokes it).
+    template <typename Stroke>
+    bool StrokeFromStencil(QPoint from, const StrokeKey& key, const Stroke& stroke);
+    // Rows of one colour come one below the other (the background): they are filled as one.
+    void FlushFill();
     static bool AllNear(std::span<const graph::Point> points);
     // Fills the wide pen's outline of the figure through `points` from the kept outlines.
     template <typename MakeFigure>
@@ -59,6 +69,8 @@ class QtCanvas final : public graph::Canvas {
     graph::Color pen_color_ = graph::kBlack;
     graph::Color font_color_ = graph::kBlack;
     QPoint current_;
+    QRect pending_fill_;  // not yet filled, in brush colour `pending_fill_color_`
+    graph::Color pending_fill_color_ = 0;
 };
 
 }  // namespace monitor

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -46,6 +47,28 @@ graph::Rect PaintedArea(const QImage& image) {
                 area.bottom = std::max(area.bottom, y + 1);
             }
     return area;
+}
+
+// One drawing straight through QPainter, and through the kept shapes twice over, so that the
+// second pass draws from what the first one kept.
+struct DirectAndKept {
+    QImage direct;
+    QImage kept;
+};
+DirectAndKept DrawBothWays(KeptShapes& kept_shapes, int size,
+                           const std::function<void(graph::Canvas&)>& draw) {
+    DirectAndKept images{BlankImage(size, size), BlankImage(size, size)};
+    {
+        QPainter painter(&images.direct);
+        QtCanvas canvas(painter);
+        draw(canvas);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        QPainter painter(&images.kept);
+        QtCanvas canvas(painter, &kept_shapes);
+        draw(canvas);
+    }
+    return images;
 }
 
 TEST(QtCanvasTest, ColoursRoundTripInTheWindowSystemsByteOrder) {
@@ -148,6 +171,21 @@ const PixelRule kPixelRules[] = {
      },
      {4, 9, 21, 11},
      {{20, 10, kRed}, {5, 10, kRed}}},
+    {"FillsOneBelowTheOtherKeepTheirOrderAroundALine",
+     [](graph::Canvas& c) {
+         c.SetBrushColor(kGreen);
+         c.FillRect({2, 2, 30, 10});
+         ThinLine(c, {2, 10}, {30, 10}, 2);  // rows 9 and 10
+         c.FillRect({2, 10, 30, 20});        // covers the line's row 10
+     },
+     {1, 2, 31, 20},
+     {{15, 9, kRed}, {15, 10, kGreen}, {15, 5, kGreen}}},
+    {"HugeWideLineDrawsItsVisiblePart",
+     [](graph::Canvas& c) {
+         ThinLine(c, {-kHuge, 20}, {kHuge, 20}, 2);
+     },
+     {0, 19, 40, 21},
+     {{0, 19, kRed}, {39, 20, kRed}}},
     {"EllipseOutlineStaysInItsBox",
      [](graph::Canvas& c) {
          Disc(c, {1, 7, 31, 27}, 1);
@@ -204,19 +242,8 @@ class QtCanvasPixelRules : public ::testing::TestWithParam<PixelRule> {};
 // Each rule holds drawn straight through QPainter and drawn through the kept disc images.
 TEST_P(QtCanvasPixelRules, Hold) {
     const PixelRule& rule = GetParam();
-    QImage direct = BlankImage(40, 40);
-    QImage kept = BlankImage(40, 40);
     KeptShapes kept_shapes;
-    {
-        QPainter painter(&direct);
-        QtCanvas canvas(painter);
-        rule.draw(canvas);
-    }
-    for (int pass = 0; pass < 2; ++pass) {  // the second pass draws from the kept images
-        QPainter painter(&kept);
-        QtCanvas canvas(painter, &kept_shapes);
-        rule.draw(canvas);
-    }
+    const auto [direct, kept] = DrawBothWays(kept_shapes, 40, rule.draw);
     const graph::Rect nothing{40, 40, -1, -1};
     const bool empty = rule.painted.left >= rule.painted.right;
     const graph::Rect area = PaintedArea(direct);
@@ -275,6 +302,40 @@ TEST(QtCanvasTest, ThinLinesDrawTheirStartButNotTheirEndInEveryDirection) {
     }
 }
 
+// A wide line or curve filled through its kept stencil covers the pixels QPainter strokes in
+// place, wherever it falls (across every edge too): random shapes, and curves as the waveform
+// makes them, each drawn twice so that the second comes from the stencil.
+TEST(QtCanvasTest, KeptStrokesAreTheStrokesDrawnInPlace) {
+    std::mt19937 random(20261220);
+    const auto coordinate = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    KeptShapes kept_shapes;
+    for (int pen_width : {2, 3, 5}) {
+        for (int trial = 0; trial < 150; ++trial) {
+            std::vector<graph::Point> points;
+            for (int i = 0; i < 4; ++i)
+                points.push_back({coordinate(-12, 60), coordinate(-12, 60)});
+            if (trial % 2 == 1) {  // a smooth piece: control points a sixth of the way along
+                points[1] = {points[0].x + (points[3].x - points[0].x) / 6,
+                             points[0].y + (points[2].y - points[0].y) / 6};
+                points[2] = {points[3].x - (points[3].x - points[1].x) / 6,
+                             points[3].y - (points[3].y - points[1].y) / 6};
+            }
+            const auto [direct, kept] = DrawBothWays(kept_shapes, 50, [&](graph::Canvas& canvas) {
+                canvas.SetPenWidth(pen_width);
+                canvas.SetPenColor(static_cast<graph::Color>(trial * 0x010305));
+                canvas.MoveTo(points[0].x, points[0].y);
+                canvas.LineTo(points[1].x, points[1].y);
+                canvas.SetPenColor(kRed);
+                canvas.PolyBezier(points);
+            });
+            ASSERT_EQ(kept, direct) << "pen " << pen_width << " trial " << trial;
+        }
+    }
+    EXPECT_GT(kept_shapes.strokes.Size(), 0u);
+}
+
 // A disc drawn from its kept image is the disc QPainter draws in place, wherever it falls
 // (across every edge too), for every pen, brush and size the dot styles use.
 TEST(QtCanvasTest, KeptDiscsAreTheDiscsDrawnInPlace) {
@@ -283,19 +344,14 @@ TEST(QtCanvasTest, KeptDiscsAreTheDiscsDrawnInPlace) {
         for (int size = 1; size <= 40; size += 3) {
             for (const graph::Point at :
                  {graph::Point{4, 5}, graph::Point{-7, 30}, graph::Point{25, -3}}) {
-                QImage direct = BlankImage(50, 50);
-                QImage kept = BlankImage(50, 50);
-                const auto draw = [&](QImage& image, KeptShapes* cache) {
-                    QPainter painter(&image);
-                    QtCanvas canvas(painter, cache);
-                    canvas.SetPenWidth(pen_width);
-                    canvas.SetBrushColor(static_cast<graph::Color>(size * 0x030507));
-                    canvas.Ellipse(at.x, at.y, at.x + size, at.y + size);
-                    canvas.SetBrushStyle(graph::BrushStyle::Clear);
-                    canvas.Ellipse(at.x + 2, at.y + 1, at.x + size, at.y + size / 2 + 1);
-                };
-                draw(direct, nullptr);
-                draw(kept, &kept_shapes);
+                const auto [direct, kept] =
+                    DrawBothWays(kept_shapes, 50, [&](graph::Canvas& canvas) {
+                        canvas.SetPenWidth(pen_width);
+                        canvas.SetBrushColor(static_cast<graph::Color>(size * 0x030507));
+                        canvas.Ellipse(at.x, at.y, at.x + size, at.y + size);
+                        canvas.SetBrushStyle(graph::BrushStyle::Clear);
+                        canvas.Ellipse(at.x + 2, at.y + 1, at.x + size, at.y + size / 2 + 1);
+                    });
                 ASSERT_EQ(kept, direct)
                     << "pen " << pen_width << " size " << size << " at " << at.x << ", " << at.y;
             }

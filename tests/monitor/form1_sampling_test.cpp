@@ -22,12 +22,12 @@ TEST_F(SamplingWindow, OneTickShowsRateTextAndTotals) {
     auto form = MakeForm();
     ASSERT_FALSE(form->Terminated());
     form->Timer1.SetInterval(1000);
-    EXPECT_EQ(form->Label1->text(), "--.- bps / --.- bps ");
+    EXPECT_EQ(form->Label1->Caption(), "--.- bps / --.- bps ");
     script_.SetCounters(2, 1000 + 1250, 500);
     form->Timer1Timer();
     EXPECT_EQ(form->RateHistory.history_pos, 1);
     EXPECT_DOUBLE_EQ(form->RateHistory.rcvd[1], 10000.0);
-    EXPECT_EQ(form->Label1->text(), "0.00 bps / 10.0 kbps ");
+    EXPECT_EQ(form->Label1->Caption(), "0.00 bps / 10.0 kbps ");
     EXPECT_EQ(form->Hint, "全データ量\n受信： 2.25 kByte\n送信： 500 Byte");
     EXPECT_EQ(form->tray_tip, "全データ量／受信：2.25 kByte／送信：500 Byte");
     // The automatic scale follows the largest sample.
@@ -196,7 +196,7 @@ TEST_F(SamplingWindow, SwitchingInterfaceClearsHistoryAndRebases) {
     form->menu_if->Items(1)->Click();
     EXPECT_TRUE(form->menu_if->Items(1)->Checked());
     for (double v : form->RateHistory.rcvd) EXPECT_EQ(v, 0.0);
-    EXPECT_EQ(form->Label1->text(), "--.- bps / --.- bps ");
+    EXPECT_EQ(form->Label1->Caption(), "--.- bps / --.- bps ");
     EXPECT_EQ(form->RateHistory.history_pos, 1);
     script_.SetCounters(2, 5125, 500);
     form->Timer1Timer();
@@ -231,7 +231,7 @@ TEST_F(SamplingWindow, RatesDivideByTheTimeThatReallyPassed) {
         form->Timer1Timer();
         EXPECT_DOUBLE_EQ(form->RateHistory.rcvd[form->RateHistory.history_pos], 10000.0) << ms;
     }
-    EXPECT_EQ(form->Label1->text(), "0.00 bps / 10.0 kbps ");
+    EXPECT_EQ(form->Label1->Caption(), "0.00 bps / 10.0 kbps ");
 }
 
 TEST_F(SamplingWindow, ReplugUnderANewIndexGoesOnWithoutSpikeOrBox) {

@@ -2,8 +2,9 @@
 // paint box whose painting is delegated to its owner. Both hand presses to the owner.
 #pragma once
 
-#include <QLabel>
 #include <QRegion>
+#include <QString>
+#include <QTextLayout>
 #include <QWidget>
 #include <functional>
 
@@ -11,16 +12,26 @@ namespace vcl {
 
 using MouseDownHandler = std::function<void(Qt::MouseButton)>;
 
-class TLabel : public QLabel {
+// Draws its plain caption as QLabel does (QPainter::drawText, top right aligned) from one layout
+// made when the caption or the font changes: a QLabel lays the text out again for its size and
+// for each paint, and the rate text changes every tick.
+class TLabel : public QWidget {
   public:
     explicit TLabel(QWidget* parent);
     void SetCaption(const QString& caption);  // resizes the label to the caption in its font
-    QString Caption() const { return text(); }
+    const QString& Caption() const { return caption_; }
     MouseDownHandler OnMouseDown;
 
   protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+
+  private:
+    void LayOut();  // lays the caption out in the current font and resizes to it
+
+    QString caption_;
+    QTextLayout layout_;
 };
 
 class TPaintBox : public QWidget {

@@ -1,0 +1,122 @@
+// The rate label lays its text out once, yet must look and size exactly as a plain-text QLabel
+// aligned to the top right, which it replaced: the window places it by its size, and users know
+// its pixels.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLabel>
+#include <QPalette>
+#include <QWidget>
+#include <memory>
+
+#include "platform/vcl/controls.h"
+
+namespace vcl {
+namespace {
+
+struct LabelCase {
+    const char* caption;
+    const char* family;
+    int point_size;  // 0: pixel_size is used
+    int pixel_size;
+    bool bold;
+    bool italic;
+};
+
+QFont FontOf(const LabelCase& c) {
+    QFont font(QString::fromLatin1(c.family));
+    if (c.point_size > 0) {
+        font.setPointSize(c.point_size);
+    } else {
+        font.setPixelSize(c.pixel_size);
+    }
+    font.setBold(c.bold);
+    font.setItalic(c.italic);
+    return font;
+}
+
+// A window-coloured parent that shows the label alone at (3, 2).
+std::unique_ptr<QWidget> Parent() {
+    auto parent = std::make_unique<QWidget>();
+    QPalette palette = parent->palette();
+    palette.setColor(QPalette::Window, QColor(0x80, 0x80, 0x00));
+    palette.setColor(QPalette::WindowText, QColor(0x00, 0xFF, 0xFF));
+    parent->setPalette(palette);
+    parent->setAutoFillBackground(true);
+    parent->resize(420, 140);
+    return parent;
+}
+
+// The label the window had before: plain text, top right, no margins, sized to its text.
+QLabel* QtLabel(QWidget* parent, const QFont& font, const QString& caption) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    label->setContentsMargins(0, 0, 0, 0);
+    label->setMargin(0);
+    label->setFont(font);
+    label->setText(caption);
+    label->adjustSize();
+    label->move(3, 2);
+    return label;
+}
+
+class LabelLooksAsQLabel : public testing::TestWithParam<LabelCase> {};
+
+TEST_P(LabelLooksAsQLabel, SizeAndPixels) {
+    const LabelCase& c = GetParam();
+    const QString caption = QString::fromUtf8(c.caption);
+    const QFont font = FontOf(c);
+
+    const auto before = Parent();
+    const QLabel* qt_label = QtLabel(before.get(), font, caption);
+    const auto after = Parent();
+    auto* label = new TLabel(after.get());
+    label->setFont(font);
+    label->SetCaption(caption);
+    label->move(3, 2);
+
+    EXPECT_EQ(label->size(), qt_label->size());
+    const QImage expected = before->grab().toImage();
+    const QImage drawn = after->grab().toImage();
+    ASSERT_EQ(drawn.size(), expected.size());
+    EXPECT_TRUE(drawn == expected) << "the label's pixels differ from QLabel's";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captions, LabelLooksAsQLabel,
+    testing::Values(LabelCase{"--.- bps / --.- bps ", "IPAPGothic", 9, 0, false, false},
+                    LabelCase{"--.- bps \n --.- bps ", "IPAPGothic", 9, 0, false, false},
+                    LabelCase{"123 kbps / 4.56 Mbps ", "IPAPGothic", 0, 12, false, false},
+                    LabelCase{"0.00 bps \n 10.0 kbps ", "DejaVu Sans", 0, 16, true, false},
+                    LabelCase{"1.23 Gbps / 999 bps ", "DejaVu Serif", 0, 33, false, true},
+                    LabelCase{"99.9 Mbps \n 1.00 bps ", "Nimbus Sans", 7, 0, true, true},
+                    LabelCase{"  lead and trail  ", "IPAGothic", 0, 15, false, false},
+                    LabelCase{"x\n\nwide third line", "DejaVu Sans", 0, 11, false, false},
+                    // Fractional and negative leading: each line starts on a whole pixel.
+                    LabelCase{"12.3 kbps \n 4.56 Mbps ", "C059", 0, 13, false, false},
+                    LabelCase{"1.23 Gbps \n 999 bps ", "Nimbus Mono PS", 0, 17, false, false},
+                    LabelCase{"8.88 kbps \n 7.77 kbps ", "DejaVu Math TeX Gyre", 0, 19, true,
+                              false},
+                    LabelCase{"", "IPAPGothic", 9, 0, false, false}));
+
+// A new font lays the kept caption out again, as QLabel does.
+TEST(TLabel, AFontChangeSizesAndDrawsTheCaptionAgain) {
+    const LabelCase c{"12.3 kbps \n 4.56 Mbps ", "DejaVu Sans", 0, 20, true, false};
+    const QString caption = QString::fromUtf8(c.caption);
+    const auto before = Parent();
+    const QLabel* qt_label = QtLabel(before.get(), FontOf(c), caption);
+    const auto after = Parent();
+    auto* label = new TLabel(after.get());
+    label->SetCaption(caption);
+    const QSize old_size = label->size();
+    label->setFont(FontOf(c));
+    label->move(3, 2);
+
+    EXPECT_NE(label->size(), old_size);
+    EXPECT_EQ(label->size(), qt_label->size());
+    EXPECT_TRUE(after->grab().toImage() == before->grab().toImage());
+}
+
+}  // namespace
+}  // namespace vcl
