@@ -118,5 +118,35 @@ TEST(TLabel, AFontChangeSizesAndDrawsTheCaptionAgain) {
     EXPECT_TRUE(after->grab().toImage() == before->grab().toImage());
 }
 
+// A narrower caption keeps the label's width, so the label need not move every tick, and its
+// text still ends at the right edge; a new number of lines or a new font sizes it afresh.
+TEST(TLabel, KeepsItsWidthForANarrowerCaptionUntilItsLinesOrFontChange) {
+    const QFont font = FontOf({"", "DejaVu Sans", 0, 14, false, false});
+    const QString wide = QStringLiteral("999 Mbps / 999 Mbps ");
+    const QString narrow = QStringLiteral("1 bps / 1 bps ");
+    const auto before = Parent();
+    QLabel* qt_label = QtLabel(before.get(), font, wide);
+    qt_label->setText(narrow);  // as wide as the wide caption, the narrow text at its right
+    const auto after = Parent();
+    auto* label = new TLabel(after.get());
+    label->setFont(font);
+    label->move(3, 2);
+    label->SetCaption(wide);
+    const QSize wide_size = label->size();
+    label->SetCaption(narrow);
+    EXPECT_EQ(label->size(), wide_size);
+    EXPECT_TRUE(after->grab().toImage() == before->grab().toImage());
+
+    label->SetCaption(QStringLiteral("1 bps \n 1 bps "));
+    const QLabel* two_lines = QtLabel(before.get(), font, QStringLiteral("1 bps \n 1 bps "));
+    EXPECT_EQ(label->size(), two_lines->size());
+    label->SetCaption(wide);
+    label->SetCaption(narrow);
+    label->setFont(FontOf({"", "DejaVu Sans", 0, 15, false, false}));
+    EXPECT_EQ(
+        label->size(),
+        QtLabel(before.get(), FontOf({"", "DejaVu Sans", 0, 15, false, false}), narrow)->size());
+}
+
 }  // namespace
 }  // namespace vcl

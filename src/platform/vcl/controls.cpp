@@ -12,12 +12,27 @@
 
 namespace vcl {
 
-TLabel::TLabel(QWidget* parent) : QWidget(parent) { layout_.setCacheEnabled(true); }
+TLabel::TLabel(QWidget* parent) : QWidget(parent) {
+    layout_.setCacheEnabled(true);
+    FollowBackground();
+}
 
 void TLabel::SetCaption(const QString& caption) {
     if (caption == caption_) return;  // laid out already; a font change lays out by itself
+    // The rate text's width changes with its digits every tick. A label that shrank and grew
+    // with it would move every tick, which costs the window more than the text's layout: it
+    // keeps its width while its lines and font stay, and the text still ends at its right edge.
+    if (caption.count(QLatin1Char('\n')) != caption_.count(QLatin1Char('\n'))) kept_width_ = 0;
     caption_ = caption;
     LayOut();
+}
+
+// Over a plain background the label fills its own rectangle, so the window need not paint its
+// background under the text first; the pixels are the same.
+void TLabel::FollowBackground() {
+    const QBrush& background = palette().brush(QPalette::Window);
+    opaque_ = background.style() == Qt::SolidPattern && background.color().alpha() == 255;
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque_);
 }
 
 // The lines are placed as QPainter::drawText places a text without wrapping: each line starts on
@@ -54,6 +69,8 @@ void TLabel::LayOut() {
         layout_.endLayout();
         size = QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
     }
+    size.setWidth(std::max(size.width(), kept_width_));
+    kept_width_ = size.width();
     resize(size);
     update();
 }
@@ -61,6 +78,7 @@ void TLabel::LayOut() {
 void TLabel::paintEvent(QPaintEvent* event) {
     static_cast<void>(event);
     QPainter painter(this);
+    if (opaque_) painter.fillRect(rect(), palette().brush(QPalette::Window));
     painter.setPen(palette().color(QPalette::WindowText));
     for (int i = 0; i < layout_.lineCount(); ++i) {
         const QTextLine line = layout_.lineAt(i);
@@ -75,7 +93,11 @@ void TLabel::mousePressEvent(QMouseEvent* event) {
 
 void TLabel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange) LayOut();
+    if (event->type() == QEvent::FontChange) {
+        kept_width_ = 0;
+        LayOut();
+    }
+    if (event->type() == QEvent::PaletteChange) FollowBackground();
 }
 
 TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }

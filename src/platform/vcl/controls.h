@@ -14,11 +14,12 @@ using MouseDownHandler = std::function<void(Qt::MouseButton)>;
 
 // Draws its plain caption as QLabel does (QPainter::drawText, top right aligned) from one layout
 // made when the caption or the font changes: a QLabel lays the text out again for its size and
-// for each paint, and the rate text changes every tick.
+// for each paint, and the rate text changes every tick. Its width only grows while the number
+// of lines and the font stay.
 class TLabel : public QWidget {
   public:
     explicit TLabel(QWidget* parent);
-    void SetCaption(const QString& caption);  // resizes the label to the caption in its font
+    void SetCaption(const QString& caption);  // sizes the label to the caption in its font
     const QString& Caption() const { return caption_; }
     MouseDownHandler OnMouseDown;
 
@@ -29,9 +30,12 @@ class TLabel : public QWidget {
 
   private:
     void LayOut();  // lays the caption out in the current font and resizes to it
+    void FollowBackground();
 
     QString caption_;
     QTextLayout layout_;
+    int kept_width_ = 0;  // the widest caption's since the lines or the font last changed
+    bool opaque_ = false;
 };
 
 class TPaintBox : public QWidget {
