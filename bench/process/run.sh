@@ -10,13 +10,12 @@
 #                                            VESMO_BENCH_BPS: the traffic's wire rate, default 5000000)
 # Root is needed for the namespaces; without it the run goes on without traffic.
 set -uo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$(dirname "$0")/../../tests/e2e/e2e_lib.sh"
+root=$vesmo_root
 build=$(cd "${1:-$root/build}" && pwd)
 seconds=${VESMO_BENCH_SECONDS:-120}
 starts=${VESMO_BENCH_STARTS:-7}
 bps=${VESMO_BENCH_BPS:-5000000}  # busy; a star fits the box only at a few kbit/s
-source "$root/tests/e2e/e2e_lib.sh"
-source "$root/scripts/virtual_display.sh"
 require_commands Xvfb openbox tint2 xdotool xwininfo xprop xdpyinfo gkrellm
 vesmo=$build/bin/vesmo
 reference=$build/bin/process_reference
@@ -25,17 +24,8 @@ for p in "$vesmo" "$reference" "$netpace"; do [[ -x $p ]] || { echo "run.sh: bui
 ((seconds >= 60)) || { echo "run.sh: VESMO_BENCH_SECONDS must be at least 60" >&2; exit 1; }
 
 styles=(line step bar waveform signal dots star)  # the style menu's order, as graph_mode holds it
-work=$(mktemp -d /tmp/vesmo-bench.XXXXXX)
-pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do end_process "$p"; done
-  stop_virtual_display
-  remove_namespaces
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+make_scratch bench
+declare -n pids=started_pids  # every process started here, ended at the exit before the display
 unset DBUS_SESSION_BUS_ADDRESS
 start_virtual_display "$work" || { echo "run.sh: no virtual display" >&2; exit 1; }
 sleep 0.5
