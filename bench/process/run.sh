@@ -8,19 +8,20 @@
 # Usage: bench/process/run.sh [BUILD_DIR]   (VESMO_BENCH_SECONDS: the stretch, default 120;
 #                                            VESMO_BENCH_STARTS: start-ups timed per program, default 7;
 #                                            VESMO_BENCH_BPS: the traffic's wire rate, default 5000000;
-#                                            VESMO_BENCH_COPIES: instances of each program, default 3)
+#                                            VESMO_BENCH_COPIES: instances of each program, default 1)
 # Root is needed for the namespaces; without it the run goes on without traffic.
 set -uo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$(dirname "$0")/../../tests/e2e/e2e_lib.sh"
+root=$vesmo_root
 build=$(cd "${1:-$root/build}" && pwd)
 seconds=${VESMO_BENCH_SECONDS:-120}
 starts=${VESMO_BENCH_STARTS:-7}
 bps=${VESMO_BENCH_BPS:-5000000}  # busy; a star fits the box only at a few kbit/s
 # The same program costs up to a fifth more or less on one virtual CPU than on another: each
-# program runs this many times side by side, and its row gives the median of its copies.
-copies=${VESMO_BENCH_COPIES:-3}
-source "$root/tests/e2e/e2e_lib.sh"
-source "$root/scripts/virtual_display.sh"
+# program can run more than once side by side, and its row then gives the median of its copies.
+# More copies also mean more programs sharing the machine and the display, which changes what
+# each costs, so one copy each is the default.
+copies=${VESMO_BENCH_COPIES:-1}
 require_commands Xvfb openbox tint2 xdotool xwininfo xprop xdpyinfo gkrellm
 vesmo=$build/bin/vesmo
 reference=$build/bin/process_reference
@@ -29,17 +30,8 @@ for p in "$vesmo" "$reference" "$netpace"; do [[ -x $p ]] || { echo "run.sh: bui
 ((seconds >= 60)) || { echo "run.sh: VESMO_BENCH_SECONDS must be at least 60" >&2; exit 1; }
 
 styles=(line step bar waveform signal dots star)  # the style menu's order, as graph_mode holds it
-work=$(mktemp -d /tmp/vesmo-bench.XXXXXX)
-pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do end_process "$p"; done
-  stop_virtual_display
-  remove_namespaces
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+make_scratch bench
+declare -n pids=started_pids  # every process started here, ended at the exit before the display
 unset DBUS_SESSION_BUS_ADDRESS
 start_virtual_display "$work" || { echo "run.sh: no virtual display" >&2; exit 1; }
 sleep 0.5

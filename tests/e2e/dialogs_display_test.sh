@@ -11,21 +11,13 @@ source "$here/e2e_lib.sh"
 
 program=$(realpath "${1:?program}")
 require_commands Xvfb openbox tint2 xdotool xwininfo xprop xdpyinfo iconv
-source "$here/../../scripts/virtual_display.sh"
 
 readonly MENU_FONT=9
 # Fresh instances that open 接続状況 at once.
 readonly FRESH_RUNS=${DIALOG_FRESH_RUNS:-4}
 
-work=$(mktemp -d /tmp/vesmo-dialogs.XXXXXX)
+make_scratch dialogs Logs
 vesmo_pid=""
-cleanup() {
-  end_process "$vesmo_pid"
-  stop_virtual_display
-  if ((E2E_FAILURES == 0)); then rm -rf "$work"; else echo "Logs kept in $work"; fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
 
 unset DBUS_SESSION_BUS_ADDRESS
 start_display_checked "$work" || { fail "display" "Xvfb, openbox or tint2 did not come up"; exit 1; }
@@ -38,6 +30,7 @@ start_program() {  # start_program NAME [SETTINGS]
   [[ -z ${2:-} ]] || printf '%b' "$2" >"$run/vesmo0.ini"
   (cd "$run" && exec "$program") >"$run/vesmo.log" 2>&1 &
   vesmo_pid=$!
+  started "$vesmo_pid"
   main=""
   wait_until 15 find_main
 }

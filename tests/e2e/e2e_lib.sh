@@ -1,14 +1,11 @@
-# Sourced by the real-display scripts: results, polling, window geometry, screenshots, and the two
-# network namespaces joined by a veth pair that carry known traffic.
+# Sourced by the real-display scripts (with the prelude and the virtual display): results, window
+# geometry, screenshots, and the two network namespaces joined by a veth pair that carry known traffic.
 
-E2E_SKIP=77
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_prelude.sh"
+source "$vesmo_root/scripts/virtual_display.sh"
+
 E2E_FAILURES=0
 E2E_PASSES=0
-
-skip() {
-  echo "SKIP: $*"
-  exit "$E2E_SKIP"
-}
 
 pass() {
   E2E_PASSES=$((E2E_PASSES + 1))
@@ -24,39 +21,6 @@ check() {  # check NAME DETAIL COMMAND...: PASS when the command succeeds
   local name=$1 detail=$2
   shift 2
   if "$@"; then pass "$name"; else fail "$name" "$detail"; fi
-}
-
-# Skips unless every named command is there.
-require_commands() {
-  local c
-  for c in "$@"; do command -v "$c" >/dev/null 2>&1 || skip "$c is not installed"; done
-}
-
-wait_until() {  # wait_until SECONDS COMMAND...: polls every 0.1 s
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
-
-# PID 1 may reap late and kill -0 succeeds on a zombie: a process has ended when it is gone or a zombie.
-process_ended() {
-  local state
-  state=$(awk '/^State:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 0
-  [[ -z $state || $state == Z || $state == X ]]
-}
-
-process_running() { ! process_ended "$1"; }
-
-# Ends a process we started, by its id, and waits until it has ended.
-end_process() {
-  local pid=$1
-  [[ -n $pid ]] || return 0
-  process_ended "$pid" && return 0
-  kill "$pid" 2>/dev/null || return 0
-  wait_until 5 process_ended "$pid" || kill -9 "$pid" 2>/dev/null || true
 }
 
 # ---- Windows ----
@@ -211,6 +175,7 @@ make_namespaces() {
   local tag="vesmo-test-$$-$RANDOM" ns
   NS_A=$tag-a
   NS_B=$tag-b
+  at_exit remove_namespaces
   ip netns add "$NS_A" && ip netns add "$NS_B" || return 1
   for ns in "$NS_A" "$NS_B"; do
     ip netns exec "$ns" sysctl -qw net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1 || return 1

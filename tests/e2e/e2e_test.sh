@@ -9,30 +9,15 @@ source "$here/e2e_lib.sh"
 build=${1:?build folder}
 netpace=${2:?netpace}
 pixels=${3:?pixels}
-[[ $(id -u) -eq 0 ]] || skip "needs root for network namespaces"
+require_root "network namespaces"
 require_commands Xvfb openbox tint2 xdotool xwininfo xprop xdpyinfo import ip cmake
-source "$here/../../scripts/virtual_display.sh"
 
 # Known traffic: 1 Mbit/s on the wire from A; a sent full scale of 1.5 Mbit/s (item 5 of 最大レート → 送信).
 readonly WIRE_BPS=1000000 PAYLOAD=1000 SENT_SCALE_BPS=1500000 SENT_SCALE_INDEX=5
 # Default colours: background 0x808000 and sent 0x000000 as 0x00BBGGRR, here as RRGGBB.
 readonly BACKGROUND=008080 SENT=000000
 
-work=$(mktemp -d /tmp/vesmo-e2e.XXXXXX)
-vesmo_pid=""
-sink_pid=""
-sender_pid=""
-
-cleanup() {
-  end_process "$vesmo_pid"
-  end_process "$sender_pid"
-  end_process "$sink_pid"
-  stop_virtual_display
-  remove_namespaces
-  if ((E2E_FAILURES == 0)); then rm -rf "$work"; else echo "Screenshots and logs kept in $work"; fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+make_scratch e2e "Screenshots and logs"
 
 # The tray icon: a viewable window of ours inside tint2's panel. Prints "X Y W H".
 tray_icon_geometry() {
@@ -55,9 +40,9 @@ program=$work/usr/bin/vesmo
 
 make_namespaces || { fail "namespaces" "could not make the veth pair"; exit 1; }
 ip netns exec "$NS_B" "$netpace" sink 9000 600 >"$work/sink.log" 2>&1 &
-sink_pid=$!
+started $!
 ip netns exec "$NS_A" "$netpace" send 10.199.0.2 9000 "$WIRE_BPS" 600 "$PAYLOAD" >"$work/send.log" 2>&1 &
-sender_pid=$!
+started $!
 
 unset DBUS_SESSION_BUS_ADDRESS  # no StatusNotifierWatcher: Qt draws an XEmbed icon in tint2's tray
 start_display_checked "$work" || { fail "display" "Xvfb, openbox or tint2 did not come up"; exit 1; }
@@ -65,6 +50,7 @@ start_display_checked "$work" || { fail "display" "Xvfb, openbox or tint2 did no
 mkdir -p "$work/run"
 (cd "$work/run" && exec ip netns exec "$NS_A" "$program") >"$work/vesmo.log" 2>&1 &
 vesmo_pid=$!
+started "$vesmo_pid"
 main=""
 if ! wait_until 15 find_main; then
   fail "window appears" "no main window within 15 s"

@@ -9,22 +9,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
 vesmo=$(realpath "${1:?vesmo}")
 require_commands Xvfb openbox tint2 xdotool xwininfo xprop xdpyinfo
-source "$here/../../scripts/virtual_display.sh"
 
-work=$(mktemp -d /tmp/vesmo-ending-display.XXXXXX)
+make_scratch ending-display Logs
 vesmo_pid=""
-cleanup() {
-  end_process "$vesmo_pid"
-  stop_virtual_display
-  if ((E2E_FAILURES == 0)); then rm -rf "$work"; else echo "Logs kept in $work"; fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
 unset DBUS_SESSION_BUS_ADDRESS
 
 start_in() {  # start_in FOLDER: the program with FOLDER as its current folder
   (cd "$1" && exec "$vesmo") >"$1/out.log" 2>"$1/err.log" &
   vesmo_pid=$!
+  started "$vesmo_pid"
   main=""
   wait_until 15 find_main
 }

@@ -6,7 +6,6 @@
 #   PROGRAM is the build tree's bin/vesmo (its module lies beside it).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
 source "$here/e2e_lib.sh"
 
 program=${1:?program}
@@ -20,36 +19,22 @@ readonly RSS_GROWTH_LIMIT_KB=${VESMO_SOAK_RSS_LIMIT_KB:-1024}
 
 require_commands Xvfb openbox tint2 xdotool xwininfo xprop xdpyinfo valgrind
 ((duration > warmup)) || { echo "soak: SECONDS must be more than twice the sampling period" >&2; exit 2; }
-source "$root/scripts/virtual_display.sh"
 
-work=$(mktemp -d /tmp/vesmo-soak.XXXXXX)
+make_scratch soak Logs
 vesmo_pid=""
 main=""
 native_pid=""
 memcheck_pid=""
 native_main=""
 memcheck_main=""
-sink_pid=""
-sender_pid=""
-cleanup() {
-  end_process "$native_pid"
-  end_process "$memcheck_pid"
-  end_process "$sender_pid"
-  end_process "$sink_pid"
-  stop_virtual_display
-  remove_namespaces
-  if ((E2E_FAILURES == 0)); then rm -rf "$work"; else echo "Logs kept in $work"; fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
 
 # As root the program samples a namespace with steady traffic; otherwise the machine's own adapters.
 in_namespace=()
 if [[ $(id -u) -eq 0 ]] && make_namespaces; then
   ip netns exec "$NS_B" "$netpace" sink 9000 $((duration + 120)) >/dev/null 2>&1 &
-  sink_pid=$!
+  started $!
   ip netns exec "$NS_A" "$netpace" send 10.199.0.2 9000 2000000 $((duration + 120)) 800 >/dev/null 2>&1 &
-  sender_pid=$!
+  started $!
   in_namespace=(ip netns exec "$NS_A")
 fi
 
@@ -68,6 +53,7 @@ start_instance() {  # start_instance NAME COMMAND...
   for n in 0 1; do printf '[vesmo]\r\ninterval=0\r\n' >"$dir/vesmo$n.ini"; done  # 1 s ticks from the start
   (cd "$dir" && exec "${in_namespace[@]}" "$@") >"$dir.log" 2>&1 &
   vesmo_pid=$!
+  started "$vesmo_pid"
   main=""
   if ! wait_until 120 find_main; then
     fail "window appears" "no main window within 120 s: $*"
@@ -129,7 +115,7 @@ close_instance native
 
 # Definite leaks whose stack passes through our sources or our module. Those entirely inside Qt, X or
 # fontconfig are listed for reading but do not fail the run.
-ours=$(awk -v src="$root/src/" -v module="vesmo-iphlp.so" '
+ours=$(awk -v src="$vesmo_root/src/" -v module="vesmo-iphlp.so" '
   /are definitely lost in loss record/ {rec = $0; inrec = 1; mine = 0; next}
   inrec && /^==[0-9]+== *$/ {if (mine) print rec; inrec = 0; next}
   inrec {rec = rec "\n" $0; if (index($0, src) || index($0, module)) mine = 1}

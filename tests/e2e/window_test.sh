@@ -11,25 +11,17 @@ source "$here/e2e_lib.sh"
 program=$(realpath "${1:?program}")
 wm_state_request=$(realpath "${2:?wm_state_request}")
 require_commands Xvfb openbox tint2 xdotool xwininfo xprop xdpyinfo xmessage
-source "$here/../../scripts/virtual_display.sh"
 
-work=$(mktemp -d /tmp/vesmo-window.XXXXXX)
+make_scratch window Files
 vesmo_pid=""
 other_pid=""
-cleanup() {
-  end_process "$vesmo_pid"
-  end_process "$other_pid"
-  # A stopped window manager would not end on its signal.
-  [[ -n ${VD_PIDS[1]:-} ]] && kill -CONT "${VD_PIDS[1]}" 2>/dev/null
-  stop_virtual_display
-  if ((E2E_FAILURES == 0)); then rm -rf "$work"; else echo "Files kept in $work"; fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
 
 unset DBUS_SESSION_BUS_ADDRESS
 start_display_checked "$work" || { fail "display" "Xvfb, openbox or tint2 did not come up"; exit 1; }
 openbox_pid=${VD_PIDS[1]}
+# A stopped window manager would not end on its signal: it goes on before the display is stopped.
+resume_window_manager() { kill -CONT "$openbox_pid" 2>/dev/null; }
+at_exit resume_window_manager
 run=$work/run
 ini=$run/vesmo0.ini
 mkdir -p "$run"
@@ -37,6 +29,7 @@ mkdir -p "$run"
 start_program() {  # start_program [ARGS]: the program in $run, its process in $vesmo_pid
   (cd "$run" && exec "$program" "$@") >>"$work/vesmo.log" 2>&1 &
   vesmo_pid=$!
+  started "$vesmo_pid"
 }
 
 # Ends the program as a session's end does (it closes as the exit command does) and waits.
@@ -156,6 +149,7 @@ start_program
 wait_until 15 find_main && wait_until 10 has_frame
 xmessage -geometry +600+400 other >/dev/null 2>&1 &
 other_pid=$!
+started "$other_pid"
 # xmessage names no process on its window; its class is the only one of that name on this display.
 other_window() {
   local w

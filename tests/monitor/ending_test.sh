@@ -4,36 +4,24 @@
 # error; SIGINT too. Usage: ending_test.sh PATH_TO_VESMO
 set -euo pipefail
 vesmo=$(realpath "$1")
-work=$(mktemp -d /tmp/vesmo-ending.XXXXXX)
 source "$(dirname "$0")/process_checks.sh"
-cleanup() {
-  kill_started
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=offscreen
-cd "$work"
+enter_offscreen_scratch ending
 # Start-up is done once the instance catches SIGHUP, SIGINT and SIGTERM (bits 0, 1, 14 of SigCgt).
 catches_signals() {
   local mask
   mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
   [[ -n $mask ]] && (((16#$mask & 0x4003) == 0x4003))
 }
-started() {
-  for _ in $(seq 100); do catches_signals "$1" && return 0; sleep 0.1; done
-  return 1
-}
 
 mkdir vesmo0.ini
 for sig in TERM INT; do
   "$vesmo" >"out.$sig" 2>"err.$sig" &
   pid=$!
-  pids+=("$pid")
-  check "SIG$sig: the instance starts" started "$pid"
+  started "$pid"
+  check "SIG$sig: the instance starts" wait_until 10 catches_signals "$pid"
   kill "-$sig" "$pid"
   # Within a second; a waiting box never ends.
-  check "SIG$sig: the program ends within a second although the save failed" wait_ended "$pid" 10
+  check "SIG$sig: the program ends within a second although the save failed" wait_until 1 process_ended "$pid"
   check "SIG$sig: the failure is on standard error" \
     grep -q "設定ファイルを保存できませんでした。" "err.$sig"
   check "SIG$sig: the message names the file" grep -q "$work/vesmo0.ini: Is a directory" "err.$sig"

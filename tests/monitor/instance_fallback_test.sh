@@ -5,14 +5,13 @@
 # folder's fallback can be taken by "another user" first. Usage: instance_fallback_test.sh VESMO
 set -euo pipefail
 vesmo=$(realpath "$1")
+source "$(dirname "$0")/process_checks.sh"
 if [[ -z ${VESMO_PRIVATE_TMP:-} ]]; then
-  [[ $(id -u) -eq 0 ]] || { echo "SKIP: needs root for a private mount namespace"; exit 77; }
-  command -v unshare >/dev/null || { echo "SKIP: unshare is not installed"; exit 77; }
+  require_root "a private mount namespace"
+  require_commands unshare
   VESMO_PRIVATE_TMP=1 exec unshare -m --propagation private "$0" "$@"
 fi
 mount -t tmpfs -o mode=1777 vesmo-test /tmp
-source "$(dirname "$0")/process_checks.sh"
-trap kill_started EXIT
 holds() {  # holds PID FILE: the instance holds that lock file open
   for _ in $(seq 100); do
     [[ $(ls -l "/proc/$1/fd" 2>/dev/null) == *" -> $2"* ]] && return 0
@@ -29,7 +28,7 @@ catches_term() {  # the instance's signal handlers are in place: start-up is ove
   done
   return 1
 }
-start() { "$@" "$vesmo" >/dev/null 2>&1 & pids+=($!); echo $!; }
+start() { "$@" "$vesmo" >/dev/null 2>&1 & started $!; }  # its id in $!
 
 work=/tmp/work
 mkdir -p "$work/home" "$work/elsewhere"
@@ -42,23 +41,26 @@ unset XDG_CACHE_HOME
 cd "$work"
 cache=$work/home/.cache/vesmo
 
-a=$(start)
+start
+a=$!
 check "the first instance holds number 0 in the cache folder" holds "$a" "$cache/vesmo.0.lock"
-b=$(start)
+start
+b=$!
 check "the second instance holds number 1 there" holds "$b" "$cache/vesmo.1.lock"
 check "nothing was made in the linked or the other user's folder" \
   test -z "$(find "$work/elsewhere" /tmp/vesmo-0 -mindepth 1)"
 kill -TERM "$a" "$b"
-wait_ended "$a" || true
-wait_ended "$b" || true
+wait_until 10 process_ended "$a" || true
+wait_until 10 process_ended "$b" || true
 check "each wrote a file of its own" test -f vesmo0.ini -a -f vesmo1.ini
 
 # No place at all: the file it read is left as it is.
 printf '[form]\r\nTop=7\r\n' >vesmo0.ini
-c=$(start env -u HOME)
+start env -u HOME
+c=$!
 check "an instance without a place starts" catches_term "$c"
 kill -TERM "$c"
-check "it ends" wait_ended "$c"
+check "it ends" wait_until 10 process_ended "$c"
 check "it wrote nothing" test "$(cat vesmo0.ini)" = "$(printf '[form]\r\nTop=7\r\n')"
 
 report

@@ -3,16 +3,8 @@
 # instance's number is free again. Usage: instances_test.sh PATH_TO_VESMO
 set -euo pipefail
 vesmo=$(realpath "$1")
-work=$(mktemp -d /tmp/vesmo-instances.XXXXXX)
 source "$(dirname "$0")/process_checks.sh"
-cleanup() {
-  kill_started
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=offscreen
-cd "$work"
+enter_offscreen_scratch instances
 holds_number() {  # holds_number PID N: the instance took number N
   for _ in $(seq 100); do
     ls -l "/proc/$1/fd" 2>/dev/null | grep -q "vesmo\.$2\.lock" && return 0
@@ -20,25 +12,25 @@ holds_number() {  # holds_number PID N: the instance took number N
   done
   return 1
 }
-start() { "$vesmo" >/dev/null 2>&1 & pids+=($!); echo $!; }
+start() { "$vesmo" >/dev/null 2>&1 & started $!; }  # its id in $!
 
 # The second instance reads vesmo1.ini: give it a value of its own.
 printf '[vesmo]\r\ncolor0=255\r\n' > vesmo1.ini
-a=$(start); check "the first instance takes number 0" holds_number "$a" 0
-b=$(start); check "the second instance takes number 1" holds_number "$b" 1
+start; a=$!; check "the first instance takes number 0" holds_number "$a" 0
+start; b=$!; check "the second instance takes number 1" holds_number "$b" 1
 # Closed first-started first: each still writes back its own file.
-kill -TERM "$a" || true; check "the first instance ends on SIGTERM" wait_ended "$a"
-kill -TERM "$b" || true; check "the second instance ends on SIGTERM" wait_ended "$b"
+kill -TERM "$a" || true; check "the first instance ends on SIGTERM" wait_until 10 process_ended "$a"
+kill -TERM "$b" || true; check "the second instance ends on SIGTERM" wait_until 10 process_ended "$b"
 check "vesmo0.ini is the first instance's (default background)" grep -q '^color0=8421376' vesmo0.ini
 check "vesmo1.ini is the second instance's (its own background)" grep -q '^color0=255' vesmo1.ini
 check "vesmo1.ini was written at close (all keys present)" grep -q '^scale=' vesmo1.ini
 
 # A killed instance gives its number back.
 rm -f vesmo0.ini vesmo1.ini
-c=$(start); check "a new instance takes number 0 again" holds_number "$c" 0
-kill -KILL "$c"; wait_ended "$c" || true
-d=$(start); check "after a SIGKILL the next instance takes 0" holds_number "$d" 0
-kill -TERM "$d"; wait_ended "$d" || true
+start; c=$!; check "a new instance takes number 0 again" holds_number "$c" 0
+kill -KILL "$c"; wait_until 10 process_ended "$c" || true
+start; d=$!; check "after a SIGKILL the next instance takes 0" holds_number "$d" 0
+kill -TERM "$d"; wait_until 10 process_ended "$d" || true
 check "it wrote vesmo0.ini and no other file" test -f vesmo0.ini -a ! -e vesmo1.ini
 
 report
