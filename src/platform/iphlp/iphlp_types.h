@@ -225,6 +225,12 @@ using GetTcp6TableFn = DWORD (*)(MIB_TCP6TABLE* TcpTable, ULONG* SizePointer, BO
 using VesmoGetIfCounterTableFn = DWORD (*)(VESMO_IFCOUNTERTABLE* pTable, ULONG* pdwSize);
 // The counters of the one interface whose dwIndex the row names.
 using VesmoGetIfCountersFn = DWORD (*)(VESMO_IFCOUNTERS* pRow);
+// The module keeps what the counter reads need per thread (a netlink socket), opened in the
+// namespace the thread was in at its first read, and does not look whether the thread has moved
+// since: a caller that moves a thread into another network namespace (setns, unshare), and back,
+// calls this on that thread afterwards, before its next read. Optional: a module that keeps
+// nothing need not offer it.
+using VesmoThreadNamespaceChangedFn = void (*)();
 }
 
 inline constexpr const char* kGetIfEntry = "GetIfEntry";
@@ -234,5 +240,6 @@ inline constexpr const char* kGetTcpTable = "GetTcpTable";
 inline constexpr const char* kGetTcp6Table = "GetTcp6Table";
 inline constexpr const char* kVesmoGetIfCounterTable = "VesmoGetIfCounterTable";
 inline constexpr const char* kVesmoGetIfCounters = "VesmoGetIfCounters";
+inline constexpr const char* kVesmoThreadNamespaceChanged = "VesmoThreadNamespaceChanged";
 
 }  // namespace iphlp
