@@ -225,11 +225,11 @@ using GetTcp6TableFn = DWORD (*)(MIB_TCP6TABLE* TcpTable, ULONG* SizePointer, BO
 using VesmoGetIfCounterTableFn = DWORD (*)(VESMO_IFCOUNTERTABLE* pTable, ULONG* pdwSize);
 // The counters of the one interface whose dwIndex the row names.
 using VesmoGetIfCountersFn = DWORD (*)(VESMO_IFCOUNTERS* pRow);
-// The module keeps what the counter reads need per thread (a netlink socket), opened in the
-// namespace the thread was in at its first read, and does not look whether the thread has moved
-// since: a caller that moves a thread into another network namespace (setns, unshare), and back,
-// calls this on that thread afterwards, before its next read. Optional: a module that keeps
-// nothing need not offer it.
+// A module may keep per thread what its reads need (the Linux one: a netlink socket, which
+// answers for the network namespace the thread was in at its first read); it does not look on
+// every read whether the thread has moved since. So a caller that moves a thread into another
+// network namespace (setns, unshare), and back again, calls this on that thread after each move,
+// before its next read. Optional: a module that keeps nothing need not offer it.
 using VesmoThreadNamespaceChangedFn = void (*)();
 }
 
