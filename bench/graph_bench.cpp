@@ -62,7 +62,7 @@ void DrawOnQtCanvas(benchmark::State& state, int mode, BoxSize size) {
     QImage image(size.width, size.height, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter painter(&image);
-        monitor::QtCanvas canvas(painter);
+        graph::QtCanvas canvas(painter);
         benchmark::DoNotOptimize(graph::DrawGraph(canvas, input));
     }
     benchmark::DoNotOptimize(image.constBits());
@@ -70,7 +70,7 @@ void DrawOnQtCanvas(benchmark::State& state, int mode, BoxSize size) {
 
 void DrawWindowFrame(benchmark::State& state, int mode, BoxSize size) {
     const graph::GraphInput input = BenchInput(mode, size);
-    monitor::GraphFrame frame;
+    graph::GraphFrame frame;
     const QFont font;
     for (auto _ : state) benchmark::DoNotOptimize(frame.Draw(input, font));
     benchmark::DoNotOptimize(frame.Image().constBits());

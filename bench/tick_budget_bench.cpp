@@ -120,7 +120,7 @@ void BM_DrawGraphDesignSize(benchmark::State& state) {
     QImage image(input.width, input.height, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter painter(&image);
-        monitor::QtCanvas canvas(painter);
+        graph::QtCanvas canvas(painter);
         benchmark::DoNotOptimize(graph::DrawGraph(canvas, input));
     }
 }
@@ -128,7 +128,7 @@ void BM_DrawGraphDesignSize(benchmark::State& state) {
 // The same frame as the window draws it, its discs kept from frame to frame.
 void BM_WindowFrameDesignSize(benchmark::State& state) {
     const graph::GraphInput input = DesignSizeInput(state);
-    monitor::GraphFrame frame;
+    graph::GraphFrame frame;
     const QFont font;
     for (auto _ : state) benchmark::DoNotOptimize(frame.Draw(input, font));
 }
@@ -149,7 +149,7 @@ void BM_WindowFrameDesignSizeRolling(benchmark::State& state) {
         input.rates.sent[slot] = rate(random);
         input.rates.rcvd[slot] = rate(random);
     }
-    monitor::GraphFrame frame;
+    graph::GraphFrame frame;
     const QFont font;
     for (auto _ : state) {
         input.rates.Advance();

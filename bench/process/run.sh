@@ -7,7 +7,8 @@
 # reference minimised into the tray.
 # Usage: bench/process/run.sh [BUILD_DIR]   (VESMO_BENCH_SECONDS: the stretch, default 120;
 #                                            VESMO_BENCH_STARTS: start-ups timed per program, default 7;
-#                                            VESMO_BENCH_BPS: the traffic's wire rate, default 5000000)
+#                                            VESMO_BENCH_BPS: the traffic's wire rate, default 5000000;
+#                                            VESMO_BENCH_COPIES: instances of each program, default 3)
 # Root is needed for the namespaces; without it the run goes on without traffic.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -15,6 +16,9 @@ build=$(cd "${1:-$root/build}" && pwd)
 seconds=${VESMO_BENCH_SECONDS:-120}
 starts=${VESMO_BENCH_STARTS:-7}
 bps=${VESMO_BENCH_BPS:-5000000}  # busy; a star fits the box only at a few kbit/s
+# The same program costs up to a fifth more or less on one virtual CPU than on another: each
+# program runs this many times side by side, and its row gives the median of its copies.
+copies=${VESMO_BENCH_COPIES:-3}
 source "$root/tests/e2e/e2e_lib.sh"
 source "$root/scripts/virtual_display.sh"
 require_commands Xvfb openbox tint2 xdotool xwininfo xprop xdpyinfo gkrellm
@@ -62,8 +66,8 @@ wakeups() {  # voluntary context switches of all the process's threads: each is 
   cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches:/ {n += $2} END {print n + 0}'
 }
 
-settings_folder() {  # settings_folder MODE LEFT TOP: a folder whose vesmo0.ini picks the style
-  local dir=$work/run-$1
+settings_folder() {  # settings_folder MODE LEFT TOP COPY: a folder whose vesmo0.ini picks the style
+  local dir=$work/run-$1-${4:-0}
   mkdir -p "$dir/xdg"
   chmod 700 "$dir/xdg"
   printf '[vesmo]\r\ninterval=0\r\ngraph_mode=%s\r\n[form]\r\nLeft=%s\r\nTop=%s\r\n' "$1" "$2" "$3" \
@@ -128,50 +132,60 @@ start_ref=$(median ${startup[reference]})
 # shellcheck disable=SC2086
 start_vesmo=$(median ${startup[vesmo]})
 
-# ---- All side by side: the reference, gkrellm and one Vesmo per style ----
-launch reference
-ref_pid=$launched
-poll_mapped "$ref_pid" Reference
-ref_window=$(window_of "$ref_pid" Reference)
-xdotool windowmove "$ref_window" 300 420
+# ---- All side by side: the reference, gkrellm and one Vesmo per style, each $copies times ----
+declare -A members  # program -> the ids of its copies
+groups=(reference gkrellm)
+for mode in "${!styles[@]}"; do groups+=("vesmo ${styles[$mode]}"); done
+ref_windows=()
+for ((c = 0; c < copies; c++)); do
+  launch reference
+  members[reference]+="$launched "
+  poll_mapped "$launched" Reference
+  w=$(window_of "$launched" Reference) && ref_windows+=("$w") && xdotool windowmove "$w" $((300 + 20 * c)) $((420 + 20 * c))
+done
 
 # gkrellm with its own home: its network chart alone, updated once a second.
-mkdir -p "$work/gkrellm/.gkrellm2"
-{
-  echo "update_HZ 1"
-  echo "enable_hostname 0"
-  echo "enable_sysname 0"
-  echo "cpu enabled cpu 0"
-  for ((c = 0; c < $(nproc); c++)); do echo "cpu enabled cpu$c 0"; done
-  echo "proc enable 0 0"
-  echo "meminfo mem_meter 0 0 0"
-  echo "meminfo swap_meter 0 0"
-  echo "meminfo swap_chart 0 0"
-  echo "uptime enable 0"
-  echo "mail enable 0 0 0 0"
-  echo "battery enable 0"
-  echo "clock_cal clock_options 0"
-  echo "clock_cal cal_options 0"
-  echo "net timer_enabled 0"
-  echo "net timer_iface none"
-  echo "net net_enabled_as_default 1"
-} >"$work/gkrellm/.gkrellm2/user-config"
-(cd "$work" && HOME=$work/gkrellm exec "${in_ns[@]}" gkrellm -g +800+400) >/dev/null 2>&1 &
-gk_pid=$!
-pids+=("$gk_pid")
+for ((c = 0; c < copies; c++)); do
+  home=$work/gkrellm-$c
+  mkdir -p "$home/.gkrellm2"
+  {
+    echo "update_HZ 1"
+    echo "allow_multiple_instances 1"
+    echo "enable_hostname 0"
+    echo "enable_sysname 0"
+    echo "cpu enabled cpu 0"
+    for ((n = 0; n < $(nproc); n++)); do echo "cpu enabled cpu$n 0"; done
+    echo "proc enable 0 0"
+    echo "meminfo mem_meter 0 0 0"
+    echo "meminfo swap_meter 0 0"
+    echo "meminfo swap_chart 0 0"
+    echo "uptime enable 0"
+    echo "mail enable 0 0 0 0"
+    echo "battery enable 0"
+    echo "clock_cal clock_options 0"
+    echo "clock_cal cal_options 0"
+    echo "net timer_enabled 0"
+    echo "net timer_iface none"
+    echo "net net_enabled_as_default 1"
+  } >"$home/.gkrellm2/user-config"
+  (cd "$work" && HOME=$home exec "${in_ns[@]}" gkrellm --nolock -g +$((800 + 20 * c))+400) >/dev/null 2>&1 &
+  pids+=($!)
+  members[gkrellm]+="$! "
+done
 
-declare -A vesmo_pid_of
-for mode in "${!styles[@]}"; do
-  dir=$(settings_folder "$mode" $((10 + (mode % 4) * 250)) $((10 + (mode / 4) * 170)))
-  launch vesmo "$dir"
-  vesmo_pid_of[$mode]=$launched
-  poll_mapped "$launched" Vesmo || echo "run.sh: Vesmo in style ${styles[$mode]} showed no window" >&2
+for ((c = 0; c < copies; c++)); do
+  for mode in "${!styles[@]}"; do
+    dir=$(settings_folder "$mode" $((10 + (mode % 4) * 250 + 20 * c)) $((10 + (mode / 4) * 170 + 20 * c)) "$c")
+    launch vesmo "$dir"
+    members["vesmo ${styles[$mode]}"]+="$launched "
+    poll_mapped "$launched" Vesmo || echo "run.sh: Vesmo in style ${styles[$mode]} showed no window" >&2
+  done
 done
 xdotool mousemove 700 10
 sleep 5
 
-all=("$ref_pid" "$gk_pid")
-for mode in "${!styles[@]}"; do all+=("${vesmo_pid_of[$mode]}"); done
+all=()
+for g in "${groups[@]}"; do read -ra ids <<<"${members[$g]}" && all+=("${ids[@]}"); done
 declare -A cpu0 wake0 rss cpu_shown wake_shown cpu_tray wake_tray
 for p in "${all[@]}"; do cpu0[$p]=$(cpu_ns "$p"); wake0[$p]=$(wakeups "$p"); done
 sleep 55
@@ -183,16 +197,33 @@ for p in "${all[@]}"; do
 done
 
 # ---- Vesmo and the reference minimised into the tray; gkrellm stays as it is ----
-for mode in "${!styles[@]}"; do
-  w=$(window_of "${vesmo_pid_of[$mode]}" Vesmo) && xdotool windowminimize "$w"
+for g in "${groups[@]}"; do
+  [[ $g == vesmo* ]] || continue
+  for p in ${members[$g]}; do w=$(window_of "$p" Vesmo) && xdotool windowminimize "$w"; done
 done
-xdotool windowminimize "$ref_window"
+for w in "${ref_windows[@]}"; do xdotool windowminimize "$w"; done
 sleep 5
 for p in "${all[@]}"; do cpu0[$p]=$(cpu_ns "$p"); wake0[$p]=$(wakeups "$p"); done
 sleep "$seconds"
 for p in "${all[@]}"; do
   cpu_tray[$p]=$(($(cpu_ns "$p") - cpu0[$p]))
   wake_tray[$p]=$(($(wakeups "$p") - wake0[$p]))
+done
+
+# The median over a program's copies of one measure: median_of MEASURE PROGRAM
+median_of() {
+  local -n measure=$1
+  local values=() p
+  for p in ${members[$2]}; do values+=("${measure[$p]:-0}"); done
+  median "${values[@]}"
+}
+declare -A m_cpu_shown m_wake_shown m_rss m_cpu_tray m_wake_tray
+for g in "${groups[@]}"; do
+  m_cpu_shown[$g]=$(median_of cpu_shown "$g")
+  m_wake_shown[$g]=$(median_of wake_shown "$g")
+  m_rss[$g]=$(median_of rss "$g")
+  m_cpu_tray[$g]=$(median_of cpu_tray "$g")
+  m_wake_tray[$g]=$(median_of wake_tray "$g")
 done
 
 echo
@@ -205,15 +236,21 @@ echo "start-ups (ms): Vesmo ${startup[vesmo]}; reference ${startup[reference]}"
 echo
 printf '%-16s %9s %7s %7s %9s %9s %7s %9s %9s\n' "program" "CPU shown" "/gkrellm" "/ref" "wake/s" "VmRSS kB" "/ref" \
   "CPU tray" "wake/s"
-row() {  # row NAME PID
-  local p=$2
-  printf '%-16s %9s %7s %7s %9s %9s %7s %9s %9s\n' "$1" "$(ms "${cpu_shown[$p]}")" \
-    "$(ratio "${cpu_shown[$p]}" "${cpu_shown[$gk_pid]}")" "$(ratio "${cpu_shown[$p]}" "${cpu_shown[$ref_pid]}")" \
-    "$(per_second "${wake_shown[$p]}")" "${rss[$p]}" "$(ratio "${rss[$p]}" "${rss[$ref_pid]}")" \
-    "$(ms "${cpu_tray[$p]}")" "$(per_second "${wake_tray[$p]}")"
+row() {  # row PROGRAM: the medians of its copies
+  local g=$1
+  printf '%-16s %9s %7s %7s %9s %9s %7s %9s %9s\n' "$g" "$(ms "${m_cpu_shown[$g]}")" \
+    "$(ratio "${m_cpu_shown[$g]}" "${m_cpu_shown[gkrellm]}")" "$(ratio "${m_cpu_shown[$g]}" "${m_cpu_shown[reference]}")" \
+    "$(per_second "${m_wake_shown[$g]}")" "${m_rss[$g]}" "$(ratio "${m_rss[$g]}" "${m_rss[reference]}")" \
+    "$(ms "${m_cpu_tray[$g]}")" "$(per_second "${m_wake_tray[$g]}")"
 }
-row reference "$ref_pid"
-row gkrellm "$gk_pid"
-for mode in "${!styles[@]}"; do row "vesmo ${styles[$mode]}" "${vesmo_pid_of[$mode]}"; done
-echo "(CPU in ms over ${seconds} s; wake/s: voluntary context switches of all threads per second;"
-echo " goals: CPU shown <= gkrellm in every style and <= 1.5 x ref in bar; VmRSS <= 1.25 x ref; start-up <= 1.5 x ref)"
+for g in "${groups[@]}"; do row "$g"; done
+echo "(medians of ${copies} copies side by side; CPU in ms over ${seconds} s; wake/s: voluntary context"
+echo " switches of all threads per second; goals: CPU shown <= gkrellm in every style and"
+echo " <= 1.5 x ref in bar; VmRSS <= 1.25 x ref; start-up <= 1.5 x ref)"
+echo
+echo "CPU shown of each copy (ms):"
+for g in "${groups[@]}"; do
+  line=$(printf '%-16s' "$g")
+  for p in ${members[$g]}; do line+=$(printf ' %8s' "$(ms "${cpu_shown[$p]:-0}")"); done
+  echo "$line"
+done

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace monitor {
+namespace graph {
 namespace {
 
 // Larger than the design box's largest disc; together the kept images stay under 1 MB.
@@ -46,4 +46,4 @@ QImage& DiscImages::Slot(const DiscKey& key) {
     return images_[key];
 }
 
-}  // namespace monitor
+}  // namespace graph

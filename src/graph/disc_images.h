@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-namespace monitor {
+namespace graph {
 
 struct DiscKey {
     int width = 0;
@@ -39,4 +39,4 @@ class DiscImages {
     std::size_t bytes_ = 0;
 };
 
-}  // namespace monitor
+}  // namespace graph

@@ -5,24 +5,24 @@
 
 #include "graph/qt_canvas.h"
 
-namespace monitor {
+namespace graph {
 
-graph::DrawResult GraphFrame::Draw(const graph::GraphInput& input, const QFont& font) {
+DrawResult GraphFrame::Draw(const GraphInput& input, const QFont& font) {
     if (image_.size() != QSize(input.width, input.height))
         image_ = QImage(input.width, input.height, QImage::Format_RGB32);
     if (image_.isNull()) return {};
     QPainter painter(&image_);
     painter.setFont(font);
     QtCanvas canvas(painter, &kept_);
-    return graph::DrawGraph(canvas, input);
+    return DrawGraph(canvas, input);
 }
 
-QRect GraphFrame::DrawEdge(const graph::OutlineSegment& segment, int pen_width) {
+QRect GraphFrame::DrawEdge(const OutlineSegment& segment, int pen_width) {
     if (image_.isNull()) return {};
     {
         QPainter painter(&image_);
         QtCanvas canvas(painter);
-        graph::DrawOutlineSegment(canvas, segment, pen_width);
+        DrawOutlineSegment(canvas, segment, pen_width);
     }
     // A pen reaches at most its width beyond the edge's ends, whatever its caps and joins.
     const int reach = std::max(pen_width, 1);
@@ -33,4 +33,4 @@ QRect GraphFrame::DrawEdge(const graph::OutlineSegment& segment, int pen_width) 
     return box.intersected(image_.rect());
 }
 
-}  // namespace monitor
+}  // namespace graph

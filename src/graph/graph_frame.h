@@ -11,14 +11,14 @@
 #include "graph/kept_shapes.h"
 #include "graph/star_outline.h"
 
-namespace monitor {
+namespace graph {
 
 class GraphFrame {
   public:
     // The whole frame at the input's size, texts in `font`; an empty size leaves no image.
-    graph::DrawResult Draw(const graph::GraphInput& input, const QFont& font);
+    DrawResult Draw(const GraphInput& input, const QFont& font);
     // One outline edge into the frame: the rectangle outside which no pixel changed.
-    QRect DrawEdge(const graph::OutlineSegment& segment, int pen_width);
+    QRect DrawEdge(const OutlineSegment& segment, int pen_width);
     const QImage& Image() const { return image_; }
 
   private:
@@ -26,4 +26,4 @@ class GraphFrame {
     KeptShapes kept_;
 };
 
-}  // namespace monitor
+}  // namespace graph

@@ -6,7 +6,7 @@
 #include "graph/outline_paths.h"
 #include "graph/stroke_stencils.h"
 
-namespace monitor {
+namespace graph {
 
 struct KeptShapes {
     DiscImages discs;
@@ -14,4 +14,4 @@ struct KeptShapes {
     StrokeStencils strokes;
 };
 
-}  // namespace monitor
+}  // namespace graph

@@ -1,6 +1,6 @@
 #include "graph/outline_paths.h"
 
-namespace monitor {
+namespace graph {
 namespace {
 
 // A frame has at most 19 stars; shapes that stop coming back are dropped together.
@@ -15,4 +15,4 @@ QPainterPath& OutlinePaths::Slot(const Key& key) {
     return paths_[key];
 }
 
-}  // namespace monitor
+}  // namespace graph

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace monitor {
+namespace graph {
 
 class OutlinePaths {
   public:
@@ -24,4 +24,4 @@ class OutlinePaths {
     std::map<Key, QPainterPath> paths_;
 };
 
-}  // namespace monitor
+}  // namespace graph

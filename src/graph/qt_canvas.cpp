@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace monitor {
+namespace graph {
 namespace {
 
 QString ToQString(std::string_view text) {
@@ -20,15 +20,15 @@ QString ToQString(std::string_view text) {
 
 }  // namespace
 
-QColor ToQColor(graph::Color color) {
+QColor ToQColor(Color color) {
     return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                   static_cast<int>((color >> 16) & 0xFF));
 }
 
-graph::Color FromQColor(const QColor& color) {
+Color FromQColor(const QColor& color) {
     const QColor rgb = color.toRgb();
-    return static_cast<graph::Color>(rgb.red()) | static_cast<graph::Color>(rgb.green()) << 8 |
-           static_cast<graph::Color>(rgb.blue()) << 16;
+    return static_cast<Color>(rgb.red()) | static_cast<Color>(rgb.green()) << 8 |
+           static_cast<Color>(rgb.blue()) << 16;
 }
 
 QtCanvas::QtCanvas(QPainter& painter, KeptShapes* kept) : painter_(painter), kept_(kept) {
@@ -38,7 +38,7 @@ QtCanvas::QtCanvas(QPainter& painter, KeptShapes* kept) : painter_(painter), kep
 QtCanvas::~QtCanvas() { FlushFill(); }
 
 QPen QtCanvas::Pen() const {
-    if (pen_style_ == graph::PenStyle::Clear) return QPen(Qt::NoPen);
+    if (pen_style_ == PenStyle::Clear) return QPen(Qt::NoPen);
     QPen pen(ToQColor(pen_color_));
     if (pen_width_ <= 1) {
         // A one-pixel line leaves out its last pixel, as the window system draws it.
@@ -54,12 +54,12 @@ QPen QtCanvas::Pen() const {
 }
 
 QBrush QtCanvas::Brush() const {
-    if (brush_style_ == graph::BrushStyle::Clear) return QBrush(Qt::NoBrush);
+    if (brush_style_ == BrushStyle::Clear) return QBrush(Qt::NoBrush);
     return QBrush(ToQColor(brush_color_));
 }
 
-void QtCanvas::FillRect(const graph::Rect& rect) {
-    if (brush_style_ == graph::BrushStyle::Clear) return;
+void QtCanvas::FillRect(const Rect& rect) {
+    if (brush_style_ == BrushStyle::Clear) return;
     const QRect area = QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
     if (area.isEmpty()) return;
     // Opaque fills of one colour: one below the other covers the same pixels as both.
@@ -112,7 +112,7 @@ void QtCanvas::LineTo(int x, int y) {
     FlushFill();
     const QPoint to(x, y);
     if (to != current_) {
-        const bool solid = pen_style_ == graph::PenStyle::Solid;
+        const bool solid = pen_style_ == PenStyle::Solid;
         const std::int64_t dx = std::int64_t{x} - current_.x();
         const std::int64_t dy = std::int64_t{y} - current_.y();
         StrokeKey key;
@@ -134,9 +134,9 @@ void QtCanvas::LineTo(int x, int y) {
 }
 
 // Corners near enough that their differences are exact in a kept outline's integer key.
-bool QtCanvas::AllNear(std::span<const graph::Point> points) {
+bool QtCanvas::AllNear(std::span<const Point> points) {
     constexpr int kNear = 1 << 24;
-    return std::all_of(points.begin(), points.end(), [](const graph::Point& point) {
+    return std::all_of(points.begin(), points.end(), [](const Point& point) {
         return std::abs(point.x) < kNear && std::abs(point.y) < kNear;
     });
 }
@@ -184,11 +184,11 @@ void QtCanvas::Ellipse(int left, int top, int right, int bottom) {
     DiscKey key;
     key.width = static_cast<int>(std::min<std::int64_t>(width, INT_MAX));
     key.height = static_cast<int>(std::min<std::int64_t>(height, INT_MAX));
-    if (pen_style_ == graph::PenStyle::Solid) {
+    if (pen_style_ == PenStyle::Solid) {
         key.pen_width = std::max(pen_width_, 1);
         key.pen = pen_color_;
     }
-    key.filled = brush_style_ == graph::BrushStyle::Solid;
+    key.filled = brush_style_ == BrushStyle::Solid;
     if (key.filled) key.brush = brush_color_;
     const int margin = DiscImages::Margin(key);
     if (kept_ == nullptr || !DiscImages::Keeps(key) || left < INT_MIN + margin ||
@@ -208,13 +208,13 @@ void QtCanvas::Ellipse(int left, int top, int right, int bottom) {
     painter_.drawImage(left - margin, top - margin, disc);
 }
 
-void QtCanvas::Polygon(std::span<const graph::Point> points) {
+void QtCanvas::Polygon(std::span<const Point> points) {
     FlushFill();
     if (points.empty()) return;
     QPolygon polygon;
     polygon.reserve(static_cast<qsizetype>(points.size()));
-    for (const graph::Point& point : points) polygon.append(QPoint(point.x, point.y));
-    const bool wide = pen_style_ == graph::PenStyle::Solid && pen_width_ > 1;
+    for (const Point& point : points) polygon.append(QPoint(point.x, point.y));
+    const bool wide = pen_style_ == PenStyle::Solid && pen_width_ > 1;
     if (kept_ == nullptr || !wide || !AllNear(points)) {
         painter_.setPen(Pen());
         painter_.setBrush(Brush());
@@ -234,11 +234,11 @@ void QtCanvas::Polygon(std::span<const graph::Point> points) {
 }
 
 template <typename MakeFigure>
-void QtCanvas::FillOutline(std::span<const graph::Point> points, const MakeFigure& make_figure) {
+void QtCanvas::FillOutline(std::span<const Point> points, const MakeFigure& make_figure) {
     const QPoint origin(points[0].x, points[0].y);
     OutlinePaths::Key key;
     key.first.reserve(2 * points.size());
-    for (const graph::Point& point : points.subspan(1)) {
+    for (const Point& point : points.subspan(1)) {
         key.first.push_back(point.x - origin.x());
         key.first.push_back(point.y - origin.y());
     }
@@ -254,10 +254,10 @@ void QtCanvas::FillOutline(std::span<const graph::Point> points, const MakeFigur
     painter_.restore();
 }
 
-void QtCanvas::PolyBezier(std::span<const graph::Point> points) {
+void QtCanvas::PolyBezier(std::span<const Point> points) {
     FlushFill();
     if (points.size() < 4 || (points.size() - 1) % 3 != 0) return;
-    const bool wide = pen_style_ == graph::PenStyle::Solid && pen_width_ > 1;
+    const bool wide = pen_style_ == PenStyle::Solid && pen_width_ > 1;
     if (wide && points.size() == 4 && AllNear(points)) {  // one piece, as the waveform draws them
         const QPoint from(points[0].x, points[0].y);
         StrokeKey key;
@@ -289,7 +289,7 @@ void QtCanvas::TextOut(int x, int y, std::string_view text) {
     FlushFill();
     const QString string = ToQString(text);
     const QFontMetrics metrics(painter_.font());
-    if (brush_style_ == graph::BrushStyle::Solid)
+    if (brush_style_ == BrushStyle::Solid)
         painter_.fillRect(QRect(x, y, metrics.horizontalAdvance(string), metrics.height()),
                           ToQColor(brush_color_));
     painter_.setPen(ToQColor(font_color_));
@@ -305,4 +305,4 @@ int QtCanvas::TextWidth(std::string_view text) {
     return QFontMetrics(painter_.font()).horizontalAdvance(ToQString(text));
 }
 
-}  // namespace monitor
+}  // namespace graph

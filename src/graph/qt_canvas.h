@@ -11,12 +11,12 @@
 #include "graph/canvas.h"
 #include "graph/kept_shapes.h"
 
-namespace monitor {
+namespace graph {
 
-QColor ToQColor(graph::Color color);
-graph::Color FromQColor(const QColor& color);
+QColor ToQColor(Color color);
+Color FromQColor(const QColor& color);
 
-class QtCanvas final : public graph::Canvas {
+class QtCanvas final : public Canvas {
   public:
     // The painter (and the kept shapes, when given) must outlive the canvas; the painter's font
     // is the canvas's font. With `kept`, ellipses are drawn once into images and copied, a wide
@@ -27,19 +27,19 @@ class QtCanvas final : public graph::Canvas {
     QtCanvas(const QtCanvas&) = delete;
     QtCanvas& operator=(const QtCanvas&) = delete;
 
-    void SetBrushStyle(graph::BrushStyle style) override { brush_style_ = style; }
-    void SetBrushColor(graph::Color color) override { brush_color_ = color; }
-    void SetPenStyle(graph::PenStyle style) override { pen_style_ = style; }
+    void SetBrushStyle(BrushStyle style) override { brush_style_ = style; }
+    void SetBrushColor(Color color) override { brush_color_ = color; }
+    void SetPenStyle(PenStyle style) override { pen_style_ = style; }
     void SetPenWidth(int width) override { pen_width_ = width; }
-    void SetPenColor(graph::Color color) override { pen_color_ = color; }
-    void SetFontColor(graph::Color color) override { font_color_ = color; }
+    void SetPenColor(Color color) override { pen_color_ = color; }
+    void SetFontColor(Color color) override { font_color_ = color; }
 
-    void FillRect(const graph::Rect& rect) override;
+    void FillRect(const Rect& rect) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
     void Ellipse(int left, int top, int right, int bottom) override;
-    void Polygon(std::span<const graph::Point> points) override;
-    void PolyBezier(std::span<const graph::Point> points) override;
+    void Polygon(std::span<const Point> points) override;
+    void PolyBezier(std::span<const Point> points) override;
     void TextOut(int x, int y, std::string_view text) override;
     int TextHeight(std::string_view text) override;
     int TextWidth(std::string_view text) override;
@@ -54,23 +54,23 @@ class QtCanvas final : public graph::Canvas {
     bool StrokeFromStencil(QPoint from, const StrokeKey& key, const Stroke& stroke);
     // Rows of one colour come one below the other (the background): they are filled as one.
     void FlushFill();
-    static bool AllNear(std::span<const graph::Point> points);
+    static bool AllNear(std::span<const Point> points);
     // Fills the wide pen's outline of the figure through `points` from the kept outlines.
     template <typename MakeFigure>
-    void FillOutline(std::span<const graph::Point> points, const MakeFigure& make_figure);
+    void FillOutline(std::span<const Point> points, const MakeFigure& make_figure);
     void DrawEllipse(QPainter& painter, const QRect& box) const;
 
     QPainter& painter_;
     KeptShapes* kept_;
-    graph::BrushStyle brush_style_ = graph::BrushStyle::Solid;
-    graph::Color brush_color_ = graph::kWhite;
-    graph::PenStyle pen_style_ = graph::PenStyle::Solid;
+    BrushStyle brush_style_ = BrushStyle::Solid;
+    Color brush_color_ = kWhite;
+    PenStyle pen_style_ = PenStyle::Solid;
     int pen_width_ = 1;
-    graph::Color pen_color_ = graph::kBlack;
-    graph::Color font_color_ = graph::kBlack;
+    Color pen_color_ = kBlack;
+    Color font_color_ = kBlack;
     QPoint current_;
     QRect pending_fill_;  // not yet filled, in brush colour `pending_fill_color_`
-    graph::Color pending_fill_color_ = 0;
+    Color pending_fill_color_ = 0;
 };
 
-}  // namespace monitor
+}  // namespace graph

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
-namespace monitor {
+namespace graph {
 namespace {
 
 // A segment or curve of the design box is at most about 20 x 115 pixels. Larger shapes (a
@@ -66,4 +66,4 @@ Stencil& StrokeStencils::Slot(const StrokeKey& key) {
     return stencils_[key];
 }
 
-}  // namespace monitor
+}  // namespace graph

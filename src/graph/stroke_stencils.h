@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <unordered_map>
 
-namespace monitor {
+namespace graph {
 
 struct StrokeKey {
     int pen_width = 0;
@@ -43,4 +43,4 @@ class StrokeStencils {
     std::size_t bytes_ = 0;
 };
 
-}  // namespace monitor
+}  // namespace graph

@@ -13,7 +13,7 @@ namespace monitor {
 // Window text, button face and window by their system colour (the index is the low byte); an
 // unknown index reads as window text.
 inline QColor ResolveColor(base::Color c, const QPalette& palette) {
-    if (!base::IsSystemColor(c)) return ToQColor(c);
+    if (!base::IsSystemColor(c)) return graph::ToQColor(c);
     switch (base::kSystemColor | (c & 0xFFu)) {
         case base::kClWindow:
             return palette.color(QPalette::Base);

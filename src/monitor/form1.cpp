@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QToolTip>
 #include <QWindow>
 
 #include "monitor/window_placement.h"
@@ -161,6 +163,21 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Expose && watched == windowHandle() && outer_target_)
         QMetaObject::invokeMethod(this, &TForm1::ApplyOuterTarget, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
+}
+
+// The hint changes with every tick, so it is shown from Hint when it is asked for rather than
+// handed to Qt each tick: a hand-over costs a tenth of a tick and hides a hint that is shown.
+// The controls have no hint of their own, so the request comes here from them too.
+bool TForm1::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    if (Hint.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        hint_at_ = static_cast<QHelpEvent*>(event)->globalPos();
+        QToolTip::showText(hint_at_, Hint, this);
+    }
+    return true;
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) { FormKeyDown(event); }

@@ -130,8 +130,8 @@ class TForm1 : public QWidget {
     TMenuItem* menu_exit = nullptr;
 
     // ---- Window state ----
-    int Tag = 0;  // 1 while the program lives in the tray, else 0
-    QString Hint;
+    int Tag = 0;   // 1 while the program lives in the tray, else 0
+    QString Hint;  // shown from here when asked for; see event()
     int GraphMode = Default(settings::Setting::kGraphMode);
     std::uint32_t color0 = Default(settings::Setting::kColor0);
     std::uint32_t color1 = Default(settings::Setting::kColor1);
@@ -281,6 +281,7 @@ class TForm1 : public QWidget {
     void Closed();
 
   protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -292,6 +293,7 @@ class TForm1 : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    QPoint hint_at_;  // where the hint was last shown
     void BuildComponents();
     void BuildPopupMenu();
     bool BindIpHelper();

@@ -25,7 +25,7 @@ std::optional<std::uint32_t> ChooseColor(QWidget* parent, const QColor& current)
     QColorDialog box(current, parent);
     box.setObjectName(QStringLiteral("ColorDialog1"));
     if (box.exec() != QDialog::Accepted) return std::nullopt;
-    return FromQColor(box.selectedColor());
+    return graph::FromQColor(box.selectedColor());
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ void TForm1::menu_rcvd_colorClick(TMenuItem* sender) {
     if (tag == kTargetFont) {
         if (const auto chosen = ChooseColor(this, FontColor())) SetFontColor(*chosen);
     } else if (std::uint32_t* target = ColorSetting(tag)) {
-        if (const auto chosen = ChooseColor(this, ToQColor(*target))) *target = *chosen;
+        if (const auto chosen = ChooseColor(this, graph::ToQColor(*target))) *target = *chosen;
     }
     // Also after a cancel: plain gradients follow the plain colours.
     if (!menu_grad->Checked()) ResetGradientColors();

@@ -18,7 +18,7 @@ struct GraphState {
     QTimer outline_timer;
     bool restart_outline = true;
     // The frame is drawn here at each tick and shown from here at every paint.
-    GraphFrame frame;
+    graph::GraphFrame frame;
     bool frame_drawn = false;
     // The outline's edges added to the frame since the last paint: a paint of no more than
     // these shows the frame as it is.
@@ -29,7 +29,7 @@ void GraphStateDeleter::operator()(GraphState* state) const { delete state; }
 namespace {
 
 // The edges already traced: edge j runs from point j - 1 to point j (the first has zero length).
-void DrawTracedEdges(GraphFrame& frame, const graph::StarOutlineAnimator& outline) {
+void DrawTracedEdges(graph::GraphFrame& frame, const graph::StarOutlineAnimator& outline) {
     const auto& points = outline.Outline().points;
     for (int j = 0; j < outline.StepsTaken(); ++j) {
         const graph::Point from = points[static_cast<std::size_t>(j == 0 ? 0 : j - 1)];

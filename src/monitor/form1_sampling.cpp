@@ -1,4 +1,5 @@
 // The sampling tick, the counter reading and the interface menu.
+#include <QToolTip>
 #include <algorithm>
 #include <vector>
 
@@ -109,9 +110,10 @@ void TForm1::Timer1Timer() {
     // Texts equal to the last tick's are not handed over again: each hand-over sends events
     // and may lay the label out afresh, which the user cannot see.
     const QString hint = QString::fromStdString(tick.hint);
-    if (hint != Hint || toolTip() != Hint) {
+    if (hint != Hint) {
+        const bool hint_shown = QToolTip::isVisible() && QToolTip::text() == Hint;
         Hint = hint;
-        setToolTip(Hint);
+        if (hint_shown) QToolTip::showText(hint_at_, Hint, this);  // a shown hint follows
     }
     SetTrayTip(QString::fromStdString(tick.tip));
     Label1->SetCaption(QString::fromStdString(tick.rate_text));

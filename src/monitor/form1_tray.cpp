@@ -64,7 +64,7 @@ void TForm1::DrawTrayIcon() {
     in.rate_text = Label1->Caption().toStdString();
     // The stored value as it stands: a system colour's low bytes are the picture's colour.
     in.font_color = font_color;
-    in.button_face = FromQColor(palette().color(QPalette::Button));
+    in.button_face = graph::FromQColor(palette().color(QPalette::Button));
     tray_->icon.ShowPicture(tray::BuildTrayPicture(in));
 }
 

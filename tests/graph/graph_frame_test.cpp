@@ -13,15 +13,15 @@
 #include "graph/qt_canvas.h"
 #include "graph_test_support.h"
 
-namespace monitor {
+namespace graph {
 namespace {
 
-using graph::testing_support::DesignInput;
-using graph::testing_support::SetPlace;
-using graph::testing_support::SetSent;
+using testing_support::DesignInput;
+using testing_support::SetPlace;
+using testing_support::SetSent;
 
-graph::GraphInput StarInput(int pen_width) {
-    graph::GraphInput input = DesignInput(graph::kModeStar);
+GraphInput StarInput(int pen_width) {
+    GraphInput input = DesignInput(kModeStar);
     input.wide_pen = pen_width > 1;
     input.colors.color0 = 0xFFFFFF;  // stars in colours on white, so the black outline shows
     input.colors.color1 = 0x0000FF;
@@ -38,9 +38,9 @@ graph::GraphInput StarInput(int pen_width) {
 TEST(GraphFrameTest, OutlineEdgesChangeOnlyTheRectangleTheyReport) {
     for (int pen_width : {1, 2}) {
         GraphFrame frame;
-        const graph::DrawResult result = frame.Draw(StarInput(pen_width), QFont());
+        const DrawResult result = frame.Draw(StarInput(pen_width), QFont());
         ASSERT_TRUE(result.star_outline);
-        graph::StarOutlineAnimator outline;
+        StarOutlineAnimator outline;
         outline.Start(*result.star_outline);
         int edges = 0;
         while (const auto edge = outline.Step()) {
@@ -63,7 +63,7 @@ TEST(GraphFrameTest, OutlineEdgesChangeOnlyTheRectangleTheyReport) {
             }
             ++edges;
         }
-        EXPECT_EQ(edges, graph::kStarOutlinePoints);
+        EXPECT_EQ(edges, kStarOutlinePoints);
     }
 }
 
@@ -73,9 +73,9 @@ TEST(GraphFrameTest, FramesFromKeptShapesAreTheFramesDrawnAfresh) {
     std::mt19937 random(7);
     std::uniform_real_distribution<double> rate(0.0, 12000.0);
     std::uniform_int_distribution<int> place(0, 32767);
-    for (int mode = graph::kModeLine; mode <= graph::kModeStar; ++mode) {
+    for (int mode = kModeLine; mode <= kModeStar; ++mode) {
         for (bool wide : {true, false}) {
-            graph::GraphInput input = StarInput(wide ? 2 : 1);
+            GraphInput input = StarInput(wide ? 2 : 1);
             input.graph_mode = mode;
             input.sent_full_scale = 10000;
             input.rcvd_full_scale = 10000;
@@ -92,7 +92,7 @@ TEST(GraphFrameTest, FramesFromKeptShapesAreTheFramesDrawnAfresh) {
                     {
                         QPainter painter(&fresh);
                         QtCanvas canvas(painter);
-                        graph::DrawGraph(canvas, input);
+                        DrawGraph(canvas, input);
                     }
                     ASSERT_EQ(frame.Image(), fresh)
                         << "style " << mode << " wide " << wide << " tick " << tick;
@@ -104,7 +104,7 @@ TEST(GraphFrameTest, FramesFromKeptShapesAreTheFramesDrawnAfresh) {
 
 TEST(GraphFrameTest, AnEmptyBoxGivesNoImageAndEdgesChangeNothing) {
     GraphFrame frame;
-    graph::GraphInput input = StarInput(1);
+    GraphInput input = StarInput(1);
     input.width = 0;
     frame.Draw(input, QFont());
     EXPECT_TRUE(frame.Image().isNull());
@@ -112,4 +112,4 @@ TEST(GraphFrameTest, AnEmptyBoxGivesNoImageAndEdgesChangeNothing) {
 }
 
 }  // namespace
-}  // namespace monitor
+}  // namespace graph

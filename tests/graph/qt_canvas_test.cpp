@@ -18,12 +18,12 @@
 #include "graph/draw_graph.h"
 #include "graph_test_support.h"
 
-namespace monitor {
+namespace graph {
 namespace {
 
-using graph::testing_support::DesignInput;
-using graph::testing_support::SetRcvd;
-using graph::testing_support::SetSent;
+using testing_support::DesignInput;
+using testing_support::SetRcvd;
+using testing_support::SetSent;
 
 QImage BlankImage(int width = 185, int height = 105) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -31,13 +31,11 @@ QImage BlankImage(int width = 185, int height = 105) {
     return image;
 }
 
-graph::Color PixelAt(const QImage& image, int x, int y) {
-    return FromQColor(QColor(image.pixel(x, y)));
-}
+Color PixelAt(const QImage& image, int x, int y) { return FromQColor(QColor(image.pixel(x, y))); }
 
 // The painted pixels' bounding box, right and bottom exclusive.
-graph::Rect PaintedArea(const QImage& image) {
-    graph::Rect area{image.width(), image.height(), -1, -1};
+Rect PaintedArea(const QImage& image) {
+    Rect area{image.width(), image.height(), -1, -1};
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (image.pixel(x, y) != QColor(Qt::white).rgb()) {
@@ -56,7 +54,7 @@ struct DirectAndKept {
     QImage kept;
 };
 DirectAndKept DrawBothWays(KeptShapes& kept_shapes, int size,
-                           const std::function<void(graph::Canvas&)>& draw) {
+                           const std::function<void(Canvas&)>& draw) {
     DirectAndKept images{BlankImage(size, size), BlankImage(size, size)};
     {
         QPainter painter(&images.direct);
@@ -78,8 +76,8 @@ TEST(QtCanvasTest, ColoursRoundTripInTheWindowSystemsByteOrder) {
 }
 
 TEST(QtCanvasTest, BarStylePixels) {
-    graph::GraphInput input = DesignInput(graph::kModeBar);
-    input.colors = graph::ResetGradientColors(input.colors, input.graph_mode);  // plain colours
+    GraphInput input = DesignInput(kModeBar);
+    input.colors = ResetGradientColors(input.colors, input.graph_mode);  // plain colours
     input.colors.color1 = 0x0000FF;
     input.colors.color4 = 0x0000FF;
     SetSent(input, 0, 1000);  // full height, x 0..3
@@ -88,10 +86,10 @@ TEST(QtCanvasTest, BarStylePixels) {
     {
         QPainter painter(&image);
         QtCanvas canvas(painter);
-        graph::DrawGraph(canvas, input);
+        DrawGraph(canvas, input);
     }
-    const graph::Color background = 0x808000;
-    const graph::Color received = 0x00FFFF;
+    const Color background = 0x808000;
+    const Color received = 0x00FFFF;
     EXPECT_EQ(PixelAt(image, 0, 0), 0x0000FFu);
     EXPECT_EQ(PixelAt(image, 3, 104), 0x0000FFu);
     EXPECT_EQ(PixelAt(image, 4, 51), background);  // right edge of the sent bar is exclusive
@@ -102,36 +100,36 @@ TEST(QtCanvasTest, BarStylePixels) {
     EXPECT_EQ(PixelAt(image, 184, 104), background);
 }
 
-constexpr graph::Color kRed = 0x0000FF;
-constexpr graph::Color kGreen = 0x00FF00;
-constexpr int kHuge = graph::kCoordinateLimit;
+constexpr Color kRed = 0x0000FF;
+constexpr Color kGreen = 0x00FF00;
+constexpr int kHuge = kCoordinateLimit;
 
 struct Probe {
     int x;
     int y;
-    graph::Color color;
+    Color color;
 };
 
 // One pixel rule: a drawing on a white image, the painted pixels' bounding box (empty when
 // nothing may be painted), and pixels that must have a colour.
 struct PixelRule {
     const char* name;
-    std::function<void(graph::Canvas&)> draw;
-    graph::Rect painted;
+    std::function<void(Canvas&)> draw;
+    Rect painted;
     std::vector<Probe> probes;
     bool within = false;  // the painted box need only lie inside `painted`
 };
 
 void PrintTo(const PixelRule& rule, std::ostream* os) { *os << rule.name; }
 
-void ThinLine(graph::Canvas& canvas, graph::Point from, graph::Point to, int width = 1) {
+void ThinLine(Canvas& canvas, Point from, Point to, int width = 1) {
     canvas.SetPenColor(kRed);
     canvas.SetPenWidth(width);
     canvas.MoveTo(from.x, from.y);
     canvas.LineTo(to.x, to.y);
 }
 
-void Disc(graph::Canvas& canvas, graph::Rect box, int pen_width) {
+void Disc(Canvas& canvas, Rect box, int pen_width) {
     canvas.SetPenWidth(pen_width);
     canvas.SetPenColor(kRed);
     canvas.SetBrushColor(kGreen);
@@ -139,40 +137,40 @@ void Disc(graph::Canvas& canvas, graph::Rect box, int pen_width) {
 }
 
 // A five-pointed star in one closed stroke: its middle is crossed twice.
-const std::vector<graph::Point> kPentagram{{20, 2}, {31, 36}, {2, 15}, {38, 15}, {9, 36}};
+const std::vector<Point> kPentagram{{20, 2}, {31, 36}, {2, 15}, {38, 15}, {9, 36}};
 
 const PixelRule kPixelRules[] = {
     {"FillIsHalfOpen",
-     [](graph::Canvas& c) {
+     [](Canvas& c) {
          c.SetBrushColor(kRed);
          c.FillRect({2, 3, 9, 6});
          c.FillRect({12, 12, 12, 15});  // empty
-         c.SetBrushStyle(graph::BrushStyle::Clear);
+         c.SetBrushStyle(BrushStyle::Clear);
          c.FillRect({10, 10, 18, 18});
      },
      {2, 3, 9, 6},
      {{2, 3, kRed}, {8, 5, kRed}}},
     {"ThinLineLeavesOutItsLastPixel",
-     [](graph::Canvas& c) {
+     [](Canvas& c) {
          ThinLine(c, {5, 10}, {20, 10});
          c.LineTo(20, 10);  // zero length: nothing
      },
      {5, 10, 20, 11},
      {{5, 10, kRed}}},
     {"ThinLineBackwardsLeavesOutItsLastPixel",
-     [](graph::Canvas& c) {
+     [](Canvas& c) {
          ThinLine(c, {7, 30}, {7, 12});
      },
      {7, 13, 8, 31},
      {{7, 30, kRed}}},
     {"WidePenCoversItsLastPixel",
-     [](graph::Canvas& c) {
+     [](Canvas& c) {
          ThinLine(c, {5, 10}, {20, 10}, 2);
      },
      {4, 9, 21, 11},
      {{20, 10, kRed}, {5, 10, kRed}}},
     {"FillsOneBelowTheOtherKeepTheirOrderAroundALine",
-     [](graph::Canvas& c) {
+     [](Canvas& c) {
          c.SetBrushColor(kGreen);
          c.FillRect({2, 2, 30, 10});
          ThinLine(c, {2, 10}, {30, 10}, 2);  // rows 9 and 10
@@ -181,56 +179,56 @@ const PixelRule kPixelRules[] = {
      {1, 2, 31, 20},
      {{15, 9, kRed}, {15, 10, kGreen}, {15, 5, kGreen}}},
     {"HugeWideLineDrawsItsVisiblePart",
-     [](graph::Canvas& c) {
+     [](Canvas& c) {
          ThinLine(c, {-kHuge, 20}, {kHuge, 20}, 2);
      },
      {0, 19, 40, 21},
      {{0, 19, kRed}, {39, 20, kRed}}},
     {"EllipseOutlineStaysInItsBox",
-     [](graph::Canvas& c) {
+     [](Canvas& c) {
          Disc(c, {1, 7, 31, 27}, 1);
      },
      {1, 7, 31, 27},
      {{16, 17, kGreen}, {1, 17, kRed}, {30, 17, kRed}, {16, 26, kRed}}},
     {"TinyEllipseStillShows",
-     [](graph::Canvas& c) {
+     [](Canvas& c) {
          Disc(c, {4, 4, 6, 6}, 1);
      },
      {4, 4, 6, 6},
      {}},
     {"PolygonFillsByTheAlternateRule",
-     [](graph::Canvas& c) {
-         c.SetPenStyle(graph::PenStyle::Clear);
+     [](Canvas& c) {
+         c.SetPenStyle(PenStyle::Clear);
          c.SetBrushColor(kGreen);
          c.Polygon(kPentagram);
      },
      {2, 2, 39, 37},
-     {{20, 10, kGreen}, {20, 22, graph::kWhite}, {8, 16, kGreen}},
+     {{20, 10, kGreen}, {20, 22, kWhite}, {8, 16, kGreen}},
      true},
     {"HugeDiagonalDrawsItsVisiblePart",
-     [](graph::Canvas& c) {
+     [](Canvas& c) {
          ThinLine(c, {-kHuge, -kHuge}, {kHuge, kHuge});
      },
      {0, 0, 40, 40},
-     {{0, 0, kRed}, {17, 17, kRed}, {39, 39, kRed}, {17, 18, graph::kWhite}}},
+     {{0, 0, kRed}, {17, 17, kRed}, {39, 39, kRed}, {17, 18, kWhite}}},
     {"HugeRowCrossesTheImage",
-     [](graph::Canvas& c) {
+     [](Canvas& c) {
          ThinLine(c, {kHuge, 5}, {-kHuge, 5});
      },
      {0, 5, 40, 6},
      {{0, 5, kRed}, {39, 5, kRed}}},
     {"HugeFlatEllipseShowsItsMiddle",
-     [](graph::Canvas& c) {
+     [](Canvas& c) {
          Disc(c, {-kHuge, 10, kHuge, 16}, 1);
      },
      {0, 10, 40, 16},
      {{0, 10, kRed}, {39, 10, kRed}, {20, 12, kGreen}},
      true},
     {"HugePolygonCoversTheImage",
-     [](graph::Canvas& c) {
-         c.SetPenStyle(graph::PenStyle::Clear);
+     [](Canvas& c) {
+         c.SetPenStyle(PenStyle::Clear);
          c.SetBrushColor(kGreen);
-         const std::vector<graph::Point> cover{{-kHuge, -kHuge}, {kHuge, -kHuge}, {0, kHuge}};
+         const std::vector<Point> cover{{-kHuge, -kHuge}, {kHuge, -kHuge}, {0, kHuge}};
          c.Polygon(cover);
      },
      {0, 0, 40, 40},
@@ -244,9 +242,9 @@ TEST_P(QtCanvasPixelRules, Hold) {
     const PixelRule& rule = GetParam();
     KeptShapes kept_shapes;
     const auto [direct, kept] = DrawBothWays(kept_shapes, 40, rule.draw);
-    const graph::Rect nothing{40, 40, -1, -1};
+    const Rect nothing{40, 40, -1, -1};
     const bool empty = rule.painted.left >= rule.painted.right;
-    const graph::Rect area = PaintedArea(direct);
+    const Rect area = PaintedArea(direct);
     if (rule.within) {
         EXPECT_TRUE(area.left >= rule.painted.left && area.top >= rule.painted.top &&
                     area.right <= rule.painted.right && area.bottom <= rule.painted.bottom)
@@ -263,7 +261,7 @@ TEST_P(QtCanvasPixelRules, Hold) {
 INSTANTIATE_TEST_SUITE_P(QtCanvas, QtCanvasPixelRules, ::testing::ValuesIn(kPixelRules),
                          [](const auto& rule) { return std::string(rule.param.name); });
 
-std::set<std::pair<int, int>> LinePixels(graph::Point from, graph::Point to) {
+std::set<std::pair<int, int>> LinePixels(Point from, Point to) {
     QImage image = BlankImage(41, 41);
     {
         QPainter painter(&image);
@@ -281,14 +279,12 @@ std::set<std::pair<int, int>> LinePixels(graph::Point from, graph::Point to) {
 // A thin line in any direction: one pixel per step along its longer axis, its start drawn and
 // its end point left out, and the same pixels run either way apart from that end.
 TEST(QtCanvasTest, ThinLinesDrawTheirStartButNotTheirEndInEveryDirection) {
-    const graph::Point centre{20, 20};
-    for (const graph::Point offset :
-         {graph::Point{15, 0}, graph::Point{15, 4}, graph::Point{15, 15}, graph::Point{4, 15},
-          graph::Point{0, 15}, graph::Point{-4, 15}, graph::Point{-15, 15}, graph::Point{-15, 4},
-          graph::Point{-15, 0}, graph::Point{-15, -7}, graph::Point{-15, -15},
-          graph::Point{-7, -15}, graph::Point{0, -15}, graph::Point{6, -15}, graph::Point{15, -15},
-          graph::Point{15, -6}}) {
-        const graph::Point end{centre.x + offset.x, centre.y + offset.y};
+    const Point centre{20, 20};
+    for (const Point offset :
+         {Point{15, 0}, Point{15, 4}, Point{15, 15}, Point{4, 15}, Point{0, 15}, Point{-4, 15},
+          Point{-15, 15}, Point{-15, 4}, Point{-15, 0}, Point{-15, -7}, Point{-15, -15},
+          Point{-7, -15}, Point{0, -15}, Point{6, -15}, Point{15, -15}, Point{15, -6}}) {
+        const Point end{centre.x + offset.x, centre.y + offset.y};
         auto forth = LinePixels(centre, end);
         auto back = LinePixels(end, centre);
         SCOPED_TRACE(::testing::PrintToString(end));
@@ -313,7 +309,7 @@ TEST(QtCanvasTest, KeptStrokesAreTheStrokesDrawnInPlace) {
     KeptShapes kept_shapes;
     for (int pen_width : {2, 3, 5}) {
         for (int trial = 0; trial < 150; ++trial) {
-            std::vector<graph::Point> points;
+            std::vector<Point> points;
             for (int i = 0; i < 4; ++i)
                 points.push_back({coordinate(-12, 60), coordinate(-12, 60)});
             if (trial % 2 == 1) {  // a smooth piece: control points a sixth of the way along
@@ -322,9 +318,9 @@ TEST(QtCanvasTest, KeptStrokesAreTheStrokesDrawnInPlace) {
                 points[2] = {points[3].x - (points[3].x - points[1].x) / 6,
                              points[3].y - (points[3].y - points[1].y) / 6};
             }
-            const auto [direct, kept] = DrawBothWays(kept_shapes, 50, [&](graph::Canvas& canvas) {
+            const auto [direct, kept] = DrawBothWays(kept_shapes, 50, [&](Canvas& canvas) {
                 canvas.SetPenWidth(pen_width);
-                canvas.SetPenColor(static_cast<graph::Color>(trial * 0x010305));
+                canvas.SetPenColor(static_cast<Color>(trial * 0x010305));
                 canvas.MoveTo(points[0].x, points[0].y);
                 canvas.LineTo(points[1].x, points[1].y);
                 canvas.SetPenColor(kRed);
@@ -342,16 +338,14 @@ TEST(QtCanvasTest, KeptDiscsAreTheDiscsDrawnInPlace) {
     KeptShapes kept_shapes;
     for (int pen_width : {1, 2, 3}) {
         for (int size = 1; size <= 40; size += 3) {
-            for (const graph::Point at :
-                 {graph::Point{4, 5}, graph::Point{-7, 30}, graph::Point{25, -3}}) {
-                const auto [direct, kept] =
-                    DrawBothWays(kept_shapes, 50, [&](graph::Canvas& canvas) {
-                        canvas.SetPenWidth(pen_width);
-                        canvas.SetBrushColor(static_cast<graph::Color>(size * 0x030507));
-                        canvas.Ellipse(at.x, at.y, at.x + size, at.y + size);
-                        canvas.SetBrushStyle(graph::BrushStyle::Clear);
-                        canvas.Ellipse(at.x + 2, at.y + 1, at.x + size, at.y + size / 2 + 1);
-                    });
+            for (const Point at : {Point{4, 5}, Point{-7, 30}, Point{25, -3}}) {
+                const auto [direct, kept] = DrawBothWays(kept_shapes, 50, [&](Canvas& canvas) {
+                    canvas.SetPenWidth(pen_width);
+                    canvas.SetBrushColor(static_cast<Color>(size * 0x030507));
+                    canvas.Ellipse(at.x, at.y, at.x + size, at.y + size);
+                    canvas.SetBrushStyle(BrushStyle::Clear);
+                    canvas.Ellipse(at.x + 2, at.y + 1, at.x + size, at.y + size / 2 + 1);
+                });
                 ASSERT_EQ(kept, direct)
                     << "pen " << pen_width << " size " << size << " at " << at.x << ", " << at.y;
             }
@@ -367,11 +361,11 @@ TEST(QtCanvasTest, ClearBrushTextLeavesTheBackground) {
         QPainter painter(&image);
         QtCanvas canvas(painter);
         height = canvas.TextHeight("8");
-        canvas.SetBrushStyle(graph::BrushStyle::Clear);
-        canvas.SetFontColor(graph::kBlack);
+        canvas.SetBrushStyle(BrushStyle::Clear);
+        canvas.SetFontColor(kBlack);
         canvas.TextOut(2, 3, "88");
     }
-    const graph::Rect area = PaintedArea(image);
+    const Rect area = PaintedArea(image);
     EXPECT_GT(height, 0);
     EXPECT_GE(area.left, 2);
     EXPECT_GE(area.top, 3);  // anchored at the top-left corner
@@ -385,7 +379,7 @@ TEST(QtCanvasTest, SolidBrushTextFillsItsBackground) {
         QPainter painter(&image);
         QtCanvas canvas(painter);
         canvas.SetBrushColor(0x00FF00);
-        canvas.SetFontColor(graph::kBlack);
+        canvas.SetFontColor(kBlack);
         canvas.TextOut(2, 3, "88");
     }
     EXPECT_EQ(PixelAt(image, 2, 3), 0x00FF00u);
@@ -393,4 +387,4 @@ TEST(QtCanvasTest, SolidBrushTextFillsItsBackground) {
 }
 
 }  // namespace
-}  // namespace monitor
+}  // namespace graph

@@ -68,7 +68,7 @@ TEST_F(CommandWindow, CancelledColourBoxStillRederivesGradientColours) {
     });
     form_->menu_sent_color->Click();
     EXPECT_TRUE(answer.Answered());
-    EXPECT_EQ(preset, monitor::ToQColor(0x123456));
+    EXPECT_EQ(preset, graph::ToQColor(0x123456));
     EXPECT_EQ(form_->color1, 0x123456u);
     EXPECT_EQ(form_->color4, 0x123456u);
     EXPECT_EQ(form_->color3, form_->color0);

@@ -1,5 +1,8 @@
+#include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <algorithm>
 
 #include "monitor/form_fixture.h"
@@ -53,22 +56,36 @@ class EventCount : public QObject {
     QEvent::Type type_;
 };
 
-TEST_F(SamplingWindow, AnUnchangedTipIsNotHandedOverAgain) {
+// The hint is shown from the form's Hint when Qt asks for it (over the graph too), never handed
+// over per tick; a hint that is shown follows the totals, and the tray tip is given once per
+// change.
+TEST_F(SamplingWindow, TheHintIsShownWhenAskedAndFollowsTheTotals) {
     auto form = MakeForm();
+    form->show();
     form->Timer1.SetInterval(1000);
+    EventCount handed_over(form.get(), QEvent::ToolTipChange);
     script_.SetCounters(2, 2250, 500);
     form->Timer1Timer();
-    const QString first = form->Hint;
-    EventCount tips(form.get(), QEvent::ToolTipChange);
-    form->Timer1Timer();  // no traffic: the totals and so the tip stay as they were
-    EXPECT_EQ(tips.count, 0);
-    EXPECT_EQ(form->toolTip(), first);
+    const QString first = "全データ量\n受信： 2.25 kByte\n送信： 500 Byte";
+    EXPECT_EQ(form->Hint, first);
+    EXPECT_TRUE(form->toolTip().isEmpty());
+
+    const QPoint at(5, 5);
+    QHelpEvent ask(QEvent::ToolTip, at, form->PaintBox1->mapToGlobal(at));
+    QApplication::sendEvent(form->PaintBox1, &ask);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), first);
+
+    form->Timer1Timer();  // no traffic: the totals and so both tips stay as they were
+    EXPECT_EQ(QToolTip::text(), first);
     EXPECT_EQ(form->tray_tip, "全データ量／受信：2.25 kByte／送信：500 Byte");
     script_.SetCounters(2, 4250, 500);
     form->Timer1Timer();
-    EXPECT_EQ(tips.count, 1);
-    EXPECT_EQ(form->toolTip(), "全データ量\n受信： 4.25 kByte\n送信： 500 Byte");
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "全データ量\n受信： 4.25 kByte\n送信： 500 Byte");
     EXPECT_EQ(form->tray_tip, "全データ量／受信：4.25 kByte／送信：500 Byte");
+    EXPECT_EQ(handed_over.count, 0);
+    QToolTip::hideText();
 }
 
 TEST_F(SamplingWindow, TwentiethTickWritesSlotZero) {

@@ -56,7 +56,7 @@ class TrayWindow : public FormTest {
         in.two_lines = form.menu_2line->Checked();
         in.rate_text = form.Label1->Caption().toStdString();
         in.font_color = form.font_color;
-        in.button_face = monitor::FromQColor(form.palette().color(QPalette::Button));
+        in.button_face = graph::FromQColor(form.palette().color(QPalette::Button));
         return tray::TrayPictureImage(tray::BuildTrayPicture(in))
             .convertToFormat(QImage::Format_ARGB32);
     }

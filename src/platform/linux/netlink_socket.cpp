@@ -9,12 +9,16 @@
 
 namespace vesmo::linux_iphlp {
 
-NetlinkRequest::NetlinkRequest(std::uint16_t type, std::uint16_t flags) : bytes_(NLMSG_HDRLEN, 0) {
+NetlinkRequest::NetlinkRequest(std::uint16_t type, std::uint16_t flags, ReplyEnd end)
+    : bytes_(NLMSG_HDRLEN, 0) {
     bytes_.reserve(256);
     header().nlmsg_len = NLMSG_HDRLEN;
     header().nlmsg_type = type;
-    // A request that is not a dump is acknowledged, so the receive loop knows where it ends.
-    if ((flags & NLM_F_DUMP) != NLM_F_DUMP) flags = static_cast<std::uint16_t>(flags | NLM_F_ACK);
+    const bool dump = (flags & NLM_F_DUMP) == NLM_F_DUMP;
+    one_message_ = !dump && end == ReplyEnd::OneMessage;
+    // A request that is not a dump is acknowledged, so the receive loop knows where it ends,
+    // unless its one reply message ends it.
+    if (!dump && !one_message_) flags = static_cast<std::uint16_t>(flags | NLM_F_ACK);
     header().nlmsg_flags = static_cast<std::uint16_t>(flags | NLM_F_REQUEST);
 }
 
@@ -99,7 +103,7 @@ int NetlinkSocket::Query(NetlinkRequest& request, const MessageCallback& on_mess
     std::uint32_t seq = next_seq_++;
     request.SetSequence(seq);
     if (int err = Send(request); err != 0) return err;
-    return Receive(seq, on_message);
+    return Receive(seq, request.ends_with_one_message(), on_message);
 }
 
 int NetlinkSocket::Send(const NetlinkRequest& request) {
@@ -142,20 +146,37 @@ NetlinkSocket::Datagram NetlinkSocket::ReceiveDatagram(std::span<std::uint8_t> r
     }
 }
 
-int NetlinkSocket::Receive(std::uint32_t seq, const MessageCallback& on_message) {
+NetlinkSocket::Datagram NetlinkSocket::ReceiveSmallDatagram(std::span<std::uint8_t> room) {
+    for (;;) {
+        sockaddr_nl from{};
+        socklen_t from_len = sizeof from;
+        ssize_t n = ::recvfrom(fd_.get(), room.data(), room.size(), MSG_TRUNC,
+                               reinterpret_cast<sockaddr*>(&from), &from_len);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return {nullptr, -errno};
+        if (static_cast<std::size_t>(n) > room.size()) return {nullptr, -EMSGSIZE};
+        if (from.nl_pid != 0) return {room.data(), 0};  // not from the kernel: ignore it
+        return {room.data(), n};
+    }
+}
+
+int NetlinkSocket::Receive(std::uint32_t seq, bool one_message, const MessageCallback& on_message) {
     // The kernel fills dump datagrams up to 32 KiB (more only for a single larger message):
     // a buffer on the stack takes them without an allocation per query.
     alignas(nlmsghdr) std::uint8_t room[32768];
     std::vector<std::uint8_t> spill;
     for (;;) {
-        Datagram datagram = ReceiveDatagram(room, spill);
+        Datagram datagram = one_message ? ReceiveSmallDatagram(room) : ReceiveDatagram(room, spill);
         if (datagram.length < 0) return static_cast<int>(datagram.length);
         auto remaining = static_cast<int>(datagram.length);
         for (auto* msg = reinterpret_cast<const nlmsghdr*>(datagram.data); NLMSG_OK(msg, remaining);
              msg = NLMSG_NEXT(msg, remaining)) {
             ReplyDecision decision = ClassifyReply(*msg, seq, port_id_);
             if (decision.step == ReplyStep::Finished) return decision.error;
-            if (decision.step == ReplyStep::Deliver) on_message(*msg);
+            if (decision.step == ReplyStep::Deliver) {
+                on_message(*msg);
+                if (one_message) return 0;
+            }
         }
     }
 }

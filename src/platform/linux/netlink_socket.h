@@ -14,10 +14,15 @@
 
 namespace vesmo::linux_iphlp {
 
+// How the kernel's answer to a request that is not a dump ends: with its acknowledgement, or
+// with the one message a lookup of one object gives (no acknowledgement is asked for, which
+// spares the sampling tick a datagram; that message must then fit 32 KiB).
+enum class ReplyEnd { Acknowledged, OneMessage };
+
 // One request message: the netlink header, the family header, then attributes.
 class NetlinkRequest {
   public:
-    NetlinkRequest(std::uint16_t type, std::uint16_t flags);
+    NetlinkRequest(std::uint16_t type, std::uint16_t flags, ReplyEnd end = ReplyEnd::Acknowledged);
 
     // Appends the family header (ifinfomsg, rtmsg, if_stats_msg, ...); call once, first.
     template <typename Header>
@@ -33,6 +38,7 @@ class NetlinkRequest {
     void SetSequence(std::uint32_t seq);
     std::uint32_t sequence() const;
     bool is_dump() const;
+    bool ends_with_one_message() const { return one_message_; }
     const std::uint8_t* data() const { return bytes_.data(); }
     std::size_t size() const { return bytes_.size(); }
 
@@ -41,6 +47,7 @@ class NetlinkRequest {
     nlmsghdr& header();
     const nlmsghdr& header() const;
     std::vector<std::uint8_t> bytes_;
+    bool one_message_ = false;
 };
 
 // Called once for each reply message that is neither an acknowledgement nor the end of a dump.
@@ -59,7 +66,8 @@ class NetlinkSocket {
     NetlinkSocket& operator=(const NetlinkSocket&) = delete;
 
     // Sends the request under a fresh sequence number and hands every reply to on_message
-    // until the dump ends or the request is acknowledged. Replies of other sequence numbers
+    // until the dump ends, the request is acknowledged, or (ReplyEnd::OneMessage) its one
+    // message has come. Replies of other sequence numbers
     // (left over from an earlier query) are skipped. Gives 0, or a negative errno: the kernel's
     // error for the request, or the socket's own failure.
     int Query(NetlinkRequest& request, const MessageCallback& on_message);
@@ -70,7 +78,7 @@ class NetlinkSocket {
   private:
     NetlinkSocket(base::UniqueFd fd, std::uint32_t port_id, std::uint32_t first_seq);
     int Send(const NetlinkRequest& request);
-    int Receive(std::uint32_t seq, const MessageCallback& on_message);
+    int Receive(std::uint32_t seq, bool one_message, const MessageCallback& on_message);
     // Receives one datagram into the span, or into spill grown to the datagram's size when the
     // span is too small; gives where it landed and its length, or a negative errno.
     struct Datagram {
@@ -78,6 +86,9 @@ class NetlinkSocket {
         long length = 0;
     };
     Datagram ReceiveDatagram(std::span<std::uint8_t> room, std::vector<std::uint8_t>& spill);
+    // Receives one datagram into the span without asking its size first; one larger than the
+    // span is an error (-EMSGSIZE), as its end is lost.
+    Datagram ReceiveSmallDatagram(std::span<std::uint8_t> room);
 
     base::UniqueFd fd_;
     std::uint32_t port_id_ = 0;

@@ -106,7 +106,8 @@ Result<LinkStatsRecord> GetLinkCounters(NetlinkSocket& socket, std::uint32_t ind
         result.error = -ENODEV;
         return result;
     }
-    NetlinkRequest request(RTM_GETSTATS, 0);
+    // One link's statistics come as one small message: no acknowledgement to wait for.
+    NetlinkRequest request(RTM_GETSTATS, 0, ReplyEnd::OneMessage);
     if_stats_msg header{};
     header.family = AF_UNSPEC;
     header.ifindex = index;
