@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/unique_fd.h"
+#include "platform/iphlp/module.h"
 
 namespace benchns {
 
@@ -61,7 +62,12 @@ class BenchNamespace {
     BenchNamespace(const BenchNamespace&) = delete;
     BenchNamespace& operator=(const BenchNamespace&) = delete;
     bool ok() const { return ok_; }
-    bool Enter() const { return setns(fd_.get(), CLONE_NEWNET) == 0; }
+    // Moves the calling thread in; the loaded module then drops the socket it kept for the thread.
+    bool Enter() const {
+        if (setns(fd_.get(), CLONE_NEWNET) != 0) return false;
+        iphlp::TellModulesThreadNamespaceChanged();
+        return true;
+    }
 
   private:
     std::string name_;

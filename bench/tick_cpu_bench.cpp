@@ -3,14 +3,18 @@
 // with the repaint it asks for, beside the counter reading alone: the bare kernel query for the
 // same adapters (one RTM_GETSTATS for one link, one RTM_GETSTATS dump for all) on an open socket,
 // and the full GetIfEntry row a tick used to read. CPU is the process's user and system time, so
-// the kernel's share of every query counts.
+// the kernel's share of every query counts. The AfterSleep forms sleep 200 ms (untimed) before
+// each tick, as the program does between its 1 s ticks: caches and the kernel's paths go cold,
+// which makes some system calls many times dearer than back to back.
 #include <benchmark/benchmark.h>
 #include <linux/netlink.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <chrono>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "bench_netns.h"
 #include "monitor/form1.h"
@@ -67,8 +71,16 @@ Setup& SetupFor(int links) {
     return s;
 }
 
+// The pause the AfterSleep forms take before each tick, off the clock.
+void SleepUntimed(benchmark::State& state, bool after_sleep) {
+    if (!after_sleep) return;
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    state.ResumeTiming();
+}
+
 // Argument 0: links in the namespace; argument 1: 1 watches the first adapter, 0 sums all.
-void BM_WholeTick(benchmark::State& state) {
+void WholeTick(benchmark::State& state, bool after_sleep) {
     Setup& s = SetupFor(static_cast<int>(state.range(0)));
     if (!s.form || s.all.empty()) {
         state.SkipWithError("no namespace or no module (run as root)");
@@ -78,10 +90,13 @@ void BM_WholeTick(benchmark::State& state) {
     (state.range(1) == 1 ? form.menu_if->Items(1) : form.menu_adapall)->Click();
     form.Timer1.SetEnabled(false);
     for (auto _ : state) {
+        SleepUntimed(state, after_sleep);
         form.Timer1Timer();
         QApplication::processEvents();  // the repaint the tick asked for
     }
 }
+void BM_WholeTick(benchmark::State& state) { WholeTick(state, false); }
+void BM_WholeTickAfterSleep(benchmark::State& state) { WholeTick(state, true); }
 
 // The same tick reading the whole GetIfEntry row of the watched adapter, as ticks did before.
 void BM_WholeTickFullRow(benchmark::State& state) {
@@ -102,7 +117,7 @@ void BM_WholeTickFullRow(benchmark::State& state) {
     form.Reader = kept;
 }
 
-void BM_CounterReadingAlone(benchmark::State& state) {
+void CounterReadingAlone(benchmark::State& state, bool after_sleep) {
     Setup& s = SetupFor(static_cast<int>(state.range(0)));
     auto socket = vesmo::linux_iphlp::NetlinkSocket::Open(NETLINK_ROUTE);
     if (!s.form || s.all.empty() || !socket) {
@@ -111,6 +126,7 @@ void BM_CounterReadingAlone(benchmark::State& state) {
     }
     const std::uint32_t first = s.all.front();
     for (auto _ : state) {
+        SleepUntimed(state, after_sleep);
         if (state.range(1) == 1) {
             benchmark::DoNotOptimize(vesmo::linux_iphlp::GetLinkCounters(*socket, first));
         } else {
@@ -123,6 +139,9 @@ void BM_CounterReadingAlone(benchmark::State& state) {
         }
     }
 }
+
+void BM_CounterReadingAlone(benchmark::State& state) { CounterReadingAlone(state, false); }
+void BM_CounterReadingAloneAfterSleep(benchmark::State& state) { CounterReadingAlone(state, true); }
 
 // What a tick watching one adapter read before: the whole GetIfEntry row.
 void BM_GetIfEntryRow(benchmark::State& state) {
@@ -144,6 +163,13 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_WholeTick)->Apply(Sizes);
 BENCHMARK(BM_CounterReadingAlone)->Apply(Sizes);
+// One link, 20 ticks of 200 ms sleep each.
+void ColdSizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"links", "watched"})->Args({1, 1})->Args({1, 0})->Iterations(20);
+    b->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_WholeTickAfterSleep)->Apply(ColdSizes);
+BENCHMARK(BM_CounterReadingAloneAfterSleep)->Apply(ColdSizes);
 BENCHMARK(BM_WholeTickFullRow)
     ->ArgNames({"links", "watched"})
     ->Args({1, 1})

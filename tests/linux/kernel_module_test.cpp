@@ -378,27 +378,42 @@ MIB_IFROW Row(const Entry& api, const NetworkNamespace& ns, DWORD index) {
 TEST_F(KernelModule, OneLinksCountersFollowTheThreadFromNamespaceToNamespace) {
     const std::uint32_t veth_a = IndexOf(*ns_a_, "veth-a");
     const std::uint32_t veth_b = IndexOf(*ns_b_, "veth-b");
+    const std::size_t links_a = IpLinks(*ns_a_).size();
+    const std::size_t links_b = IpLinks(*ns_b_).size();
+    ASSERT_NE(links_a, links_b);
     SendKnownTraffic(*ns_a_, *ns_b_, 20, 500);
-    // One thread, so the socket the module keeps for it must follow it into the second namespace.
+    // Both counter reads of the namespace the thread is in: A sent the datagrams, B received them.
+    auto expect_counters_of = [&](const NetworkNamespace& ns) {
+        SCOPED_TRACE(ns.name());
+        const bool in_a = &ns == ns_a_;
+        const auto table = ReadCounterTable(api_);
+        EXPECT_EQ(table.size(), in_a ? links_a : links_b);
+        VESMO_IFCOUNTERS row{};
+        row.dwIndex = in_a ? veth_a : veth_b;
+        ASSERT_EQ(api_.if_counters(&row), NO_ERROR);
+        ASSERT_EQ(table.count(row.dwIndex), 1u);
+        const VESMO_IFCOUNTERS& listed = table.at(row.dwIndex);
+        EXPECT_EQ(row.dwCounterBits, 64u);
+        EXPECT_EQ(row.qwInOctets, listed.qwInOctets);
+        EXPECT_EQ(row.qwOutOctets, listed.qwOutOctets);
+        EXPECT_GT(in_a ? row.qwOutOctets : row.qwInOctets, 20u * 500);
+        VESMO_IFCOUNTERS none{};
+        none.dwIndex = 0x7FFFF000u;
+        EXPECT_EQ(api_.if_counters(&none), ERROR_NOT_FOUND);
+        EXPECT_EQ(api_.if_counters(nullptr), ERROR_INVALID_PARAMETER);
+    };
+    // One thread, so the socket the module keeps for it must follow it into B, and back out of B
+    // into A when the inner guard goes.
     std::thread worker([&] {
-        for (const NetworkNamespace* ns : {ns_a_, ns_b_, ns_a_}) {
-            auto inside = ns->EnterOnThisThread();
-            ASSERT_TRUE(inside.has_value());
-            const bool in_a = ns == ns_a_;
-            const auto table = ReadCounterTable(api_);
-            VESMO_IFCOUNTERS row{};
-            row.dwIndex = in_a ? veth_a : veth_b;
-            ASSERT_EQ(api_.if_counters(&row), NO_ERROR) << ns->name();
-            const VESMO_IFCOUNTERS& listed = table.at(row.dwIndex);
-            EXPECT_EQ(row.dwCounterBits, 64u);
-            EXPECT_EQ(row.qwInOctets, listed.qwInOctets) << ns->name();
-            EXPECT_EQ(row.qwOutOctets, listed.qwOutOctets) << ns->name();
-            EXPECT_GT(in_a ? row.qwOutOctets : row.qwInOctets, 20u * 500) << ns->name();
-            VESMO_IFCOUNTERS none{};
-            none.dwIndex = 0x7FFFF000u;
-            EXPECT_EQ(api_.if_counters(&none), ERROR_NOT_FOUND);
-            EXPECT_EQ(api_.if_counters(nullptr), ERROR_INVALID_PARAMETER);
+        auto in_a = ns_a_->EnterOnThisThread();
+        ASSERT_TRUE(in_a.has_value());
+        expect_counters_of(*ns_a_);
+        {
+            auto in_b = ns_b_->EnterOnThisThread();
+            ASSERT_TRUE(in_b.has_value());
+            expect_counters_of(*ns_b_);
         }
+        expect_counters_of(*ns_a_);
     });
     worker.join();
 }

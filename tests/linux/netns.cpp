@@ -12,6 +12,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/iphlp/module.h"
+
 namespace vesmo::test {
 
 CommandResult RunCommand(const std::vector<std::string>& argv) {
@@ -127,6 +129,7 @@ std::optional<NetworkNamespace::ThreadEntry> NetworkNamespace::EnterOnThisThread
         ADD_FAILURE() << "could not enter network namespace " << name_;
         return std::nullopt;
     }
+    iphlp::TellModulesThreadNamespaceChanged();
     return ThreadEntry(home);
 }
 
@@ -137,6 +140,7 @@ NetworkNamespace::ThreadEntry::~ThreadEntry() {
     if (home_ < 0) return;
     if (setns(home_, CLONE_NEWNET) != 0) ADD_FAILURE() << "could not go back: " << errno;
     close(home_);
+    iphlp::TellModulesThreadNamespaceChanged();
 }
 
 std::optional<std::string> WhyNoNamespaces() {

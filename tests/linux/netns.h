@@ -43,7 +43,8 @@ class NetworkNamespace {
     bool RunInside(const std::function<void()>& fn) const;
 
     // Moves the calling thread into the namespace until the guard goes, then back where it was:
-    // for code that must run on one thread, such as a window.
+    // for code that must run on one thread, such as a window. Both moves are told to the loaded
+    // IP Helper modules, so the sockets they keep for the thread follow it.
     class ThreadEntry {
       public:
         ThreadEntry(ThreadEntry&& other) noexcept;

@@ -260,6 +260,13 @@ __attribute__((visibility("default"))) DWORD VesmoGetIfCounters(VESMO_IFCOUNTERS
     return NO_ERROR;
 }
 
+// Keeps nothing per thread; counted, so tests can see who is told of a move.
+__attribute__((visibility("default"))) void VesmoThreadNamespaceChanged() {
+    auto& s = TheScript();
+    std::lock_guard guard(s.lock);
+    ++s.calls["VesmoThreadNamespaceChanged"];
+}
+
 __attribute__((visibility("default"))) DWORD VesmoGetIfCounterTable(VESMO_IFCOUNTERTABLE* table,
                                                                     ULONG* size) {
     auto& s = TheScript();

@@ -225,6 +225,12 @@ using GetTcp6TableFn = DWORD (*)(MIB_TCP6TABLE* TcpTable, ULONG* SizePointer, BO
 using VesmoGetIfCounterTableFn = DWORD (*)(VESMO_IFCOUNTERTABLE* pTable, ULONG* pdwSize);
 // The counters of the one interface whose dwIndex the row names.
 using VesmoGetIfCountersFn = DWORD (*)(VESMO_IFCOUNTERS* pRow);
+// A module may keep per thread what its reads need (the Linux one: a netlink socket, which
+// answers for the network namespace the thread was in at its first read); it does not look on
+// every read whether the thread has moved since. So a caller that moves a thread into another
+// network namespace (setns, unshare), and back again, calls this on that thread after each move,
+// before its next read. Optional: a module that keeps nothing need not offer it.
+using VesmoThreadNamespaceChangedFn = void (*)();
 }
 
 inline constexpr const char* kGetIfEntry = "GetIfEntry";
@@ -234,5 +240,6 @@ inline constexpr const char* kGetTcpTable = "GetTcpTable";
 inline constexpr const char* kGetTcp6Table = "GetTcp6Table";
 inline constexpr const char* kVesmoGetIfCounterTable = "VesmoGetIfCounterTable";
 inline constexpr const char* kVesmoGetIfCounters = "VesmoGetIfCounters";
+inline constexpr const char* kVesmoThreadNamespaceChanged = "VesmoThreadNamespaceChanged";
 
 }  // namespace iphlp

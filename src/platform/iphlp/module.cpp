@@ -1,12 +1,14 @@
 #include "module.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cctype>
 #include <string_view>
 
 #include "platform/iphlp/elf_image.h"
+#include "platform/iphlp/iphlp_types.h"
 
 namespace iphlp {
 namespace {
@@ -45,5 +47,24 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
 }
 
 bool FreeLibrary(HMODULE module) { return module != nullptr && dlclose(module) == 0; }
+
+void TellModulesThreadNamespaceChanged() {
+    // The names first: the loader is not asked for a handle while it walks its own list.
+    std::vector<std::string> loaded;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* names) {
+            const std::string_view path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            const std::size_t slash = path.rfind('/');
+            if (path.substr(slash == std::string_view::npos ? 0 : slash + 1) == kModuleFileName)
+                static_cast<std::vector<std::string>*>(names)->emplace_back(path);
+            return 0;
+        },
+        &loaded);
+    for (const std::string& path : loaded) {
+        Module module(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD));
+        if (auto changed = module.Proc<VesmoThreadNamespaceChangedFn>(kVesmoThreadNamespaceChanged))
+            changed();
+    }
+}
 
 }  // namespace iphlp

@@ -36,6 +36,11 @@ class ModuleLoader {
 FARPROC GetProcAddress(HMODULE module, const char* name);
 bool FreeLibrary(HMODULE module);
 
+// For code that moves the calling thread into another network namespace (tests and benchmarks; the
+// program never does): calls VesmoThreadNamespaceChanged of every module file of this process
+// named kModuleFileName that offers it, wherever it was loaded from. Loads nothing.
+void TellModulesThreadNamespaceChanged();
+
 // Owns one loaded module; copying is not allowed, moving hands the module over.
 class Module {
   public:

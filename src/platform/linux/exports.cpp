@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/linux/entry_points.h"
+#include "platform/linux/kept_socket.h"
 
 using namespace iphlp;
 using vesmo::linux_iphlp::FsRoot;
@@ -26,5 +27,8 @@ __attribute__((visibility("default"))) DWORD VesmoGetIfCounterTable(VESMO_IFCOUN
 }
 __attribute__((visibility("default"))) DWORD VesmoGetIfCounters(VESMO_IFCOUNTERS* row) {
     return vesmo::linux_iphlp::ReadIfCounters(row);
+}
+__attribute__((visibility("default"))) void VesmoThreadNamespaceChanged() {
+    vesmo::linux_iphlp::DropKeptRouteSocket();
 }
 }
