@@ -1,7 +1,7 @@
 // The star style's polygons keep their shapes from tick to tick: the outline a wide pen strokes
 // around each (round joins, worked out with arcs) is made once per shape as a QPainterPath and
-// then only filled where the polygon lies. (Single lines gain nothing from this: their cost is
-// QPainter's per-call work, not the stroke.)
+// then only filled where the polygon lies. (Single lines and curves are kept as stencils instead:
+// filling a kept path of theirs costs as much as stroking it; see stroke_stencils.h.)
 #pragma once
 
 #include <QPainterPath>
