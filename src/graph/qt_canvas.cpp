@@ -86,7 +86,7 @@ bool QtCanvas::StrokeFromStencil(QPoint from, const StrokeKey& key, const Stroke
     const QRect box = StrokeStencils::StencilBox(key);
     if (box.isEmpty()) return false;
     const QPoint at = from + box.topLeft();
-    Stencil& stencil = kept_->strokes.Slot(key);
+    Stencil& stencil = kept_->strokes.Slot(key, box);
     if (stencil.bits.isNull()) {
         stencil.bits = QBitmap(box.size());
         stencil.bits.clear();
@@ -113,24 +113,27 @@ void QtCanvas::LineTo(int x, int y) {
     const QPoint to(x, y);
     if (to != current_) {
         const bool solid = pen_style_ == PenStyle::Solid;
-        const std::int64_t dx = std::int64_t{x} - current_.x();
-        const std::int64_t dy = std::int64_t{y} - current_.y();
-        StrokeKey key;
-        key.pen_width = pen_width_;
-        key.count = 2;
-        key.offsets = {static_cast<int>(std::clamp<std::int64_t>(dx, INT_MIN, INT_MAX)),
-                       static_cast<int>(std::clamp<std::int64_t>(dy, INT_MIN, INT_MAX))};
-        const QPoint from = current_;
-        const auto stroke = [&](QPainter& painter) { painter.drawLine(QPoint(0, 0), to - from); };
         if (solid && pen_width_ <= 1) {
             painter_.setPen(Pen());
             DrawThinLine(current_, to);
-        } else if (!solid || !StrokeFromStencil(from, key, stroke)) {
+        } else if (!solid || !StrokeLineFromStencil(current_, to)) {
             painter_.setPen(Pen());
             painter_.drawLine(current_, to);
         }
     }
     current_ = to;
+}
+
+bool QtCanvas::StrokeLineFromStencil(QPoint from, QPoint to) {
+    const std::int64_t dx = std::int64_t{to.x()} - from.x();
+    const std::int64_t dy = std::int64_t{to.y()} - from.y();
+    StrokeKey key;
+    key.pen_width = pen_width_;
+    key.count = 2;
+    key.offsets = {static_cast<int>(std::clamp<std::int64_t>(dx, INT_MIN, INT_MAX)),
+                   static_cast<int>(std::clamp<std::int64_t>(dy, INT_MIN, INT_MAX))};
+    return StrokeFromStencil(from, key,
+                             [&](QPainter& painter) { painter.drawLine(QPoint(0, 0), to - from); });
 }
 
 // Corners near enough that their differences are exact in a kept outline's integer key.

@@ -52,6 +52,7 @@ class QtCanvas final : public Canvas {
     // false if the shape is not kept (the caller strokes it).
     template <typename Stroke>
     bool StrokeFromStencil(QPoint from, const StrokeKey& key, const Stroke& stroke);
+    bool StrokeLineFromStencil(QPoint from, QPoint to);
     // Rows of one colour come one below the other (the background): they are filled as one.
     void FlushFill();
     static bool AllNear(std::span<const Point> points);

@@ -53,11 +53,11 @@ QRect StrokeStencils::StencilBox(const StrokeKey& key) {
     return QRect(QPoint(left - reach, top - reach), QPoint(right + reach, bottom + reach));
 }
 
-Stencil& StrokeStencils::Slot(const StrokeKey& key) {
+Stencil& StrokeStencils::Slot(const StrokeKey& key, const QRect& box) {
     const auto found = stencils_.find(key);
     if (found != stencils_.end()) return found->second;
     // Shapes that stop coming back are dropped together once the budget is spent.
-    const std::size_t bytes = StencilBytes(StencilBox(key));
+    const std::size_t bytes = StencilBytes(box);
     if (bytes_ + bytes > kKeptBytes) {
         stencils_.clear();
         bytes_ = 0;

@@ -34,8 +34,9 @@ class StrokeStencils {
     // key's offsets, with the pen's reach around it. Empty if the shape is too large to keep.
     static QRect StencilBox(const StrokeKey& key);
 
-    // The kept stencil, or one with null bits the caller makes (it is then kept).
-    Stencil& Slot(const StrokeKey& key);
+    // The kept stencil, or one with null bits the caller makes in `box`, the key's StencilBox
+    // (it is then kept).
+    Stencil& Slot(const StrokeKey& key, const QRect& box);
     std::size_t Size() const { return stencils_.size(); }
 
   private:
