@@ -83,26 +83,32 @@ void QtCanvas::FlushFill() {
 template <typename Stroke>
 bool QtCanvas::StrokeFromStencil(QPoint from, const StrokeKey& key, const Stroke& stroke) {
     if (kept_ == nullptr) return false;
-    const QRect box = StrokeStencils::StencilBox(key);
-    if (box.isEmpty()) return false;
-    const QPoint at = from + box.topLeft();
-    Stencil& stencil = kept_->strokes.Slot(key, box);
-    if (stencil.bits.isNull()) {
-        stencil.bits = QBitmap(box.size());
-        stencil.bits.clear();
-        stencil.offset = box.topLeft();
-        QPainter painter(&stencil.bits);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        QPen pen = Pen();
-        pen.setColor(Qt::color1);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.translate(-box.topLeft());
-        stroke(painter);
+    const Stencil* stencil = kept_->strokes.Find(key);
+    if (stencil == nullptr) {
+        const QRect box = StrokeStencils::StencilBox(key);
+        if (box.isEmpty()) return false;
+        QBitmap bits(box.size());
+        bits.clear();
+        {
+            QPainter painter(&bits);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            QPen pen = Pen();
+            pen.setColor(Qt::color1);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.translate(-box.topLeft());
+            stroke(painter);
+        }
+        stencil = &kept_->strokes.Keep(key, Stencil::Of(std::move(bits), box.topLeft()));
     }
-    // A one-bit pixmap is drawn in the pen's colour where its bits are set, left alone elsewhere.
-    painter_.setPen(Pen());
-    painter_.drawPixmap(at, stencil.bits);
+    if (stencil->bits.isNull()) {
+        const QColor color = ToQColor(pen_color_);
+        for (const QRect& rect : stencil->rects) painter_.fillRect(rect.translated(from), color);
+    } else {
+        // A one-bit pixmap is drawn in the pen's colour where its bits are set.
+        painter_.setPen(Pen());
+        painter_.drawPixmap(from + stencil->offset, stencil->bits);
+    }
     return true;
 }
 

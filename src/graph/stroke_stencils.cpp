@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 namespace graph {
 namespace {
@@ -12,14 +13,30 @@ namespace {
 // full-screen box) are stroked each time; the kept stencils stay under 256 KB together.
 constexpr int kLargestKeptSide = 256;
 constexpr std::size_t kKeptBytes = std::size_t{256} << 10;
-constexpr std::size_t kBytesPerStencil = 160;  // what a kept bitmap costs beyond its rows
+constexpr std::size_t kBytesPerStencil = 160;  // what a kept stencil costs beyond its pixels
+// A 2-pixel pen's level or upright line is one rectangle. Beyond three, the bitmap fills faster
+// (measured on the line, step and waveform frames).
+constexpr int kMostKeptRects = 3;
 
-std::size_t StencilBytes(const QRect& box) {
-    const auto row_bytes = static_cast<std::size_t>((box.width() + 31) / 32 * 4);
-    return row_bytes * static_cast<std::size_t>(box.height()) + kBytesPerStencil;
+std::size_t StencilBytes(const Stencil& stencil) {
+    const auto row_bytes = static_cast<std::size_t>((stencil.bits.width() + 31) / 32 * 4);
+    return row_bytes * static_cast<std::size_t>(stencil.bits.height()) +
+           static_cast<std::size_t>(stencil.rects.rectCount()) * sizeof(QRect) + kBytesPerStencil;
 }
 
 }  // namespace
+
+Stencil Stencil::Of(QBitmap bits, QPoint offset) {
+    Stencil stencil;
+    QRegion rects(bits);
+    if (rects.rectCount() <= kMostKeptRects) {
+        stencil.rects = rects.translated(offset);
+    } else {
+        stencil.bits = std::move(bits);
+        stencil.offset = offset;
+    }
+    return stencil;
+}
 
 std::size_t StrokeKeyHash::operator()(const StrokeKey& key) const {
     std::size_t hash = std::hash<int>{}(key.pen_width);
@@ -53,17 +70,20 @@ QRect StrokeStencils::StencilBox(const StrokeKey& key) {
     return QRect(QPoint(left - reach, top - reach), QPoint(right + reach, bottom + reach));
 }
 
-Stencil& StrokeStencils::Slot(const StrokeKey& key, const QRect& box) {
+const Stencil* StrokeStencils::Find(const StrokeKey& key) const {
     const auto found = stencils_.find(key);
-    if (found != stencils_.end()) return found->second;
+    return found == stencils_.end() ? nullptr : &found->second;
+}
+
+const Stencil& StrokeStencils::Keep(const StrokeKey& key, Stencil stencil) {
     // Shapes that stop coming back are dropped together once the budget is spent.
-    const std::size_t bytes = StencilBytes(box);
+    const std::size_t bytes = StencilBytes(stencil);
     if (bytes_ + bytes > kKeptBytes) {
         stencils_.clear();
         bytes_ = 0;
     }
     bytes_ += bytes;
-    return stencils_[key];
+    return stencils_[key] = std::move(stencil);
 }
 
 }  // namespace graph

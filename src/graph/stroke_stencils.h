@@ -6,6 +6,7 @@
 
 #include <QBitmap>
 #include <QPoint>
+#include <QRegion>
 #include <array>
 #include <cstddef>
 #include <unordered_map>
@@ -23,9 +24,18 @@ struct StrokeKeyHash {
     std::size_t operator()(const StrokeKey& key) const;
 };
 
+// A shape is kept as a few rectangles when it is one (a level or upright line, as the step style
+// draws): filling them costs a fraction of drawing a bitmap, which looks at every bit. Any other
+// shape covers a new run of pixels on each row, and filling row by row would cost more than
+// the bitmap.
 struct Stencil {
+    // From the pen's pixels in `bits`, whose top left corner lies at `offset` from the shape's
+    // first point.
+    static Stencil Of(QBitmap bits, QPoint offset);
+
+    QRegion rects;  // the pixels the pen covers, the first point at (0, 0), if bits is null
     QBitmap bits;   // set where the pen covers a pixel
-    QPoint offset;  // of the stencil's top left corner from the shape's first point
+    QPoint offset;  // of the bits' top left corner from the shape's first point
 };
 
 class StrokeStencils {
@@ -34,9 +44,10 @@ class StrokeStencils {
     // key's offsets, with the pen's reach around it. Empty if the shape is too large to keep.
     static QRect StencilBox(const StrokeKey& key);
 
-    // The kept stencil, or one with null bits the caller makes in `box`, the key's StencilBox
-    // (it is then kept).
-    Stencil& Slot(const StrokeKey& key, const QRect& box);
+    // The kept stencil, or null.
+    const Stencil* Find(const StrokeKey& key) const;
+    // Keeps a stencil the caller made for `key`; the one kept.
+    const Stencil& Keep(const StrokeKey& key, Stencil stencil);
     std::size_t Size() const { return stencils_.size(); }
 
   private:

@@ -312,6 +312,8 @@ TEST(QtCanvasTest, KeptStrokesAreTheStrokesDrawnInPlace) {
             std::vector<Point> points;
             for (int i = 0; i < 4; ++i)
                 points.push_back({coordinate(-12, 60), coordinate(-12, 60)});
+            if (trial % 6 == 2) points[1].y = points[0].y;  // level and upright lines too
+            if (trial % 6 == 4) points[1].x = points[0].x;
             if (trial % 2 == 1) {  // a smooth piece: control points a sixth of the way along
                 points[1] = {points[0].x + (points[3].x - points[0].x) / 6,
                              points[0].y + (points[2].y - points[0].y) / 6};
