@@ -1,9 +1,6 @@
 #include "monitor/command_line.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <sstream>
-#include <system_error>
 
 namespace monitor {
 
@@ -65,34 +62,6 @@ std::string WaylandLimitsText() {
            "常に前面に表示、ウィンドウの位置の復元と保存 (位置は保存しません)、"
            "タスクトレイへの最小化、マウスの位置でのメニュー表示。"
            "XWayland を入れると使えるようになります。\n";
-}
-
-namespace {
-
-bool HoldsPlatformThemes(const std::string& plugins) {
-    if (plugins.empty()) return false;
-    namespace fs = std::filesystem;
-    std::error_code error;
-    // An unreadable folder may hold one: GLib's loop is kept then too.
-    fs::directory_iterator entry(fs::path(plugins) / "platformthemes", error);
-    if (error)
-        return error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory;
-    for (; entry != fs::directory_iterator(); entry.increment(error)) {
-        if (error) return true;
-        if (entry->path().extension() == ".so") return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-bool UseQtEventLoop(const EnvironmentLookup& env, const std::string& qt_plugins) {
-    if (!env("QT_NO_GLIB").empty()) return false;
-    if (HoldsPlatformThemes(qt_plugins)) return false;
-    std::istringstream extra(env("QT_PLUGIN_PATH"));
-    for (std::string folder; std::getline(extra, folder, ':');)
-        if (HoldsPlatformThemes(folder)) return false;
-    return true;
 }
 
 }  // namespace monitor

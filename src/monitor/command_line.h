@@ -1,5 +1,5 @@
 // What the command line asks before any window exists: a usage or version text, the launcher's
-// settings folder, which display platform and which event loop to run on. Plain rules, no Qt.
+// settings folder, and which display platform to run on. Plain rules, no Qt.
 #pragma once
 
 #include <functional>
@@ -40,11 +40,5 @@ PlatformChoice ChoosePlatform(const EnvironmentLookup& env, const std::vector<st
 
 // Said once on standard error when the program runs on Wayland itself.
 std::string WaylandLimitsText();
-
-// Qt's own event loop costs the window's tick less than GLib's. A platform theme loaded from a
-// plugin may need GLib's (the GTK theme runs GTK's dialogs through it), so GLib's stays while
-// any such plugin is installed: under `qt_plugins` (Qt's plugin folder) or a QT_PLUGIN_PATH
-// folder. A QT_NO_GLIB the user set is left to Qt.
-bool UseQtEventLoop(const EnvironmentLookup& env, const std::string& qt_plugins);
 
 }  // namespace monitor

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
@@ -61,12 +60,7 @@ int main(int argc, char** argv) {
     qt_argv.push_back(nullptr);
     int qt_argc = static_cast<int>(options.args.size());
 
-    const bool qt_event_loop = monitor::UseQtEventLoop(
-        Environment, QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString());
-    if (qt_event_loop) ::setenv("QT_NO_GLIB", "1", 1);
     QApplication app(qt_argc, qt_argv.data());
-    // Read while the application is made; the programs started from the menu make their own choice.
-    if (qt_event_loop) ::unsetenv("QT_NO_GLIB");
     if (QGuiApplication::platformName() == QLatin1String("wayland"))
         std::fputs(monitor::WaylandLimitsText().c_str(), stderr);
     QApplication::setApplicationName(QStringLiteral("Vesmo"));

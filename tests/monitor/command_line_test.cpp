@@ -1,10 +1,7 @@
 #include "monitor/command_line.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 
 namespace {
@@ -13,7 +10,6 @@ using monitor::ChoosePlatform;
 using monitor::EarlyCommand;
 using monitor::ParseLaunchOptions;
 using monitor::PlatformChoice;
-using monitor::UseQtEventLoop;
 
 struct ArgsCase {
     std::vector<std::string> argv;
@@ -98,66 +94,6 @@ TEST(ChoosePlatform, AWaylandSessionRunsOnXWaylandUnlessAPlatformIsChosen) {
         };
         EXPECT_EQ(ChoosePlatform(lookup, c.argv), c.choice) << testing::PrintToString(c.env);
     }
-}
-
-// Plugin folders made for one test: `Plugins("a")` is a folder that may get a platformthemes
-// folder with files in it.
-class EventLoopTest : public testing::Test {
-  protected:
-    void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() /
-                ("vesmo-event-loop-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
-    }
-    void TearDown() override {
-        std::filesystem::permissions(root_ / "a" / "platformthemes",
-                                     std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored_);
-        std::filesystem::remove_all(root_);
-    }
-    std::string Plugins(const std::string& name) { return (root_ / name).string(); }
-    void Holds(const std::string& name, const std::string& file) {
-        const auto path = root_ / name / "platformthemes" / file;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << "x";
-    }
-    static monitor::EnvironmentLookup Lookup(Env env) {
-        return [env = std::move(env)](const char* name) {
-            const auto it = env.find(name);
-            return it == env.end() ? std::string() : it->second;
-        };
-    }
-
-    std::filesystem::path root_;
-    std::error_code ignored_;
-};
-
-TEST_F(EventLoopTest, QtsOwnUnlessAThemePluginIsInstalledOrTheUserChose) {
-    EXPECT_TRUE(UseQtEventLoop(Lookup({}), Plugins("a")));  // no such folder
-    EXPECT_TRUE(UseQtEventLoop(Lookup({}), ""));
-    Holds("a", "README");  // a folder of themes without a plugin
-    EXPECT_TRUE(UseQtEventLoop(Lookup({}), Plugins("a")));
-    EXPECT_FALSE(UseQtEventLoop(Lookup({{"QT_NO_GLIB", "1"}}), Plugins("a")));
-    EXPECT_TRUE(UseQtEventLoop(Lookup({{"QT_NO_GLIB", ""}}), Plugins("a")));
-
-    Holds("b", "libqgtk3.so");
-    EXPECT_FALSE(UseQtEventLoop(Lookup({}), Plugins("b")));
-    const std::string extra = Plugins("c") + ":" + Plugins("b");
-    EXPECT_FALSE(UseQtEventLoop(Lookup({{"QT_PLUGIN_PATH", extra}}), Plugins("a")));
-    EXPECT_TRUE(UseQtEventLoop(Lookup({{"QT_PLUGIN_PATH", Plugins("c") + ":"}}), Plugins("a")));
-
-    // A platformthemes that is a file holds nothing.
-    std::filesystem::create_directories(root_ / "d");
-    std::ofstream(root_ / "d" / "platformthemes") << "x";
-    EXPECT_TRUE(UseQtEventLoop(Lookup({}), Plugins("d")));
-}
-
-TEST_F(EventLoopTest, AThemesFolderThatCannotBeReadMayHoldAPlugin) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads any folder";
-    Holds("a", "README");
-    std::filesystem::permissions(root_ / "a" / "platformthemes", std::filesystem::perms::none);
-    EXPECT_FALSE(UseQtEventLoop(Lookup({}), Plugins("a")));
 }
 
 }  // namespace
