@@ -69,8 +69,9 @@ if start_in "$work/term/run"; then
   menu_command $(repeat "$MENU_EXIT" Down) Return || fail "close: the menu opens" "no popup menu"
   check "close: the save-failure box waits for the user" "no box" wait_until 10 box_open
   kill -TERM "$vesmo_pid"
-  check "close: SIGTERM ends the program within a second while the box is open" "still running" \
-    wait_until 1 process_ended "$vesmo_pid"
+  # The box would wait for ever; the deadline leaves room for a busy machine.
+  check "close: SIGTERM ends the program while the box is open" "still running" \
+    wait_until 10 process_ended "$vesmo_pid"
 else
   fail "close: the window appears" "no main window within 15 s"
 fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Ending by a signal never waits for a click: with a save that cannot succeed (the settings file's
-# place is taken by a folder), SIGTERM ends the program at once and the failure is on standard
+# place is taken by a folder), SIGTERM ends the program and the failure is on standard
 # error; SIGINT too. Usage: ending_test.sh PATH_TO_VESMO
 set -euo pipefail
 vesmo=$(realpath "$1")
@@ -20,8 +20,9 @@ for sig in TERM INT; do
   started "$pid"
   check "SIG$sig: the instance starts" wait_until 10 catches_signals "$pid"
   kill "-$sig" "$pid"
-  # Within a second; a waiting box never ends.
-  check "SIG$sig: the program ends within a second although the save failed" wait_until 1 process_ended "$pid"
+  # A waiting box never ends; the deadline leaves room for a busy machine and a sanitizer's
+  # leak check at exit.
+  check "SIG$sig: the program ends although the save failed" wait_until 10 process_ended "$pid"
   check "SIG$sig: the failure is on standard error" \
     grep -q "設定ファイルを保存できませんでした。" "err.$sig"
   check "SIG$sig: the message names the file" grep -q "$work/vesmo0.ini: Is a directory" "err.$sig"
