@@ -69,10 +69,18 @@ void DrawOnQtCanvas(benchmark::State& state, int mode, BoxSize size) {
 }
 
 void DrawWindowFrame(benchmark::State& state, int mode, BoxSize size) {
+    // Two pictures in turn, so each is drawn (a frame that holds its picture already is not),
+    // and both from shapes kept by the frames before.
     const graph::GraphInput input = BenchInput(mode, size);
+    graph::GraphInput other = input;
+    other.rates.sent[static_cast<std::size_t>(other.rates.history_pos)] += 1000;
     graph::GraphFrame frame;
     const QFont font;
-    for (auto _ : state) benchmark::DoNotOptimize(frame.Draw(input, font));
+    bool turn = false;
+    for (auto _ : state) {
+        turn = !turn;
+        benchmark::DoNotOptimize(frame.Draw(turn ? input : other, font));
+    }
     benchmark::DoNotOptimize(frame.Image().constBits());
 }
 

@@ -127,10 +127,17 @@ void BM_DrawGraphDesignSize(benchmark::State& state) {
 
 // The same frame as the window draws it, its discs kept from frame to frame.
 void BM_WindowFrameDesignSize(benchmark::State& state) {
+    // Two pictures in turn: a frame that holds its picture already draws nothing.
     const graph::GraphInput input = DesignSizeInput(state);
+    graph::GraphInput other = input;
+    other.rates.sent[static_cast<std::size_t>(other.rates.history_pos)] += 1000;
     graph::GraphFrame frame;
     const QFont font;
-    for (auto _ : state) benchmark::DoNotOptimize(frame.Draw(input, font));
+    bool turn = false;
+    for (auto _ : state) {
+        turn = !turn;
+        benchmark::DoNotOptimize(frame.Draw(turn ? input : other, font));
+    }
 }
 
 // As a run of real ticks: every frame has one new sample in each series and new places, so the

@@ -31,6 +31,10 @@ namespace settings {
 template <typename Target>
 class SettingsTable;
 }
+namespace graph {
+struct GraphInput;
+}
+class QFont;
 
 namespace monitor {
 
@@ -193,6 +197,10 @@ class TForm1 : public QWidget {
     void Redraw();  // the redraw rule: tray picture, else the graph when shown
     void DrawGraph();
     void PaintBox1Paint(QPainter& painter);
+    graph::GraphInput CurrentGraphInput() const;
+    // Draws the graph's frame for the current samples and settings, restarting the star
+    // outline when a redraw asked for it; false if the frame showed that picture already.
+    bool DrawFrame(const QFont& font);
     void FormResize();
     double FullScale(const TMenuItem* rate_menu) const;
     QColor FontColor() const;  // the rate text's colour as drawn (system colours resolved)

@@ -23,6 +23,8 @@ struct GraphState {
     // The outline's edges added to the frame since the last paint: a paint of no more than
     // these shows the frame as it is.
     QRegion traced_since_paint;
+    // The frame was drawn at a tick and has not been shown since.
+    bool drawn_for_paint = false;
 };
 void GraphStateDeleter::operator()(GraphState* state) const { delete state; }
 
@@ -64,6 +66,12 @@ void TForm1::DrawGraph() {
         });
     }
     graph_->restart_outline = true;
+    // Once the box has been shown, the frame is drawn here, so a tick that leaves its picture as
+    // it was (an idle link, a lamp at the same level) does not show it again.
+    if (graph_->frame_drawn && graph_->frame.Image().size() == PaintBox1->size()) {
+        if (!DrawFrame(PaintBox1->font())) return;
+        graph_->drawn_for_paint = true;
+    }
     PaintBox1->update();
 }
 
@@ -82,44 +90,54 @@ void TForm1::SetFontColor(std::uint32_t color) {
     Label1->setPalette(p);
 }
 
+graph::GraphInput TForm1::CurrentGraphInput() const {
+    graph::GraphInput input;
+    input.rates = RateHistory;
+    input.scatter = ScatterHistory;
+    input.sent_full_scale = FullScale(menu_sent);
+    input.rcvd_full_scale = FullScale(menu_rcvd);
+    input.colors = {color0, color1, color2, color3, color4, color5};
+    input.sent_first = menu_order0->Checked();
+    input.wide_pen = menu_widen->Checked();
+    input.show_indicator = menu_indicator->Checked();
+    input.gradient = menu_grad->Checked();
+    input.graph_mode = GraphMode;
+    input.width = PaintBox1->width();
+    input.height = PaintBox1->height();
+    return input;
+}
+
+bool TForm1::DrawFrame(const QFont& font) {
+    const graph::FrameDrawing drawing = graph_->frame.Draw(CurrentGraphInput(), font);
+    graph_->frame_drawn = !graph_->frame.Image().isNull();
+    if (!graph_->frame_drawn) return false;  // an empty box shows nothing
+    const auto& star_outline = drawing.result.star_outline;
+    if (graph_->restart_outline) {
+        graph_->restart_outline = false;
+        graph_->outline.Stop();
+        graph_->outline_timer.stop();
+        if (star_outline) {
+            graph_->outline.Start(*star_outline);
+            graph_->outline.Step();  // the first edge has zero length and comes at once
+            graph_->outline_timer.start();
+        }
+    }
+    if (star_outline) DrawTracedEdges(graph_->frame, graph_->outline);
+    return drawing.changed || star_outline.has_value();
+}
+
 void TForm1::PaintBox1Paint(QPainter& painter) {
-    const auto current_input = [this] {
-        graph::GraphInput input;
-        input.rates = RateHistory;
-        input.scatter = ScatterHistory;
-        input.sent_full_scale = FullScale(menu_sent);
-        input.rcvd_full_scale = FullScale(menu_rcvd);
-        input.colors = {color0, color1, color2, color3, color4, color5};
-        input.sent_first = menu_order0->Checked();
-        input.wide_pen = menu_widen->Checked();
-        input.show_indicator = menu_indicator->Checked();
-        input.gradient = menu_grad->Checked();
-        input.graph_mode = GraphMode;
-        input.width = PaintBox1->width();
-        input.height = PaintBox1->height();
-        return input;
-    };
     if (!graph_) DrawGraph();  // first paint: set up the outline's timer
     const QRegion region = PaintBox1->PaintRegion();
-    const bool frame_current = graph_->frame_drawn && !graph_->restart_outline &&
-                               graph_->frame.Image().size() == PaintBox1->size() &&
-                               (region - graph_->traced_since_paint).isEmpty();
+    const bool frame_current =
+        graph_->frame_drawn && !graph_->restart_outline &&
+        graph_->frame.Image().size() == PaintBox1->size() &&
+        (graph_->drawn_for_paint || (region - graph_->traced_since_paint).isEmpty());
     graph_->traced_since_paint = QRegion();
+    graph_->drawn_for_paint = false;
     if (!frame_current) {
-        const graph::DrawResult result = graph_->frame.Draw(current_input(), painter.font());
-        graph_->frame_drawn = !graph_->frame.Image().isNull();
-        if (!graph_->frame_drawn) return;  // an empty box shows nothing
-        if (graph_->restart_outline) {
-            graph_->restart_outline = false;
-            graph_->outline.Stop();
-            graph_->outline_timer.stop();
-            if (result.star_outline) {
-                graph_->outline.Start(*result.star_outline);
-                graph_->outline.Step();  // the first edge has zero length and comes at once
-                graph_->outline_timer.start();
-            }
-        }
-        if (result.star_outline) DrawTracedEdges(graph_->frame, graph_->outline);
+        DrawFrame(painter.font());
+        if (!graph_->frame_drawn) return;
     }
     const QRect shown = region.boundingRect();
     painter.drawImage(shown.topLeft(), graph_->frame.Image(), shown);

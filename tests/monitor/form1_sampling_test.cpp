@@ -2,6 +2,8 @@
 #include <QEvent>
 #include <QFile>
 #include <QHelpEvent>
+#include <QImage>
+#include <QTest>
 #include <QToolTip>
 #include <algorithm>
 
@@ -86,6 +88,38 @@ TEST_F(SamplingWindow, TheHintIsShownWhenAskedAndFollowsTheTotals) {
     EXPECT_EQ(form->tray_tip, "全データ量／受信：4.25 kByte／送信：500 Byte");
     EXPECT_EQ(handed_over.count, 0);
     QToolTip::hideText();
+}
+
+// A tick that leaves the graph's picture as it was does not show the box again: an idle link,
+// once its last busy sample has left the graph, costs no painting at all.
+TEST_F(SamplingWindow, AnIdleTickPaintsNothingAndABusyOneShowsTheGraph) {
+    auto form = MakeForm();
+    form->Timer1.SetInterval(1000);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EventCount box_paints(form->PaintBox1, QEvent::Paint);
+    EventCount label_paints(form->Label1, QEvent::Paint);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box_paints.count > 0; }));
+    const auto tick = [&form] {
+        form->Timer1Timer();
+        QCoreApplication::sendPostedEvents();  // an asked-for repaint is made here
+    };
+    script_.SetCounters(2, 1000 + 1250, 500);
+    tick();
+    for (int i = 0; i < 25; ++i) tick();  // the busy sample leaves the history
+    const QImage idle_picture = form->PaintBox1->grab().toImage();
+    box_paints.count = 0;
+    label_paints.count = 0;
+    for (int i = 0; i < 3; ++i) tick();
+    EXPECT_EQ(box_paints.count, 0);
+    EXPECT_EQ(label_paints.count, 0);
+    EXPECT_EQ(form->PaintBox1->grab().toImage(), idle_picture);
+
+    box_paints.count = 0;
+    script_.SetCounters(2, 1000 + 2500, 500);
+    tick();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box_paints.count > 0; }));
+    EXPECT_NE(form->PaintBox1->grab().toImage(), idle_picture);
 }
 
 TEST_F(SamplingWindow, TwentiethTickWritesSlotZero) {
