@@ -7,11 +7,10 @@
 #include <QFont>
 #include <QImage>
 #include <QRect>
-#include <vector>
 
+#include "graph/call_stream.h"
 #include "graph/draw_graph.h"
 #include "graph/kept_shapes.h"
-#include "graph/recording_canvas.h"
 #include "graph/star_outline.h"
 
 namespace graph {
@@ -23,6 +22,10 @@ struct FrameDrawing {
 
 class GraphFrame {
   public:
+    GraphFrame();
+    GraphFrame(const GraphFrame&) = delete;  // its measures look at its own image and font
+    GraphFrame& operator=(const GraphFrame&) = delete;
+
     // The whole frame at the input's size, texts in `font`; an empty size leaves no image.
     FrameDrawing Draw(const GraphInput& input, const QFont& font);
     // One outline edge into the frame: the rectangle outside which no pixel changed.
@@ -32,8 +35,10 @@ class GraphFrame {
   private:
     QImage image_;
     KeptShapes kept_;
+    QFont calls_font_;  // the font the calls are measured in, on the image
+    CallStream calls_;  // this tick's
     // What the image shows: the calls it was drawn with, in this font, unless edges came since.
-    std::vector<CanvasCall> drawn_calls_;
+    CallStream drawn_calls_;
     QFont drawn_font_;
     bool drawn_ = false;
 };

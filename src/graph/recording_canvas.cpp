@@ -63,12 +63,12 @@ void RecordingCanvas::TextOut(int x, int y, std::string_view text) {
 
 int RecordingCanvas::TextHeight(std::string_view text) {
     Record(CanvasOp::TextHeight).text = text;
-    return measure_height_ ? measure_height_(text) : text_height_;
+    return text_height_;
 }
 
 int RecordingCanvas::TextWidth(std::string_view text) {
     Record(CanvasOp::TextWidth).text = text;
-    return measure_width_ ? measure_width_(text) : char_width_ * static_cast<int>(text.size());
+    return char_width_ * static_cast<int>(text.size());
 }
 
 std::vector<CanvasCall> RecordingCanvas::CallsOf(CanvasOp op) const {

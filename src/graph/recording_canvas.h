@@ -2,10 +2,7 @@
 // font it was made with: what tests compare and benchmarks measure the renderer's own cost with.
 #pragma once
 
-#include <functional>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
 #include "graph/canvas.h"
@@ -47,20 +44,13 @@ struct CanvasCall {
     Rect rect;                  // FillRect, Ellipse
     std::vector<Point> points;  // MoveTo, LineTo, TextOut: one; Polygon, PolyBezier: all
     std::string text;           // TextOut, TextHeight, TextWidth
-    friend bool operator==(const CanvasCall&, const CanvasCall&) = default;
 };
-
-// How a font measures a text, in pixels.
-using TextMeasure = std::function<int(std::string_view)>;
 
 class RecordingCanvas final : public Canvas {
   public:
     // Text measures of a fixed-pitch font, so tests can predict where text goes.
     explicit RecordingCanvas(int text_height = 12, int char_width = 7)
         : text_height_(text_height), char_width_(char_width) {}
-    // Text measures of a real font, so the calls are those a canvas drawing in it gets.
-    RecordingCanvas(TextMeasure text_height, TextMeasure text_width)
-        : measure_height_(std::move(text_height)), measure_width_(std::move(text_width)) {}
 
     void SetBrushStyle(BrushStyle style) override;
     void SetBrushColor(Color color) override;
@@ -88,10 +78,8 @@ class RecordingCanvas final : public Canvas {
   private:
     CanvasCall& Record(CanvasOp op);
 
-    int text_height_ = 0;
-    int char_width_ = 0;
-    TextMeasure measure_height_;  // when set, in place of the fixed pitch
-    TextMeasure measure_width_;
+    int text_height_;
+    int char_width_;
     CanvasState state_;
     std::vector<CanvasCall> calls_;
 };
