@@ -5,22 +5,6 @@
 
 namespace graph {
 
-enum class CallStream::Call : std::int32_t {
-    BrushStyle,
-    BrushColor,
-    PenStyle,
-    PenWidth,
-    PenColor,
-    FontColor,
-    FillRect,
-    MoveTo,
-    LineTo,
-    Ellipse,
-    Polygon,
-    PolyBezier,
-    TextOut,
-};
-
 namespace {
 
 // Colours keep their bits in a signed number.
@@ -33,8 +17,8 @@ CallStream::CallStream(TextMeasure text_height, TextMeasure text_width)
     : text_height_(std::move(text_height)), text_width_(std::move(text_width)) {}
 
 // A count first, so that no two lists of calls give the same numbers.
-void CallStream::AddPoints(Call call, std::span<const Point> points) {
-    Add(call);
+void CallStream::AddPoints(CanvasOp op, std::span<const Point> points) {
+    Add(op);
     Add(static_cast<std::int32_t>(points.size()));
     for (const Point& point : points) {
         Add(point.x);
@@ -43,59 +27,61 @@ void CallStream::AddPoints(Call call, std::span<const Point> points) {
 }
 
 void CallStream::SetBrushStyle(BrushStyle style) {
-    Add(Call::BrushStyle);
+    Add(CanvasOp::BrushStyle);
     Add(static_cast<std::int32_t>(style));
 }
 void CallStream::SetBrushColor(Color color) {
-    Add(Call::BrushColor);
+    Add(CanvasOp::BrushColor);
     Add(Number(color));
 }
 void CallStream::SetPenStyle(PenStyle style) {
-    Add(Call::PenStyle);
+    Add(CanvasOp::PenStyle);
     Add(static_cast<std::int32_t>(style));
 }
 void CallStream::SetPenWidth(int width) {
-    Add(Call::PenWidth);
+    Add(CanvasOp::PenWidth);
     Add(width);
 }
 void CallStream::SetPenColor(Color color) {
-    Add(Call::PenColor);
+    Add(CanvasOp::PenColor);
     Add(Number(color));
 }
 void CallStream::SetFontColor(Color color) {
-    Add(Call::FontColor);
+    Add(CanvasOp::FontColor);
     Add(Number(color));
 }
 
 void CallStream::FillRect(const Rect& rect) {
-    Add(Call::FillRect);
+    Add(CanvasOp::FillRect);
     Add(rect.left);
     Add(rect.top);
     Add(rect.right);
     Add(rect.bottom);
 }
 void CallStream::MoveTo(int x, int y) {
-    Add(Call::MoveTo);
+    Add(CanvasOp::MoveTo);
     Add(x);
     Add(y);
 }
 void CallStream::LineTo(int x, int y) {
-    Add(Call::LineTo);
+    Add(CanvasOp::LineTo);
     Add(x);
     Add(y);
 }
 void CallStream::Ellipse(int left, int top, int right, int bottom) {
-    Add(Call::Ellipse);
+    Add(CanvasOp::Ellipse);
     Add(left);
     Add(top);
     Add(right);
     Add(bottom);
 }
-void CallStream::Polygon(std::span<const Point> points) { AddPoints(Call::Polygon, points); }
-void CallStream::PolyBezier(std::span<const Point> points) { AddPoints(Call::PolyBezier, points); }
+void CallStream::Polygon(std::span<const Point> points) { AddPoints(CanvasOp::Polygon, points); }
+void CallStream::PolyBezier(std::span<const Point> points) {
+    AddPoints(CanvasOp::PolyBezier, points);
+}
 
 void CallStream::TextOut(int x, int y, std::string_view text) {
-    Add(Call::TextOut);
+    Add(CanvasOp::TextOut);
     Add(x);
     Add(y);
     Add(static_cast<std::int32_t>(text.size()));
@@ -108,26 +94,26 @@ void CallStream::DrawOn(Canvas& canvas) const {
     std::vector<Point> points;
     std::string text;
     while (at < numbers_.size()) {
-        switch (static_cast<Call>(next())) {
-            case Call::BrushStyle:
+        switch (static_cast<CanvasOp>(next())) {
+            case CanvasOp::BrushStyle:
                 canvas.SetBrushStyle(static_cast<BrushStyle>(next()));
                 break;
-            case Call::BrushColor:
+            case CanvasOp::BrushColor:
                 canvas.SetBrushColor(ColorOf(next()));
                 break;
-            case Call::PenStyle:
+            case CanvasOp::PenStyle:
                 canvas.SetPenStyle(static_cast<PenStyle>(next()));
                 break;
-            case Call::PenWidth:
+            case CanvasOp::PenWidth:
                 canvas.SetPenWidth(next());
                 break;
-            case Call::PenColor:
+            case CanvasOp::PenColor:
                 canvas.SetPenColor(ColorOf(next()));
                 break;
-            case Call::FontColor:
+            case CanvasOp::FontColor:
                 canvas.SetFontColor(ColorOf(next()));
                 break;
-            case Call::FillRect: {
+            case CanvasOp::FillRect: {
                 Rect rect;
                 rect.left = next();
                 rect.top = next();
@@ -136,26 +122,26 @@ void CallStream::DrawOn(Canvas& canvas) const {
                 canvas.FillRect(rect);
                 break;
             }
-            case Call::MoveTo: {
+            case CanvasOp::MoveTo: {
                 const int x = next();
                 canvas.MoveTo(x, next());
                 break;
             }
-            case Call::LineTo: {
+            case CanvasOp::LineTo: {
                 const int x = next();
                 canvas.LineTo(x, next());
                 break;
             }
-            case Call::Ellipse: {
+            case CanvasOp::Ellipse: {
                 const int left = next();
                 const int top = next();
                 const int right = next();
                 canvas.Ellipse(left, top, right, next());
                 break;
             }
-            case Call::Polygon:
-            case Call::PolyBezier: {
-                const bool polygon = static_cast<Call>(numbers_[at - 1]) == Call::Polygon;
+            case CanvasOp::Polygon:
+            case CanvasOp::PolyBezier: {
+                const bool polygon = static_cast<CanvasOp>(numbers_[at - 1]) == CanvasOp::Polygon;
                 points.resize(static_cast<std::size_t>(next()));
                 for (Point& point : points) {
                     point.x = next();
@@ -168,7 +154,7 @@ void CallStream::DrawOn(Canvas& canvas) const {
                 }
                 break;
             }
-            case Call::TextOut: {
+            case CanvasOp::TextOut: {
                 const int x = next();
                 const int y = next();
                 text.resize(static_cast<std::size_t>(next()));
@@ -176,6 +162,9 @@ void CallStream::DrawOn(Canvas& canvas) const {
                 canvas.TextOut(x, y, text);
                 break;
             }
+            case CanvasOp::TextHeight:
+            case CanvasOp::TextWidth:
+                break;  // never kept: they draw nothing
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graph/canvas.h"
+#include "graph/recording_canvas.h"
 
 namespace graph {
 
@@ -46,10 +47,9 @@ class CallStream final : public Canvas {
     void DrawOn(Canvas& canvas) const;
 
   private:
-    enum class Call : std::int32_t;
-    void Add(Call call) { numbers_.push_back(static_cast<std::int32_t>(call)); }
+    void Add(CanvasOp op) { numbers_.push_back(static_cast<std::int32_t>(op)); }
     void Add(std::int32_t number) { numbers_.push_back(number); }
-    void AddPoints(Call call, std::span<const Point> points);
+    void AddPoints(CanvasOp op, std::span<const Point> points);
 
     TextMeasure text_height_;
     TextMeasure text_width_;
