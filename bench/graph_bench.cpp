@@ -73,7 +73,12 @@ void DrawWindowFrame(benchmark::State& state, int mode, BoxSize size) {
     // and both from shapes kept by the frames before.
     const graph::GraphInput input = BenchInput(mode, size);
     graph::GraphInput other = input;
-    other.rates.sent[static_cast<std::size_t>(other.rates.history_pos)] += 1000;
+    // The newest sample (the signal's lamps) and the one before (the newest star drawn; the
+    // newest is only traced).
+    const auto newest = static_cast<std::size_t>(other.rates.history_pos);
+    for (const std::size_t slot :
+         {newest, (newest + sampling::kHistorySize - 1) % sampling::kHistorySize})
+        other.rates.sent[slot] += 1000;
     graph::GraphFrame frame;
     const QFont font;
     bool turn = false;
