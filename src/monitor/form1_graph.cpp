@@ -2,6 +2,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QTimer>
+#include <QWindow>
 
 #include "graph/draw_graph.h"
 #include "graph/graph_frame.h"
@@ -67,8 +68,11 @@ void TForm1::DrawGraph() {
     }
     graph_->restart_outline = true;
     // Once the box has been shown, the frame is drawn here, so a tick that leaves its picture as
-    // it was (an idle link, a lamp at the same level) does not show it again.
-    if (graph_->frame_drawn && graph_->frame.Image().size() == PaintBox1->size()) {
+    // it was (an idle link, a lamp at the same level) does not show it again. A window that is
+    // not exposed (minimised to a task bar) paints nothing, so its frame waits for the paint.
+    const QWindow* shown = windowHandle();
+    if (graph_->frame_drawn && graph_->frame.Image().size() == PaintBox1->size() &&
+        shown != nullptr && shown->isExposed()) {
         if (!DrawFrame(PaintBox1->font())) return;
         graph_->drawn_for_paint = true;
     }
