@@ -4,12 +4,12 @@
 // fill of the same image runs beside them as the floor of a repaint.
 #include <benchmark/benchmark.h>
 
-#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <string>
 
+#include "frame_pictures.h"
 #include "graph/draw_graph.h"
 #include "graph/graph_frame.h"
 #include "graph/qt_canvas.h"
@@ -69,24 +69,7 @@ void DrawOnQtCanvas(benchmark::State& state, int mode, BoxSize size) {
 }
 
 void DrawWindowFrame(benchmark::State& state, int mode, BoxSize size) {
-    // Two pictures in turn, so each is drawn (a frame that holds its picture already is not),
-    // and both from shapes kept by the frames before.
-    const graph::GraphInput input = BenchInput(mode, size);
-    graph::GraphInput other = input;
-    // The newest sample (the signal's lamps) and the one before (the newest star drawn; the
-    // newest is only traced).
-    const auto newest = static_cast<std::size_t>(other.rates.history_pos);
-    for (const std::size_t slot :
-         {newest, (newest + sampling::kHistorySize - 1) % sampling::kHistorySize})
-        other.rates.sent[slot] += 1000;
-    graph::GraphFrame frame;
-    const QFont font;
-    bool turn = false;
-    for (auto _ : state) {
-        turn = !turn;
-        benchmark::DoNotOptimize(frame.Draw(turn ? input : other, font));
-    }
-    benchmark::DoNotOptimize(frame.Image().constBits());
+    benchframe::DrawTwoPicturesInTurn(state, BenchInput(mode, size));
 }
 
 void FillImage(benchmark::State& state, BoxSize size) {

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "bench_netns.h"
+#include "frame_pictures.h"
 #include "graph/draw_graph.h"
 #include "graph/graph_frame.h"
 #include "graph/qt_canvas.h"
@@ -127,22 +128,7 @@ void BM_DrawGraphDesignSize(benchmark::State& state) {
 
 // The same frame as the window draws it, its discs kept from frame to frame.
 void BM_WindowFrameDesignSize(benchmark::State& state) {
-    // Two pictures in turn: a frame that holds its picture already draws nothing.
-    const graph::GraphInput input = DesignSizeInput(state);
-    graph::GraphInput other = input;
-    // The newest sample (the signal's lamps) and the one before (the newest star drawn; the
-    // newest is only traced).
-    const auto newest = static_cast<std::size_t>(other.rates.history_pos);
-    for (const std::size_t slot :
-         {newest, (newest + sampling::kHistorySize - 1) % sampling::kHistorySize})
-        other.rates.sent[slot] += 1000;
-    graph::GraphFrame frame;
-    const QFont font;
-    bool turn = false;
-    for (auto _ : state) {
-        turn = !turn;
-        benchmark::DoNotOptimize(frame.Draw(turn ? input : other, font));
-    }
+    benchframe::DrawTwoPicturesInTurn(state, DesignSizeInput(state));
 }
 
 // As a run of real ticks: every frame has one new sample in each series and new places, so the
