@@ -8,7 +8,8 @@
 # Usage: bench/process/run.sh [BUILD_DIR]   (VESMO_BENCH_SECONDS: the stretch, default 120;
 #                                            VESMO_BENCH_STARTS: start-ups timed per program, default 7;
 #                                            VESMO_BENCH_BPS: the traffic's wire rate, default 5000000;
-#                                            VESMO_BENCH_COPIES: instances of each program, default 1)
+#                                            VESMO_BENCH_COPIES: instances of each program, default 1;
+#                                            VESMO_BENCH_ROUNDS: side-by-side runs, each afresh, default 1)
 # Root is needed for the namespaces; without it the run goes on without traffic.
 set -uo pipefail
 source "$(dirname "$0")/../../tests/e2e/e2e_lib.sh"
@@ -22,12 +23,16 @@ bps=${VESMO_BENCH_BPS:-5000000}  # busy; a star fits the box only at a few kbit/
 # More copies also mean more programs sharing the machine and the display, which changes what
 # each costs, so one copy each is the default.
 copies=${VESMO_BENCH_COPIES:-1}
+# Rounds run one after the other, every program started afresh in each: the ratios of each round
+# compare programs that ran side by side, and the rows give their medians over the rounds.
+rounds=${VESMO_BENCH_ROUNDS:-1}
 require_commands Xvfb openbox tint2 xdotool xwininfo xprop xdpyinfo gkrellm
 vesmo=$build/bin/vesmo
 reference=$build/bin/process_reference
 netpace=$build/bin/netpace
 for p in "$vesmo" "$reference" "$netpace"; do [[ -x $p ]] || { echo "run.sh: build $p first" >&2; exit 1; }; done
 ((seconds >= 60)) || { echo "run.sh: VESMO_BENCH_SECONDS must be at least 60" >&2; exit 1; }
+((rounds >= 1 && copies >= 1)) || { echo "run.sh: VESMO_BENCH_ROUNDS and VESMO_BENCH_COPIES must be at least 1" >&2; exit 1; }
 
 styles=(line step bar waveform signal dots star)  # the style menu's order, as graph_mode holds it
 make_scratch bench
@@ -99,7 +104,10 @@ poll_mapped() {  # polls every 5 ms, as xdotool's --sync polls only twice a seco
     sleep 0.005
   done
 }
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+median() {  # of an even count, the mean of the middle two
+  printf '%s\n' "$@" | sort -g | awk '{a[NR] = $1}
+    END {if (NR % 2) print a[(NR + 1) / 2]; else printf "%.15g\n", (a[NR / 2] + a[NR / 2 + 1]) / 2}'
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "n/a"}'; }
 ms() { awk -v t="$1" 'BEGIN {printf "%.1f", t / 1e6}'; }
 per_second() { awk -v n="$1" -v s="$seconds" 'BEGIN {printf "%.2f", n / s}'; }
@@ -125,21 +133,13 @@ start_ref=$(median ${startup[reference]})
 start_vesmo=$(median ${startup[vesmo]})
 
 # ---- All side by side: the reference, gkrellm and one Vesmo per style, each $copies times ----
-declare -A members  # program -> the ids of its copies
 groups=(reference gkrellm)
 for mode in "${!styles[@]}"; do groups+=("vesmo ${styles[$mode]}"); done
-ref_windows=()
-for ((c = 0; c < copies; c++)); do
-  launch reference
-  members[reference]+="$launched "
-  poll_mapped "$launched" Reference
-  w=$(window_of "$launched" Reference) && ref_windows+=("$w") && xdotool windowmove "$w" $((300 + 20 * c)) $((420 + 20 * c))
-done
+# Every measure is kept under "ROUND:PID"; members["ROUND PROGRAM"] holds the ids of its copies.
+declare -A members cpu0 wake0 rss cpu_shown wake_shown cpu_tray wake_tray
 
-# gkrellm with its own home: its network chart alone, updated once a second.
-for ((c = 0; c < copies; c++)); do
-  home=$work/gkrellm-$c
-  mkdir -p "$home/.gkrellm2"
+write_gkrellm_home() {  # write_gkrellm_home DIR: its network chart alone, updated once a second
+  mkdir -p "$1/.gkrellm2"
   {
     echo "update_HZ 1"
     echo "allow_multiple_instances 1"
@@ -159,64 +159,87 @@ for ((c = 0; c < copies; c++)); do
     echo "net timer_enabled 0"
     echo "net timer_iface none"
     echo "net net_enabled_as_default 1"
-  } >"$home/.gkrellm2/user-config"
-  (cd "$work" && HOME=$home exec "${in_ns[@]}" gkrellm --nolock -g +$((800 + 20 * c))+400) >/dev/null 2>&1 &
-  pids+=($!)
-  members[gkrellm]+="$! "
-done
+  } >"$1/.gkrellm2/user-config"
+}
 
-for ((c = 0; c < copies; c++)); do
-  for mode in "${!styles[@]}"; do
-    dir=$(settings_folder "$mode" $((10 + (mode % 4) * 250 + 20 * c)) $((10 + (mode / 4) * 170 + 20 * c)) "$c")
-    launch vesmo "$dir"
-    members["vesmo ${styles[$mode]}"]+="$launched "
-    poll_mapped "$launched" Vesmo || echo "run.sh: Vesmo in style ${styles[$mode]} showed no window" >&2
+# One round: every program started afresh (so each lands on the virtual CPUs anew), memory after
+# a minute and CPU over a stretch with the windows shown; in the last round, a second stretch
+# with Vesmo and the reference minimised into the tray. The round's programs end with it.
+side_by_side_round() {  # side_by_side_round ROUND
+  local r=$1 c mode dir w p g home
+  local round_ids=() ref_windows=()
+  for ((c = 0; c < copies; c++)); do
+    launch reference
+    members["$r reference"]+="$launched "
+    poll_mapped "$launched" Reference
+    w=$(window_of "$launched" Reference) && ref_windows+=("$w") && xdotool windowmove "$w" $((300 + 20 * c)) $((420 + 20 * c))
   done
-done
-xdotool mousemove 700 10
-sleep 5
+  for ((c = 0; c < copies; c++)); do
+    home=$work/gkrellm-$r-$c
+    write_gkrellm_home "$home"
+    (cd "$work" && HOME=$home exec "${in_ns[@]}" gkrellm --nolock -g +$((800 + 20 * c))+400) >/dev/null 2>&1 &
+    pids+=($!)
+    members["$r gkrellm"]+="$! "
+  done
+  for ((c = 0; c < copies; c++)); do
+    for mode in "${!styles[@]}"; do
+      dir=$(settings_folder "$mode" $((10 + (mode % 4) * 250 + 20 * c)) $((10 + (mode / 4) * 170 + 20 * c)) "$r-$c")
+      launch vesmo "$dir"
+      members["$r vesmo ${styles[$mode]}"]+="$launched "
+      poll_mapped "$launched" Vesmo || echo "run.sh: Vesmo in style ${styles[$mode]} showed no window" >&2
+    done
+  done
+  xdotool mousemove 700 10
+  sleep 5
 
-all=()
-for g in "${groups[@]}"; do read -ra ids <<<"${members[$g]}" && all+=("${ids[@]}"); done
-declare -A cpu0 wake0 rss cpu_shown wake_shown cpu_tray wake_tray
-for p in "${all[@]}"; do cpu0[$p]=$(cpu_ns "$p"); wake0[$p]=$(wakeups "$p"); done
-sleep 55
-for p in "${all[@]}"; do rss[$p]=$(rss_kb "$p"); done
-sleep $((seconds - 55))
-for p in "${all[@]}"; do
-  cpu_shown[$p]=$(($(cpu_ns "$p") - cpu0[$p]))
-  wake_shown[$p]=$(($(wakeups "$p") - wake0[$p]))
-done
+  for g in "${groups[@]}"; do read -ra ids <<<"${members["$r $g"]}" && round_ids+=("${ids[@]}"); done
+  for p in "${round_ids[@]}"; do cpu0[$r:$p]=$(cpu_ns "$p"); wake0[$r:$p]=$(wakeups "$p"); done
+  sleep 55
+  for p in "${round_ids[@]}"; do rss[$r:$p]=$(rss_kb "$p"); done
+  sleep $((seconds - 55))
+  for p in "${round_ids[@]}"; do
+    cpu_shown[$r:$p]=$(( $(cpu_ns "$p") - ${cpu0[$r:$p]} ))
+    wake_shown[$r:$p]=$(( $(wakeups "$p") - ${wake0[$r:$p]} ))
+  done
 
-# ---- Vesmo and the reference minimised into the tray; gkrellm stays as it is ----
-for g in "${groups[@]}"; do
-  [[ $g == vesmo* ]] || continue
-  for p in ${members[$g]}; do w=$(window_of "$p" Vesmo) && xdotool windowminimize "$w"; done
-done
-for w in "${ref_windows[@]}"; do xdotool windowminimize "$w"; done
-sleep 5
-for p in "${all[@]}"; do cpu0[$p]=$(cpu_ns "$p"); wake0[$p]=$(wakeups "$p"); done
-sleep "$seconds"
-for p in "${all[@]}"; do
-  cpu_tray[$p]=$(($(cpu_ns "$p") - cpu0[$p]))
-  wake_tray[$p]=$(($(wakeups "$p") - wake0[$p]))
-done
+  if ((r == rounds)); then
+    # gkrellm stays as it is.
+    for g in "${groups[@]}"; do
+      [[ $g == vesmo* ]] || continue
+      for p in ${members["$r $g"]}; do w=$(window_of "$p" Vesmo) && xdotool windowminimize "$w"; done
+    done
+    for w in "${ref_windows[@]}"; do xdotool windowminimize "$w"; done
+    sleep 5
+    for p in "${round_ids[@]}"; do cpu0[$r:$p]=$(cpu_ns "$p"); wake0[$r:$p]=$(wakeups "$p"); done
+    sleep "$seconds"
+    for p in "${round_ids[@]}"; do
+      cpu_tray[$r:$p]=$(( $(cpu_ns "$p") - ${cpu0[$r:$p]} ))
+      wake_tray[$r:$p]=$(( $(wakeups "$p") - ${wake0[$r:$p]} ))
+    done
+  fi
+  end_processes "${round_ids[@]}"
+}
 
-# The median over a program's copies of one measure: median_of MEASURE PROGRAM
+for ((r = 1; r <= rounds; r++)); do side_by_side_round "$r"; done
+
+# The median over a program's copies in one round: median_of MEASURE ROUND PROGRAM
 median_of() {
   local -n measure=$1
   local values=() p
-  for p in ${members[$2]}; do values+=("${measure[$p]:-0}"); done
+  for p in ${members["$2 $3"]}; do values+=("${measure[$2:$p]:-0}"); done
   median "${values[@]}"
 }
-declare -A m_cpu_shown m_wake_shown m_rss m_cpu_tray m_wake_tray
-for g in "${groups[@]}"; do
-  m_cpu_shown[$g]=$(median_of cpu_shown "$g")
-  m_wake_shown[$g]=$(median_of wake_shown "$g")
-  m_rss[$g]=$(median_of rss "$g")
-  m_cpu_tray[$g]=$(median_of cpu_tray "$g")
-  m_wake_tray[$g]=$(median_of wake_tray "$g")
-done
+# The median over the rounds of the copies' medians, and of a ratio to a yardstick taken in each
+# round, so that every ratio compares programs that ran side by side.
+over_rounds() {  # over_rounds MEASURE PROGRAM [YARDSTICK]
+  local values=() r value
+  for ((r = 1; r <= rounds; r++)); do
+    value=$(median_of "$1" "$r" "$2")
+    [[ -n ${3:-} ]] && value=$(ratio "$value" "$(median_of "$1" "$r" "$3")")
+    values+=("$value")
+  done
+  median "${values[@]}"
+}
 
 echo
 traffic="traffic of $bps bit/s on a veth pair"
@@ -228,21 +251,26 @@ echo "start-ups (ms): Vesmo ${startup[vesmo]}; reference ${startup[reference]}"
 echo
 printf '%-16s %9s %7s %7s %9s %9s %7s %9s %9s\n' "program" "CPU shown" "/gkrellm" "/ref" "wake/s" "VmRSS kB" "/ref" \
   "CPU tray" "wake/s"
-row() {  # row PROGRAM: the medians of its copies
+row() {  # row PROGRAM
   local g=$1
-  printf '%-16s %9s %7s %7s %9s %9s %7s %9s %9s\n' "$g" "$(ms "${m_cpu_shown[$g]}")" \
-    "$(ratio "${m_cpu_shown[$g]}" "${m_cpu_shown[gkrellm]}")" "$(ratio "${m_cpu_shown[$g]}" "${m_cpu_shown[reference]}")" \
-    "$(per_second "${m_wake_shown[$g]}")" "${m_rss[$g]}" "$(ratio "${m_rss[$g]}" "${m_rss[reference]}")" \
-    "$(ms "${m_cpu_tray[$g]}")" "$(per_second "${m_wake_tray[$g]}")"
+  printf '%-16s %9s %7s %7s %9s %9s %7s %9s %9s\n' "$g" "$(ms "$(over_rounds cpu_shown "$g")")" \
+    "$(over_rounds cpu_shown "$g" gkrellm)" "$(over_rounds cpu_shown "$g" reference)" \
+    "$(per_second "$(over_rounds wake_shown "$g")")" "$(over_rounds rss "$g")" "$(over_rounds rss "$g" reference)" \
+    "$(ms "$(median_of cpu_tray "$rounds" "$g")")" "$(per_second "$(median_of wake_tray "$rounds" "$g")")"
 }
 for g in "${groups[@]}"; do row "$g"; done
-echo "(medians of ${copies} copies side by side; CPU in ms over ${seconds} s; wake/s: voluntary context"
-echo " switches of all threads per second; goals: CPU shown <= gkrellm in every style and"
+echo "(medians of ${copies} copies side by side, and of ${rounds} rounds, each ratio taken within its"
+echo " round; the tray columns from the last round; CPU in ms over ${seconds} s; wake/s: voluntary"
+echo " context switches of all threads per second; goals: CPU shown <= gkrellm in every style and"
 echo " <= 1.5 x ref in bar; VmRSS <= 1.25 x ref; start-up <= 1.5 x ref)"
 echo
-echo "CPU shown of each copy (ms):"
-for g in "${groups[@]}"; do
-  line=$(printf '%-16s' "$g")
-  for p in ${members[$g]}; do line+=$(printf ' %8s' "$(ms "${cpu_shown[$p]:-0}")"); done
-  echo "$line"
+for ((r = 1; r <= rounds; r++)); do
+  echo "CPU shown of each copy (ms), round $r of $rounds:"
+  for g in "${groups[@]}"; do
+    line=$(printf '%-16s' "$g")
+    for p in ${members["$r $g"]}; do line+=$(printf ' %8s' "$(ms "${cpu_shown[$r:$p]:-0}")"); done
+    line+=$(printf '   / gkrellm %s, / ref %s' "$(ratio "$(median_of cpu_shown "$r" "$g")" "$(median_of cpu_shown "$r" gkrellm)")" \
+      "$(ratio "$(median_of cpu_shown "$r" "$g")" "$(median_of cpu_shown "$r" reference)")")
+    echo "$line"
+  done
 done
