@@ -11,7 +11,6 @@
 
 #include "frame_pictures.h"
 #include "graph/draw_graph.h"
-#include "graph/graph_frame.h"
 #include "graph/qt_canvas.h"
 #include "graph/recording_canvas.h"
 
