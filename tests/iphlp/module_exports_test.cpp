@@ -9,15 +9,18 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/iphlp/elf_image.h"
 #include "platform/iphlp/module.h"
 
 namespace iphlp {
 namespace {
 
-// The names of the symbols a shared object defines for others to bind, from its .dynsym.
+// The names of the symbols a shared object defines for others to bind, from its .dynsym. The
+// caller has checked that every section lies inside `file`; a name is read only inside its table.
 std::set<std::string> ExportedNames(const std::vector<char>& file) {
     std::set<std::string> names;
     ElfW(Ehdr) header;
@@ -29,7 +32,7 @@ std::set<std::string> ExportedNames(const std::vector<char>& file) {
     };
     for (std::size_t i = 0; i < header.e_shnum; ++i) {
         const ElfW(Shdr) symbols = section(i);
-        if (symbols.sh_type != SHT_DYNSYM) continue;
+        if (symbols.sh_type != SHT_DYNSYM || symbols.sh_link >= header.e_shnum) continue;
         const ElfW(Shdr) strings = section(symbols.sh_link);
         for (std::size_t offset = 0; offset + sizeof(ElfW(Sym)) <= symbols.sh_size;
              offset += sizeof(ElfW(Sym))) {
@@ -38,7 +41,9 @@ std::set<std::string> ExportedNames(const std::vector<char>& file) {
             const int binding = ELF64_ST_BIND(symbol.st_info);
             if (symbol.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK))
                 continue;
-            names.insert(file.data() + strings.sh_offset + symbol.st_name);
+            if (symbol.st_name >= strings.sh_size) continue;
+            const char* name = file.data() + strings.sh_offset + symbol.st_name;
+            names.insert(std::string(name, strnlen(name, strings.sh_size - symbol.st_name)));
         }
     }
     return names;
@@ -49,7 +54,7 @@ TEST(ModuleExports, OnlyTheEntryPointsLeaveTheModule) {
     const std::vector<char> file((std::istreambuf_iterator<char>(in)),
                                  std::istreambuf_iterator<char>());
     ASSERT_GT(file.size(), sizeof(ElfW(Ehdr)));
-    ASSERT_EQ(std::memcmp(file.data(), ELFMAG, SELFMAG), 0);
+    ASSERT_TRUE(IsWholeSharedObject(std::as_bytes(std::span(file))));
     const std::set<std::string> entry_points = {
         "GetAdaptersInfo",    "GetIfEntry",
         "GetNetworkParams",   "GetTcp6Table",
