@@ -1,4 +1,4 @@
-// A network namespace with N ifb links for the benchmarks, removed with its links at the end.
+// A network namespace with N ifb links for the benchmarks, gone with its links at the end.
 #pragma once
 
 #include <fcntl.h>
@@ -8,8 +8,8 @@
 
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/unique_fd.h"
@@ -33,31 +33,28 @@ inline int Run(const std::vector<std::string>& argv) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A namespace holding `links` ifb links; deleted with its links when this goes away.
+// A namespace holding `links` ifb links. It has no name: this object's descriptor holds it, so
+// the kernel removes it with its links when this goes away or the benchmark is killed.
 class BenchNamespace {
   public:
     BenchNamespace(int links) {
-        std::random_device random;
-        name_ = "vesmo-bench-" + std::to_string(getpid()) + "-" +
-                std::to_string(random() % 100000) + "-" + std::to_string(links);
-        if (Run({"ip", "netns", "add", name_}) != 0) {
-            name_.clear();
-            return;
-        }
-        std::string batch = "/tmp/" + name_ + ".batch";
+        // A thread of its own unshares, so the calling thread stays where it is.
+        std::thread([this] {
+            if (unshare(CLONE_NEWNET) == 0)
+                fd_ = UniqueFd(open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC));
+        }).join();
+        if (!fd_) return;
+        const std::string held =
+            "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd_.get());
+        std::string batch =
+            "/tmp/vesmo-bench-" + std::to_string(getpid()) + "-" + std::to_string(links) + ".batch";
         {
             std::ofstream out(batch);
             for (int i = 0; i < links; ++i)
                 out << "link add ifb" << i << " type ifb\nlink set ifb" << i << " up\n";
         }
-        ok_ = Run({"ip", "-n", name_, "-batch", batch}) == 0;
+        ok_ = Run({"nsenter", "--net=" + held, "ip", "-batch", batch}) == 0;
         std::remove(batch.c_str());
-        fd_ = UniqueFd(open(("/run/netns/" + name_).c_str(), O_RDONLY | O_CLOEXEC));
-        ok_ = ok_ && static_cast<bool>(fd_);
-    }
-    ~BenchNamespace() {
-        fd_.reset();
-        if (!name_.empty()) Run({"ip", "netns", "del", name_});
     }
     BenchNamespace(const BenchNamespace&) = delete;
     BenchNamespace& operator=(const BenchNamespace&) = delete;
@@ -70,7 +67,6 @@ class BenchNamespace {
     }
 
   private:
-    std::string name_;
     UniqueFd fd_;
     bool ok_ = false;
 };

@@ -3,6 +3,8 @@
 # `ss -tan state all > /dev/null`, in one run per size. Each size gets a fresh network namespace
 # (so closed sockets of the previous load do not linger in the table), loaded by several holder
 # processes, since one process may hold at most 20000 descriptors. Needs root.
+# Each namespace has no name: a holder process of this script keeps it, and the kernel removes it
+# when the holder ends, which it does with the script, however the script ends.
 # Usage: bench/run_tcp.sh [build-folder] [extra benchmark options...]
 set -eu
 
@@ -11,30 +13,43 @@ BUILD=${1:-build}
 BIN=$(cd "$BUILD/bin" && pwd)
 PER_HOLDER=5000
 WORK=$(mktemp -d)
-NS=""
+NS=""        # a file that opens the size's namespace
+NS_HOLDER=""
 HOLDERS=""
 
 cleanup() {
     for pid in $HOLDERS; do kill "$pid" 2>/dev/null || true; done
     for pid in $HOLDERS; do wait "$pid" 2>/dev/null || true; done
     HOLDERS=""
-    [ -n "$NS" ] && ip netns del "$NS" 2>/dev/null || true
+    if [ -n "$NS_HOLDER" ]; then
+        kill "$NS_HOLDER" 2>/dev/null || true
+        wait "$NS_HOLDER" 2>/dev/null || true
+    fi
+    NS_HOLDER=""
     NS=""
 }
 trap 'cleanup; rm -rf "$WORK"' EXIT INT TERM
 
 for total in 10000 50000; do
-    NS="vesmo-bench-$$-$total"
-    ip netns add "$NS"
-    ip -n "$NS" link set lo up
+    # PR_SET_PDEATHSIG: the holder is killed when this shell ends, even by SIGKILL.
+    setpriv --pdeathsig KILL unshare --net sleep infinity &
+    NS_HOLDER=$!
+    NS=/proc/$NS_HOLDER/ns/net
+    tries=0
+    while [ "$(readlink "$NS")" = "$(readlink /proc/$$/ns/net)" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -le 50 ] || { echo "run_tcp.sh: no new network namespace" >&2; exit 1; }
+        sleep 0.1
+    done
+    nsenter --net="$NS" ip link set lo up
     # 50000 sockets need more client ports than the default range offers.
-    ip netns exec "$NS" sysctl -q -w net.ipv4.ip_local_port_range="1024 65000"
+    nsenter --net="$NS" sysctl -q -w net.ipv4.ip_local_port_range="1024 65000"
 
     holders=$(( (total + PER_HOLDER - 1) / PER_HOLDER ))
     per=$(( total / holders ))
     i=0
     while [ "$i" -lt "$holders" ]; do
-        ip netns exec "$NS" "$BIN/tcp_socket_holder" "$per" "$WORK/ready.$total.$i" &
+        nsenter --net="$NS" "$BIN/tcp_socket_holder" "$per" "$WORK/ready.$total.$i" &
         HOLDERS="$HOLDERS $!"
         i=$((i + 1))
     done
@@ -45,13 +60,13 @@ for total in 10000 50000; do
     done
 
     echo "== $total sockets ($holders holders of $per) =="
-    ip netns exec "$NS" "$BIN/tcp_table_bench" --benchmark_min_time=0.1 \
+    nsenter --net="$NS" "$BIN/tcp_table_bench" --benchmark_min_time=0.1 \
         --benchmark_repetitions=20 --benchmark_report_aggregates_only=true \
         --benchmark_enable_random_interleaving=true \
         --benchmark_counters_tabular=true "$@"
     if [ "$total" -eq 50000 ] && [ -x "$BIN/connection_list_bench" ]; then
         echo "== Opening the connection list over the same $total sockets =="
-        ip netns exec "$NS" "$BIN/connection_list_bench" --benchmark_filter=Real \
+        nsenter --net="$NS" "$BIN/connection_list_bench" --benchmark_filter=Real \
             --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
     fi
     cleanup

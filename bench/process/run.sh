@@ -44,10 +44,10 @@ sleep 0.5
 # ---- Busy traffic: 5 Mbit/s from namespace A to B for the whole run; the monitors live in A ----
 in_ns=()
 if [[ $(id -u) -eq 0 ]] && make_namespaces; then
-  in_ns=(ip netns exec "$NS_A")
-  ip netns exec "$NS_B" "$netpace" sink 9000 100000 >/dev/null 2>&1 &
+  in_ns=("${IN_NS_A[@]}")
+  "${IN_NS_B[@]}" "$netpace" sink 9000 100000 >/dev/null 2>&1 &
   pids+=($!)
-  ip netns exec "$NS_A" "$netpace" send 10.199.0.2 9000 "$bps" 100000 1000 >/dev/null 2>&1 &
+  "${IN_NS_A[@]}" "$netpace" send 10.199.0.2 9000 "$bps" 100000 1000 >/dev/null 2>&1 &
   pids+=($!)
 else
   echo "run.sh: no namespaces (root is needed): measuring without traffic" >&2

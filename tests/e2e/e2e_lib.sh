@@ -166,33 +166,49 @@ screenshot() {  # screenshot FILE.ppm: the whole screen with 8-bit samples
 
 # ---- Known traffic ----
 
-NS_A=""
+# Two network namespaces without names, each held by a process of this script: the kernel removes
+# them when their holders end, which the holders do with the script however it ends (killed too),
+# so a run leaves none behind.
+NS_A=""      # a file that opens namespace A (for `ip link ... netns`)
 NS_B=""
+IN_NS_A=()   # a command prefix that runs a program inside A, under the same process id
+IN_NS_B=()
 
-# Two namespaces joined by a veth pair: A has veth-a 10.199.0.1, B has veth-b 10.199.0.2. IPv6 is off
-# before the link exists and the neighbours are permanent, so the counters carry only our datagrams.
-make_namespaces() {
-  local tag="vesmo-test-$$-$RANDOM" ns
-  NS_A=$tag-a
-  NS_B=$tag-b
-  at_exit remove_namespaces
-  ip netns add "$NS_A" && ip netns add "$NS_B" || return 1
-  for ns in "$NS_A" "$NS_B"; do
-    ip netns exec "$ns" sysctl -qw net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1 || return 1
-  done
-  ip -n "$NS_A" link add veth-a address 02:56:45:53:00:0a type veth peer name veth-b address 02:56:45:53:00:0b \
-    netns "$NS_B" || return 1
-  ip -n "$NS_A" addr add 10.199.0.1/24 dev veth-a
-  ip -n "$NS_B" addr add 10.199.0.2/24 dev veth-b
-  ip -n "$NS_A" link set veth-a up && ip -n "$NS_B" link set veth-b up || return 1
-  ip -n "$NS_A" neigh replace 10.199.0.2 lladdr 02:56:45:53:00:0b dev veth-a nud permanent &&
-    ip -n "$NS_B" neigh replace 10.199.0.1 lladdr 02:56:45:53:00:0a dev veth-b nud permanent
+# The prefix for a program inside the namespace file $1: as `ip netns exec` does, a private mount
+# namespace with /sys mounted afresh, so /sys shows the namespace's own links.
+namespace_prefix() {
+  # shellcheck disable=SC2016  # "$@" is the inner shell's
+  printf '%s\0' nsenter "--net=$1" unshare --mount --propagation=private \
+    sh -c 'mount -t sysfs sysfs /sys && exec "$@"' sh
 }
 
-remove_namespaces() {
-  [[ -n $NS_A ]] && ip netns del "$NS_A" 2>/dev/null
-  [[ -n $NS_B ]] && ip netns del "$NS_B" 2>/dev/null
-  NS_A=""
-  NS_B=""
-  return 0
+holds_own_namespace() {  # holds_own_namespace PID: its network namespace is no longer ours
+  local theirs ours
+  theirs=$(readlink "/proc/$1/ns/net") && ours=$(readlink /proc/$$/ns/net) && [[ $theirs != "$ours" ]]
+}
+
+hold_namespace() {  # hold_namespace VAR: starts a holder in a new namespace; its file in VAR
+  # PR_SET_PDEATHSIG: the holder is killed when this shell ends, even by SIGKILL.
+  setpriv --pdeathsig KILL unshare --net sleep infinity &
+  local holder=$!
+  started "$holder"
+  wait_until 5 holds_own_namespace "$holder" || return 1
+  printf -v "$1" %s "/proc/$holder/ns/net"
+}
+
+# A has veth-a 10.199.0.1, B has veth-b 10.199.0.2, joined by a veth pair. IPv6 is off before the
+# link exists and the neighbours are permanent, so the counters carry only our datagrams.
+make_namespaces() {
+  hold_namespace NS_A && hold_namespace NS_B || return 1
+  mapfile -d '' IN_NS_A < <(namespace_prefix "$NS_A")
+  mapfile -d '' IN_NS_B < <(namespace_prefix "$NS_B")
+  local ipv6_off=(sysctl -qw net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1)
+  "${IN_NS_A[@]}" "${ipv6_off[@]}" && "${IN_NS_B[@]}" "${ipv6_off[@]}" || return 1
+  "${IN_NS_A[@]}" ip link add veth-a address 02:56:45:53:00:0a type veth peer name veth-b \
+    address 02:56:45:53:00:0b netns "$NS_B" || return 1
+  "${IN_NS_A[@]}" ip addr add 10.199.0.1/24 dev veth-a
+  "${IN_NS_B[@]}" ip addr add 10.199.0.2/24 dev veth-b
+  "${IN_NS_A[@]}" ip link set veth-a up && "${IN_NS_B[@]}" ip link set veth-b up || return 1
+  "${IN_NS_A[@]}" ip neigh replace 10.199.0.2 lladdr 02:56:45:53:00:0b dev veth-a nud permanent &&
+    "${IN_NS_B[@]}" ip neigh replace 10.199.0.1 lladdr 02:56:45:53:00:0a dev veth-b nud permanent
 }

@@ -39,16 +39,16 @@ program=$work/usr/bin/vesmo
 [[ -x $program ]] || { fail "install" "no $program"; exit 1; }
 
 make_namespaces || { fail "namespaces" "could not make the veth pair"; exit 1; }
-ip netns exec "$NS_B" "$netpace" sink 9000 600 >"$work/sink.log" 2>&1 &
+"${IN_NS_B[@]}" "$netpace" sink 9000 600 >"$work/sink.log" 2>&1 &
 started $!
-ip netns exec "$NS_A" "$netpace" send 10.199.0.2 9000 "$WIRE_BPS" 600 "$PAYLOAD" >"$work/send.log" 2>&1 &
+"${IN_NS_A[@]}" "$netpace" send 10.199.0.2 9000 "$WIRE_BPS" 600 "$PAYLOAD" >"$work/send.log" 2>&1 &
 started $!
 
 unset DBUS_SESSION_BUS_ADDRESS  # no StatusNotifierWatcher: Qt draws an XEmbed icon in tint2's tray
 start_display_checked "$work" || { fail "display" "Xvfb, openbox or tint2 did not come up"; exit 1; }
 
 mkdir -p "$work/run"
-(cd "$work/run" && exec ip netns exec "$NS_A" "$program") >"$work/vesmo.log" 2>&1 &
+(cd "$work/run" && exec "${IN_NS_A[@]}" "$program") >"$work/vesmo.log" 2>&1 &
 vesmo_pid=$!
 started "$vesmo_pid"
 main=""

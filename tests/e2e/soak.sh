@@ -31,11 +31,11 @@ memcheck_main=""
 # As root the program samples a namespace with steady traffic; otherwise the machine's own adapters.
 in_namespace=()
 if [[ $(id -u) -eq 0 ]] && make_namespaces; then
-  ip netns exec "$NS_B" "$netpace" sink 9000 $((duration + 120)) >/dev/null 2>&1 &
+  "${IN_NS_B[@]}" "$netpace" sink 9000 $((duration + 120)) >/dev/null 2>&1 &
   started $!
-  ip netns exec "$NS_A" "$netpace" send 10.199.0.2 9000 2000000 $((duration + 120)) 800 >/dev/null 2>&1 &
+  "${IN_NS_A[@]}" "$netpace" send 10.199.0.2 9000 2000000 $((duration + 120)) 800 >/dev/null 2>&1 &
   started $!
-  in_namespace=(ip netns exec "$NS_A")
+  in_namespace=("${IN_NS_A[@]}")
 fi
 
 unset DBUS_SESSION_BUS_ADDRESS

@@ -107,7 +107,7 @@ class FormInNamespace : public ::testing::Test {
     bool AddVeth() const {
         bool ok =
             a_->Ip({"link", "add", "veth-a", "address", "02:00:00:00:00:0a", "type", "veth", "peer",
-                    "name", "veth-b", "address", "02:00:00:00:00:0b", "netns", b_->name()});
+                    "name", "veth-b", "address", "02:00:00:00:00:0b", "netns", b_->path()});
         ok &= b_->Ip({"addr", "add", "10.88.0.2/24", "dev", "veth-b"});
         ok &= b_->Ip({"link", "set", "veth-b", "up"});
         ok &= b_->Ip({"neigh", "add", "10.88.0.1", "lladdr", "02:00:00:00:00:0a", "dev", "veth-b",
@@ -268,11 +268,15 @@ pid_t StopMeLater(int wait_ms, int stop_ms) {
 TEST_F(FormInNamespace, EverySampleIsThePacedRateThoughTheProcessStalls) {
     constexpr double kWireBps = 8e6;  // as netpace is told below
     const std::string netpace = std::string(VESMO_BIN_DIR) + "/netpace";
+    const std::vector<std::string> sender =
+        b_->Inside({netpace, "send", "10.88.0.1", std::to_string(kPort), "8000000", "12",
+                    std::to_string(kPayload)});
+    std::vector<char*> argv;
+    for (const auto& a : sender) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     sender_pid_ = fork();
     if (sender_pid_ == 0) {
-        execlp("ip", "ip", "netns", "exec", b_->name().c_str(), netpace.c_str(), "send",
-               "10.88.0.1", std::to_string(kPort).c_str(), "8000000", "12",
-               std::to_string(kPayload).c_str(), static_cast<char*>(nullptr));
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     ASSERT_GT(sender_pid_, 0);

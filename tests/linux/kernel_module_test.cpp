@@ -144,7 +144,7 @@ class KernelModule : public ::testing::Test {
                             "net.ipv6.conf.default.disable_ipv6=1"});
         ok &= a.Ip({"link", "add", "veth-a", "address", "02:00:00:00:00:0a", "mtu", "1400", "type",
                     "veth", "peer", "name", "veth-b", "address", "02:00:00:00:00:0b", "mtu", "1400",
-                    "netns", b.name()});
+                    "netns", b.path()});
         ok &= a.Ip({"addr", "add", "10.77.0.1/24", "dev", "veth-a"});
         ok &= a.Ip({"addr", "add", "10.79.1.1/30", "dev", "veth-a"});
         ok &= b.Ip({"addr", "add", "10.77.0.2/24", "dev", "veth-b"});

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <thread>
 #include <utility>
 
@@ -66,52 +65,69 @@ bool RunOrReport(const std::vector<std::string>& argv) {
 
 std::optional<NetworkNamespace> NetworkNamespace::Create(const std::string& tag,
                                                          std::string* why_not) {
-    std::random_device random;
-    std::string name = "vesmo-test-" + std::to_string(getpid()) + "-" +
-                       std::to_string(random() % 1000000) + "-" + tag;
-    CommandResult r = RunCommand({"ip", "netns", "add", name});
-    if (r.status != 0) {
+    // A thread of its own unshares, so the calling thread stays where it is; the descriptor then
+    // holds the namespace after that thread ends.
+    base::UniqueFd fd;
+    int error = 0;
+    std::thread maker([&] {
+        if (unshare(CLONE_NEWNET) != 0) {
+            error = errno;
+            return;
+        }
+        fd = base::UniqueFd(open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC));
+        if (!fd) error = errno;
+    });
+    maker.join();
+    if (!fd) {
         if (why_not)
-            *why_not = "`ip netns add " + name + "` failed with status " + std::to_string(r.status);
+            *why_not =
+                "a new network namespace could not be made: " + std::string(std::strerror(error));
         return std::nullopt;
     }
-    return NetworkNamespace(name);
+    return NetworkNamespace(tag, std::move(fd));
 }
 
-NetworkNamespace::NetworkNamespace(NetworkNamespace&& other) noexcept
-    : name_(std::move(other.name_)) {
-    other.name_.clear();
-}
-
-NetworkNamespace::~NetworkNamespace() {
-    if (!name_.empty()) RunCommand({"ip", "netns", "del", name_});
-}
+NetworkNamespace::NetworkNamespace(std::string name, base::UniqueFd fd)
+    : name_(std::move(name)),
+      fd_(std::move(fd)),
+      path_("/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd_.get())) {}
 
 bool NetworkNamespace::Ip(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv = {"ip", "-n", name_};
+    std::vector<std::string> argv = {"ip"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return RunOrReport(argv);
+    return RunOrReport(Inside(argv));
 }
 
 CommandResult NetworkNamespace::IpOutput(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv = {"ip", "-n", name_};
+    std::vector<std::string> argv = {"ip"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return RunCommand(argv);
+    return RunCommand(Inside(argv));
+}
+
+std::vector<std::string> NetworkNamespace::Inside(const std::vector<std::string>& command) const {
+    // As `ip netns exec` does: a private mount namespace in which /sys is mounted afresh, so that
+    // it shows the namespace's links; nsenter and unshare exec without forking.
+    std::vector<std::string> argv = {"nsenter",
+                                     "--net=" + path_,
+                                     "unshare",
+                                     "--mount",
+                                     "--propagation=private",
+                                     "sh",
+                                     "-c",
+                                     "mount -t sysfs sysfs /sys && exec \"$@\"",
+                                     "sh"};
+    argv.insert(argv.end(), command.begin(), command.end());
+    return argv;
 }
 
 bool NetworkNamespace::Exec(const std::vector<std::string>& command) const {
-    std::vector<std::string> argv = {"ip", "netns", "exec", name_};
-    argv.insert(argv.end(), command.begin(), command.end());
-    return RunOrReport(argv);
+    return RunOrReport(Inside(command));
 }
 
 bool NetworkNamespace::RunInside(const std::function<void()>& fn) const {
     bool entered = false;
     std::thread worker([&] {
-        int fd = open(("/run/netns/" + name_).c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return;
-        entered = setns(fd, CLONE_NEWNET) == 0;
-        close(fd);
+        entered = setns(fd_.get(), CLONE_NEWNET) == 0;
         if (entered) fn();
     });
     worker.join();
@@ -121,9 +137,7 @@ bool NetworkNamespace::RunInside(const std::function<void()>& fn) const {
 
 std::optional<NetworkNamespace::ThreadEntry> NetworkNamespace::EnterOnThisThread() const {
     int home = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
-    int fd = open(("/run/netns/" + name_).c_str(), O_RDONLY | O_CLOEXEC);
-    const bool entered = home >= 0 && fd >= 0 && setns(fd, CLONE_NEWNET) == 0;
-    if (fd >= 0) close(fd);
+    const bool entered = home >= 0 && setns(fd_.get(), CLONE_NEWNET) == 0;
     if (!entered) {
         if (home >= 0) close(home);
         ADD_FAILURE() << "could not enter network namespace " << name_;

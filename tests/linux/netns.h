@@ -1,11 +1,14 @@
-// Network namespaces for kernel tests: made with iproute2, entered by a helper thread, always
-// deleted by their owner.
+// Network namespaces for kernel tests. Each has no name: it is held by a descriptor of the test
+// process (and by whatever runs inside it), so the kernel removes it when the test ends, even
+// when the test is killed.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "base/unique_fd.h"
 
 namespace vesmo::test {
 
@@ -22,21 +25,27 @@ bool RunOrReport(const std::vector<std::string>& argv);
 
 class NetworkNamespace {
   public:
-    // Makes "vesmo-test-<pid>-<random>-<tag>"; nothing when it cannot be made, with the reason.
+    // Makes a new namespace; nothing when it cannot be made, with the reason. The tag names it
+    // in messages only.
     static std::optional<NetworkNamespace> Create(const std::string& tag, std::string* why_not);
-    ~NetworkNamespace();
-    NetworkNamespace(NetworkNamespace&& other) noexcept;
+    NetworkNamespace(NetworkNamespace&& other) noexcept = default;
     NetworkNamespace& operator=(NetworkNamespace&&) = delete;
     NetworkNamespace(const NetworkNamespace&) = delete;
     NetworkNamespace& operator=(const NetworkNamespace&) = delete;
 
     const std::string& name() const { return name_; }
+    // A file that opens the namespace, for other programs of this test (`ip link ... netns PATH`,
+    // `nsenter --net=PATH`); valid while this object lives.
+    const std::string& path() const { return path_; }
 
-    // Runs `ip -n NAME args...`.
+    // Runs `ip args...` inside the namespace.
     bool Ip(const std::vector<std::string>& args) const;
     CommandResult IpOutput(const std::vector<std::string>& args) const;
-    // Runs a program inside the namespace (`ip netns exec`).
-    bool Exec(const std::vector<std::string>& argv) const;
+    // The command line that runs `command` inside the namespace, seeing the namespace's own links
+    // in /sys as well, under the same process id (nothing forks on the way).
+    std::vector<std::string> Inside(const std::vector<std::string>& command) const;
+    // Runs a program inside the namespace and reports a failure when it fails.
+    bool Exec(const std::vector<std::string>& command) const;
 
     // Calls fn on a thread that has entered the namespace, and waits for it. Sockets made
     // there stay in the namespace after the thread ends. False when the thread could not enter.
@@ -61,8 +70,10 @@ class NetworkNamespace {
     std::optional<ThreadEntry> EnterOnThisThread() const;
 
   private:
-    explicit NetworkNamespace(std::string name) : name_(std::move(name)) {}
+    NetworkNamespace(std::string name, base::UniqueFd fd);
     std::string name_;
+    base::UniqueFd fd_;
+    std::string path_;
 };
 
 // Why kernel tests cannot run here, or nothing when they can.

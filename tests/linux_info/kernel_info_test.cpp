@@ -47,9 +47,8 @@ TEST(TcpTableKernel, MatchesSsInsideAFreshNamespace) {
     char exe[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
     // A fresh process in the namespace: every thread, /proc/self/net and ss see only it.
-    const test::CommandResult inner =
-        test::RunCommand({"ip", "netns", "exec", ns->name(), "env",
-                          std::string(kInsideVariable) + "=1", exe, "--gtest_filter=InNamespace*"});
+    const test::CommandResult inner = test::RunCommand(ns->Inside(
+        {"env", std::string(kInsideVariable) + "=1", exe, "--gtest_filter=InNamespace*"}));
     EXPECT_EQ(inner.status, 0) << "the checks inside the namespace failed:\n" << inner.output;
 }
 

@@ -50,9 +50,8 @@ TEST(Tcp6TableKernel, MatchesSsInsideANamespaceWithIpv6Addresses) {
         ASSERT_TRUE(ns->Ip({"addr", "add", std::string(address) + "/128", "dev", "lo", "nodad"}));
     char exe[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
-    const test::CommandResult inner =
-        test::RunCommand({"ip", "netns", "exec", ns->name(), "env",
-                          std::string(kInsideVariable) + "=1", exe, "--gtest_filter=Inside6*"});
+    const test::CommandResult inner = test::RunCommand(
+        ns->Inside({"env", std::string(kInsideVariable) + "=1", exe, "--gtest_filter=Inside6*"}));
     EXPECT_EQ(inner.status, 0) << "the checks inside the namespace failed:\n" << inner.output;
 }
 
