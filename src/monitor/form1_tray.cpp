@@ -28,6 +28,7 @@ void TForm1::AddTrayIcon() {
         tray_.reset(new TrayState(this));
         connect(&tray_->icon, &tray::TrayIcon::MenuRequested, this, &TForm1::OpenTrayMenuAt);
         connect(&tray_->icon, &tray::TrayIcon::RestoreRequested, this, &TForm1::RestoreFromTray);
+        tray_->icon.SetMenu(PopupMenu1->Menu());
     }
     // The program's picture is also the window's icon.
     setWindowIcon(tray::ProgramIcon());

@@ -64,6 +64,8 @@ SniToolTip StatusNotifierItemAdaptor::ToolTip() const {
     return tip;
 }
 
+QDBusObjectPath StatusNotifierItemAdaptor::Menu() const { return item_->MenuPath(); }
+
 void StatusNotifierItemAdaptor::Activate(int x, int y) { emit item_->Activated(QPoint(x, y)); }
 
 void StatusNotifierItemAdaptor::SecondaryActivate(int, int) {

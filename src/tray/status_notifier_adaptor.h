@@ -69,7 +69,7 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
     SniToolTip ToolTip() const;
     // A click is Activate, not the menu: the menu comes with ContextMenu.
     bool ItemIsMenu() const { return false; }
-    QDBusObjectPath Menu() const { return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")); }
+    QDBusObjectPath Menu() const;
 
   public slots:
     void Activate(int x, int y);

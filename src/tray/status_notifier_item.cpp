@@ -8,6 +8,8 @@
 #include <QDBusMetaType>
 #include <QDBusServiceWatcher>
 
+#include "tray/dbus_menu_adaptor.h"
+#include "tray/dbus_menu_model.h"
 #include "tray/status_notifier_adaptor.h"
 
 namespace tray {
@@ -17,6 +19,7 @@ namespace {
 const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString kItemPath = QStringLiteral("/StatusNotifierItem");
+const QString kMenuPath = QStringLiteral("/MenuBar");
 
 void RegisterTypes() {
     static const bool once = [] {
@@ -43,9 +46,11 @@ bool StatusNotifierItem::WatcherPresent() {
 }
 
 StatusNotifierItem::StatusNotifierItem(QObject* parent)
-    : QObject(parent), service_(NextServiceName()), adaptor_(nullptr) {
+    : QObject(parent), service_(NextServiceName()), adaptor_(nullptr), menu_(nullptr) {
     RegisterTypes();
     adaptor_ = new StatusNotifierItemAdaptor(this);
+    menu_ = new DbusMenuModel(this);
+    new DbusMenuAdaptor(menu_);
 }
 
 StatusNotifierItem::~StatusNotifierItem() { Unregister(); }
@@ -55,7 +60,9 @@ bool StatusNotifierItem::Register() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
     if (!bus.registerObject(kItemPath, this, QDBusConnection::ExportAdaptors)) return false;
-    if (!bus.registerService(service_)) {
+    if (!bus.registerObject(kMenuPath, menu_, QDBusConnection::ExportAdaptors) ||
+        !bus.registerService(service_)) {
+        bus.unregisterObject(kMenuPath);
         bus.unregisterObject(kItemPath);
         return false;
     }
@@ -74,6 +81,7 @@ void StatusNotifierItem::Unregister() {
     watcher_.reset();
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.unregisterService(service_);
+    bus.unregisterObject(kMenuPath);
     bus.unregisterObject(kItemPath);
     registered_ = false;
 }
@@ -89,6 +97,12 @@ void StatusNotifierItem::TellWatcher() {
 void StatusNotifierItem::SetImage(const QImage& image) {
     image_ = image;
     if (registered_) emit adaptor_->NewIcon();
+}
+
+void StatusNotifierItem::SetMenu(QMenu* menu) { menu_->SetMenu(menu); }
+
+QDBusObjectPath StatusNotifierItem::MenuPath() const {
+    return QDBusObjectPath(menu_->HasMenu() ? kMenuPath : QStringLiteral("/NO_DBUSMENU"));
 }
 
 void StatusNotifierItem::SetToolTip(const QString& text) {

@@ -2,7 +2,8 @@
 // AppIndicator extension and most panels. Qt's own item loses the pointer position that the host
 // sends with ContextMenu, so the program offers its own: the host's Activate (a click; these
 // hosts have no double click) and ContextMenu with its coordinates reach the program as they
-// come. The menu stays the program's own window (no D-Bus menu).
+// come. The command menu is also offered as a D-Bus menu, which hosts that draw menus themselves
+// use instead of ContextMenu; GNOME's AppIndicator extension shows no item without one.
 #pragma once
 
 #include <QDBusObjectPath>
@@ -13,9 +14,11 @@
 #include <memory>
 
 class QDBusServiceWatcher;
+class QMenu;
 
 namespace tray {
 
+class DbusMenuModel;
 class StatusNotifierItemAdaptor;
 
 class StatusNotifierItem : public QObject {
@@ -39,10 +42,14 @@ class StatusNotifierItem : public QObject {
 
     void SetImage(const QImage& image);
     void SetToolTip(const QString& text);
+    // The command menu hosts may draw; none until it is set. Not owned.
+    void SetMenu(QMenu* menu);
 
     // What the adaptor answers.
     const QImage& Image() const { return image_; }
     const QString& ToolTip() const { return tool_tip_; }
+    // The object path of the D-Bus menu, or "/NO_DBUSMENU" while there is none.
+    QDBusObjectPath MenuPath() const;
 
   signals:
     void Activated(const QPoint& at);
@@ -53,6 +60,7 @@ class StatusNotifierItem : public QObject {
 
     QString service_;
     StatusNotifierItemAdaptor* adaptor_;  // owned by this object, as QtDBus wants
+    DbusMenuModel* menu_;                 // a child of this object, with its adaptor
     std::unique_ptr<QDBusServiceWatcher> watcher_;
     bool registered_ = false;
     QImage image_;

@@ -40,6 +40,7 @@ void TrayIcon::Add() {
                 &TrayIcon::MenuRequested);
     }
     if (notifier_) {
+        notifier_->SetMenu(menu_);
         notifier_->SetImage(ImageList1());
         notifier_->SetToolTip(QString());
         if (notifier_->Register()) return;

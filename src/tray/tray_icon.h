@@ -12,6 +12,8 @@
 
 #include "tray/tray_picture.h"
 
+class QMenu;
+
 namespace tray {
 
 class StatusNotifierItem;
@@ -36,6 +38,8 @@ class TrayIcon : public QObject {
     void Add();
     void Remove();
     bool IsAdded() const;
+    // The command menu a StatusNotifier host may draw itself. Not owned; set before Add.
+    void SetMenu(QMenu* menu) { menu_ = menu; }
     // The StatusNotifierItem while the icon is one; null otherwise.
     const StatusNotifierItem* NotifierItem() const { return notifier_.get(); }
 
@@ -67,6 +71,7 @@ class TrayIcon : public QObject {
     std::unique_ptr<StatusNotifierItem> notifier_;
     std::optional<TrayPicture> shown_;  // empty while the program's picture is shown
     std::optional<QString> given_tip_;  // the text last handed to SetTip, before shortening
+    QMenu* menu_ = nullptr;
 };
 
 }  // namespace tray

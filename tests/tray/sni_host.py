@@ -2,9 +2,10 @@
 """A StatusNotifierWatcher and host of the test's own, on the session bus of dbus-run-session.
 
 Starts the program (settings say: in the tray, ticks of 0.5 s), waits for its item, reads
-IconPixmap and ToolTip as the ticks go by, then calls ContextMenu and Activate the way a panel
-does and checks on the X display that the menu opens where the host said and the window comes
-back. Usage: sni_host.py VESMO WORKDIR. Prints PASS or FAIL lines; exit 0 when all pass.
+IconPixmap and ToolTip as the ticks go by, reads the command menu the item offers as a D-Bus menu
+and chooses a command from it as a host that draws the menu itself does, then calls ContextMenu
+and Activate the way a panel does and checks on the X display that the menu opens where the host
+said and the window comes back. Usage: sni_host.py VESMO WORKDIR. Prints PASS or FAIL lines; exit 0 when all pass.
 """
 import os
 import re
@@ -21,6 +22,7 @@ from gi.repository import GLib
 WATCHER = "org.kde.StatusNotifierWatcher"
 ITEM = "org.kde.StatusNotifierItem"
 PROPS = "org.freedesktop.DBus.Properties"
+MENU = "com.canonical.dbusmenu"
 failures = []
 
 
@@ -56,7 +58,7 @@ def call(proxy, method, *args, interface=ITEM, seconds=10):
     kind, value = result[0]
     if kind == "error":
         raise value
-    return value[0] if len(value) == 1 else None
+    return value[0] if len(value) == 1 else (value or None)
 
 
 def prop(item, name):
@@ -170,6 +172,58 @@ def check_crisp(table):
               "%d pixels differ" % wrong)
 
 
+def label(entry):
+    """An item of a D-Bus menu layout (id, properties, children) by its text; "-" for a line."""
+    return "-" if entry[1].get("type") == "separator" else str(entry[1].get("label", ""))
+
+
+def check_dbus_menu(bus, sender, path):
+    """The window's command menu as a D-Bus menu: read, left alone, then clicked from the host."""
+    menu = bus.get_object(sender, path)
+    # Hosts call these by their signatures; QtDBus leaves out what it cannot marshal.
+    xml = str(call(menu, "Introspect", interface="org.freedesktop.DBus.Introspectable"))
+    members = ["GetLayout", "GetGroupProperties", "GetProperty", "Event", "EventGroup",
+               "AboutToShow", "AboutToShowGroup", "LayoutUpdated", "ItemsPropertiesUpdated",
+               "ItemActivationRequested"]
+    check(all('name="%s"' % m in xml for m in members) and 'type="(ia{sv}av)"' in xml and
+          'type="a(isvu)"' in xml and 'type="a(ia{sv})"' in xml,
+          "the D-Bus menu has every method and signal of its interface",
+          [m for m in members if 'name="%s"' % m not in xml])
+    updates = []
+    bus.add_signal_receiver(lambda revision, parent: updates.append(int(revision)),
+                            signal_name="LayoutUpdated", dbus_interface=MENU, bus_name=sender,
+                            path=path)
+    revision, root = call(menu, "GetLayout", 0, -1, dbus.Array([], signature="s"), interface=MENU)
+    top = list(root[2])
+    names = [label(entry) for entry in top]
+    check(names[:3] == ["Vesmo ver 2.6", "-", "インターフェース"] and names[-2:] == ["ヘルプ", "終了"],
+          "the D-Bus menu holds the window's commands in their order", names)
+    graph = next((entry for entry in top if label(entry) == "グラフモード"), None)
+    if not check(graph is not None and graph[1].get("children-display") == "submenu" and
+                 len(graph[2]) == 7, "グラフモード is a submenu of the seven styles", graph):
+        return
+    styles = {label(entry): entry for entry in graph[2]}
+    check([name for name, e in styles.items() if e[1].get("toggle-state") == 1] == ["棒グラフ"],
+          "the style in use carries the check mark, the others none",
+          {name: e[1].get("toggle-state") for name, e in styles.items()})
+    check(sorted(name for name, e in styles.items() if not e[1].get("visible", True)) ==
+          sorted(["波形グラフ", "星形"]), "the styles the window hides are offered hidden",
+          {name: e[1].get("visible") for name, e in styles.items()})
+    # Ticks go by (0.5 s each) while the menu stays as it is: nothing to announce.
+    pump_until(2, lambda: False)
+    check(not updates, "an unchanged menu announces nothing as the ticks go by", updates)
+
+    line = styles["折れ線グラフ"]
+    call(menu, "Event", line[0], "clicked", dbus.Int32(0), dbus.UInt32(0), interface=MENU)
+    check(pump_until(5, lambda: updates), "a command chosen on the host changes the menu, announced")
+    after, submenu = call(menu, "GetLayout", graph[0], 1,
+                          dbus.Array(["label", "toggle-state"], signature="s"), interface=MENU)
+    checked = [label(e) for e in submenu[2] if e[1].get("toggle-state") == 1]
+    check(checked == ["折れ線グラフ"] and after > revision,
+          "the chosen style now carries the check mark, in a later revision",
+          (checked, int(revision), int(after)))
+
+
 def main():
     vesmo, work = sys.argv[1], sys.argv[2]
     DBusGMainLoop(set_as_default=True)
@@ -228,6 +282,12 @@ def run(bus, watcher, program, work):
           "IconPixmap is ARGB in network byte order (alpha first, opaque)")
     check(not main_window_viewable(), "started in the tray, the window is not shown")
 
+    # GNOME's AppIndicator extension shows no item without a D-Bus menu.
+    path = str(prop(item, "Menu"))
+    if check(path.startswith("/") and path != "/NO_DBUSMENU",
+             "the item offers its command menu as a D-Bus menu", path):
+        check_dbus_menu(bus, sender, path)
+
     # ContextMenu where a panel at the bottom right would put it, far from the pointer.
     subprocess.run(["xdotool", "mousemove", "5", "5"])
     call(item, "ContextMenu", 610, 330)
@@ -250,6 +310,8 @@ def run(bus, watcher, program, work):
     text = open(ini, "rb").read().decode("cp932") if os.path.exists(ini) else ""
     check(re.search(r"^minimized=0\r?$", text, re.M) is not None,
           "closed with its window shown, the program stores minimized=0", text[-200:])
+    check(re.search(r"^graph_mode=0\r?$", text, re.M) is not None,
+          "the style chosen from the host's menu is stored", text[:200])
 
 
 if __name__ == "__main__":
