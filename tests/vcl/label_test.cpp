@@ -1,6 +1,8 @@
 // The rate label lays its text out once, yet must look and size exactly as a plain-text QLabel
 // aligned to the top right, which it replaced: the window places it by its size, and users know
-// its pixels.
+// its pixels. One difference is wanted: QLabel drops a line's trailing blanks before a line
+// break, so the first of the rate text's two lines ended a blank further right than the second
+// and its last letter touched the edge; the label keeps them, as QLabel keeps no-break spaces.
 #include <gtest/gtest.h>
 
 #include <QGlyphRun>
@@ -52,6 +54,14 @@ std::unique_ptr<QWidget> Parent() {
     return parent;
 }
 
+// The caption with each blank that ends a line before a break made a no-break space, which is
+// as wide and which QLabel keeps at the line's end.
+QString BlanksKeptBeforeBreaks(QString caption) {
+    for (qsizetype i = caption.indexOf(u'\n'); i > 0; i = caption.indexOf(u'\n', i + 1))
+        for (qsizetype j = i - 1; j >= 0 && caption[j] == u' '; --j) caption[j] = QChar(0x00A0);
+    return caption;
+}
+
 // The label the window had before: plain text, top right, no margins, sized to its text.
 QLabel* QtLabel(QWidget* parent, const QFont& font, const QString& caption) {
     auto* label = new QLabel(parent);
@@ -60,7 +70,7 @@ QLabel* QtLabel(QWidget* parent, const QFont& font, const QString& caption) {
     label->setContentsMargins(0, 0, 0, 0);
     label->setMargin(0);
     label->setFont(font);
-    label->setText(caption);
+    label->setText(BlanksKeptBeforeBreaks(caption));
     label->adjustSize();
     label->move(3, 2);
     return label;

@@ -36,9 +36,23 @@ void TLabel::FollowBackground() {
     setAttribute(Qt::WA_OpaquePaintEvent, opaque_);
 }
 
+namespace {
+
+// How far a line's text reaches from its start: its trailing blanks included, the line break
+// that ends it not (Qt's own widths leave out the blanks before a break, and count the break).
+qreal ExtentOf(const QTextLine& line, const QString& text) {
+    int end = line.textStart() + line.textLength();
+    if (end > line.textStart() && end <= text.size() && text[end - 1] == QChar::LineSeparator) --end;
+    return line.cursorToX(end);
+}
+
+}  // namespace
+
 // The lines are placed as QPainter::drawText places a text without wrapping: each line starts on
 // a whole pixel below the one before it (the font's leading between them), and the label is as
-// large as the widest line and the lines' height, rounded up. An empty caption keeps the size a
+// large as the widest line and the lines' height, rounded up. Unlike drawText, a line's trailing
+// blanks count before a line break as they do at the end: the rate text ends each of its two
+// lines with one, so that both keep the same gap to the right edge. An empty caption keeps the size a
 // QLabel gives it: one average character wide, one line high.
 void TLabel::LayOut() {
     QString text = caption_;
@@ -65,7 +79,7 @@ void TLabel::LayOut() {
             height = std::ceil(height + leading);
             line.setPosition(QPointF(0, height));
             height += line.height();
-            width = std::max(width, line.naturalTextWidth());
+            width = std::max(width, ExtentOf(line, text));
         }
         layout_.endLayout();
         size = QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
@@ -85,7 +99,7 @@ void TLabel::LayOut() {
 }
 
 QPointF TLabel::LineOrigin(const QTextLine& line) const {
-    return QPointF(width() - line.horizontalAdvance(), 0);
+    return QPointF(width() - ExtentOf(line, layout_.text()), 0);
 }
 
 PlacedGlyphs TLabel::Placed() const {
