@@ -82,6 +82,8 @@ void TForm2::BuildDesign() {
 
     Button2 = vcl::Place(new QPushButton(QStringLiteral("閉じる(&X)"), this), "Button2",
                          {112, 313, 75, 25}, vcl::DesignFont(base::kPGothic, 13));
+    // Only the button and the close box close the dialog: Enter in a field must not.
+    Button2->setAutoDefault(false);
     connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
 
     vcl::CentreOnScreen(this, kClientSize);

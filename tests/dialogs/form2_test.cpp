@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <algorithm>
 
 #include "message_recorder.h"
@@ -129,6 +130,18 @@ TEST_F(Form2Test, DesignPositionsFontsAndWindow) {
     EXPECT_EQ(form.StaticText4->font().pixelSize(), 17);
     EXPECT_EQ(form.StaticText4->frameShadow(), QFrame::Sunken);
     EXPECT_EQ(form.Edit1->font().pixelSize(), 16);
+}
+
+TEST_F(Form2Test, EnterInAFieldLeavesTheDialogOpen) {
+    TForm2 form(ScriptedLoader(), messages.Fn());
+    form.show();
+    for (QLineEdit* field : {form.Edit1, form.Edit2, form.Edit3}) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Enter);
+        EXPECT_TRUE(form.isVisible()) << field->objectName().toStdString();
+    }
+    EXPECT_FALSE(form.isClosed());
 }
 
 TEST_F(Form2Test, CloseButtonClosesAndReleasesTheModule) {
