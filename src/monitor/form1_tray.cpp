@@ -111,9 +111,18 @@ void TForm1::OpenTrayMenuAt(const QPoint& at) {
 }
 
 void TForm1::RestoreFromTray() {
-    // Only a program in the tray is restored. The flag goes first so that the events of showing
-    // the window lay out and paint the window, not the icon.
-    if (Tag != 1) return;
+    // A window the desktop minimised outside the tray (no tray took it, or native Wayland, where
+    // minimising cannot reach it) comes back too: the icon is then the only way back on a
+    // desktop without a taskbar.
+    if (Tag != 1) {
+        if (!isMinimized()) return;
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        raise();
+        activateWindow();
+        return;
+    }
+    // The flag goes first so that the events of showing the window lay out and paint the
+    // window, not the icon.
     AppRestore();
     show();
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);

@@ -253,6 +253,20 @@ TEST_F(TrayWindow, WithoutATrayMinimisingLeavesTheWindowMinimised) {
     EXPECT_EQ(form->Tag, 0);
 }
 
+// Where minimising cannot reach the tray (native Wayland), the icon still brings the window back.
+TEST_F(TrayWindow, TheIconBringsBackAWindowMinimisedOutsideTheTray) {
+    auto form = MakeTrayForm(false);
+    MinimiseByUser(*form);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    ASSERT_TRUE(form->isMinimized());
+    ASSERT_EQ(form->Tag, 0);
+    Notify(*form, QSystemTrayIcon::DoubleClick);
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->Tag, 0);
+    EXPECT_EQ(Shown(*form), ProgramPicture());
+}
+
 TEST_F(TrayWindow, StartingMinimisedWithoutATrayShowsTheWindowMinimised) {
     auto form = MakeTrayForm(false);
     form->Tag = 1;
