@@ -271,10 +271,13 @@ class TForm1 : public QWidget {
     // What the icon's clicks ask for, whichever tray protocol carried them.
     void OpenTrayMenuAt(const QPoint& at);
     void RestoreFromTray();
+    // The StatusNotifier host went away: the window comes back unless a host takes the icon again
+    // within kTrayHostGrace.
+    void OnTrayHostLost();
+    static constexpr std::chrono::milliseconds kTrayHostGrace{3000};
     // Whether a tray host can take the icon now; without one minimising keeps the window reachable.
-    std::function<bool()> tray_host_available = [] {
-        return QSystemTrayIcon::isSystemTrayAvailable();
-    };
+    std::function<bool()> tray_host_available = [this] { return TrayHostPresent(); };
+    bool TrayHostPresent() const;
 
     // ---- Settings (form1_settings.cpp) ----
     void ReadSettings();  // constructor steps 6 to 8

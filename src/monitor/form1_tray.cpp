@@ -2,6 +2,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QPalette>
+#include <QTimer>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
@@ -28,6 +29,7 @@ void TForm1::AddTrayIcon() {
         tray_.reset(new TrayState(this));
         connect(&tray_->icon, &tray::TrayIcon::MenuRequested, this, &TForm1::OpenTrayMenuAt);
         connect(&tray_->icon, &tray::TrayIcon::RestoreRequested, this, &TForm1::RestoreFromTray);
+        connect(&tray_->icon, &tray::TrayIcon::HostLost, this, &TForm1::OnTrayHostLost);
         tray_->icon.SetMenu(PopupMenu1->Menu());
     }
     // The program's picture is also the window's icon.
@@ -38,6 +40,10 @@ void TForm1::AddTrayIcon() {
 }
 
 void TForm1::FormPaint() { tray::KeepOffTaskbar(this); }
+
+bool TForm1::TrayHostPresent() const {
+    return tray_ ? tray_->icon.HostPresent() : QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 void TForm1::RemoveTrayIcon() {
     if (tray_) tray_->icon.Remove();
@@ -108,6 +114,14 @@ void TForm1::TrayIconNotify(QSystemTrayIcon::ActivationReason reason) {
 void TForm1::OpenTrayMenuAt(const QPoint& at) {
     if (isVisible()) activateWindow();
     PopupMenu1->Popup(at.x(), at.y());
+}
+
+void TForm1::OnTrayHostLost() {
+    // A panel that restarts takes the icon again within moments; one gone for good would leave
+    // the window hidden with nothing to bring it back.
+    QTimer::singleShot(kTrayHostGrace, this, [this] {
+        if (Tag == 1 && !(tray_host_available && tray_host_available())) RestoreFromTray();
+    });
 }
 
 void TForm1::RestoreFromTray() {

@@ -39,6 +39,8 @@ QString NextServiceName() {
 
 }  // namespace
 
+QString StatusNotifierItem::WatcherService() { return kWatcherService; }
+
 bool StatusNotifierItem::WatcherPresent() {
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface()) return false;

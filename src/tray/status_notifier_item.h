@@ -27,6 +27,8 @@ class StatusNotifierItem : public QObject {
   public:
     // A StatusNotifierWatcher owns its name on the session bus now.
     static bool WatcherPresent();
+    // The name a StatusNotifierWatcher owns on the session bus.
+    static QString WatcherService();
 
     explicit StatusNotifierItem(QObject* parent = nullptr);
     ~StatusNotifierItem() override;

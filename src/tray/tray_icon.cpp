@@ -1,6 +1,8 @@
 #include "tray/tray_icon.h"
 
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
 
 #include "tray/crisp_icon.h"
 #include "tray/status_notifier_item.h"
@@ -33,25 +35,59 @@ void TrayIcon::Add() {
     ShowProgramPicture();
     icon_.setToolTip(QString());
     given_tip_.reset();
-    if (!notifier_ && StatusNotifierItem::WatcherPresent()) {
-        notifier_ = std::make_unique<StatusNotifierItem>();
-        connect(notifier_.get(), &StatusNotifierItem::Activated, this, &TrayIcon::RestoreRequested);
-        connect(notifier_.get(), &StatusNotifierItem::ContextMenuRequested, this,
-                &TrayIcon::MenuRequested);
-    }
-    if (notifier_) {
-        notifier_->SetMenu(menu_);
-        notifier_->SetImage(ImageList1());
-        notifier_->SetToolTip(QString());
-        if (notifier_->Register()) return;
-        notifier_.reset();  // the bus refused the item: Qt's icon it is
-    }
+    WatchForHosts();
+    if (notifier_) notifier_->SetToolTip(QString());
+    const bool item =
+        notifier_ ? notifier_->Register() : StatusNotifierItem::WatcherPresent() && StartNotifier();
+    if (item) return;
+    notifier_.reset();  // no watcher, or the bus refused the item: Qt's icon it is
     icon_.show();
+}
+
+void TrayIcon::WatchForHosts() {
+    if (host_watcher_) return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    host_watcher_ = std::make_unique<QDBusServiceWatcher>(
+        StatusNotifierItem::WatcherService(), bus,
+        QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration);
+    connect(host_watcher_.get(), &QDBusServiceWatcher::serviceRegistered, this,
+            &TrayIcon::OnWatcherStarted);
+    connect(host_watcher_.get(), &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+        if (notifier_ && notifier_->IsRegistered()) emit HostLost();
+    });
+}
+
+bool TrayIcon::StartNotifier() {
+    notifier_ = std::make_unique<StatusNotifierItem>();
+    connect(notifier_.get(), &StatusNotifierItem::Activated, this, &TrayIcon::RestoreRequested);
+    connect(notifier_.get(), &StatusNotifierItem::ContextMenuRequested, this,
+            &TrayIcon::MenuRequested);
+    notifier_->SetMenu(menu_);
+    notifier_->SetImage(shown_ ? TrayPictureImage(*shown_) : ImageList1());
+    notifier_->SetToolTip(icon_.toolTip());
+    return notifier_->Register();
+}
+
+void TrayIcon::OnWatcherStarted() {
+    // The item registers itself again with a watcher that restarts; a first watcher after Qt's
+    // icon gets the item instead, as it would have at the start.
+    if (notifier_ || !icon_.isVisible()) return;
+    if (StartNotifier()) {
+        icon_.hide();
+    } else {
+        notifier_.reset();
+    }
 }
 
 void TrayIcon::Remove() {
     if (notifier_) notifier_->Unregister();
     icon_.hide();
+}
+
+bool TrayIcon::HostPresent() const {
+    if (notifier_ && notifier_->IsRegistered()) return StatusNotifierItem::WatcherPresent();
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 bool TrayIcon::IsAdded() const { return notifier_ ? notifier_->IsRegistered() : icon_.isVisible(); }

@@ -12,6 +12,7 @@
 
 #include "tray/tray_picture.h"
 
+class QDBusServiceWatcher;
 class QMenu;
 
 namespace tray {
@@ -34,10 +35,14 @@ class TrayIcon : public QObject {
 
     // Shows the icon with the program's picture and no tip. Without a tray host the icon stays
     // wanted and appears as soon as a host starts. With a StatusNotifierWatcher on the session
-    // bus the icon is the program's own StatusNotifierItem, else Qt's icon (XEmbed).
+    // bus the icon is the program's own StatusNotifierItem, else Qt's icon (XEmbed); a watcher
+    // that starts later gets the item then.
     void Add();
     void Remove();
     bool IsAdded() const;
+    // A tray host can show the icon now: the StatusNotifierWatcher while the icon is an item of
+    // its own, else what Qt finds (which it may have judged once, at the start).
+    bool HostPresent() const;
     // The command menu a StatusNotifier host may draw itself. Not owned; set before Add.
     void SetMenu(QMenu* menu) { menu_ = menu; }
     // The StatusNotifierItem while the icon is one; null otherwise.
@@ -61,14 +66,22 @@ class TrayIcon : public QObject {
     // A left double click on an XEmbed tray; a StatusNotifier host's Activate, which stands for
     // it there, as those hosts have no double click.
     void RestoreRequested();
+    // The StatusNotifierWatcher that showed the item left the session bus (a panel that quit,
+    // crashed or restarts); the item is offered again to the next one.
+    void HostLost();
 
   private:
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
+    // Makes the StatusNotifierItem with what the icon shows now; false when the bus refuses it.
+    bool StartNotifier();
+    void WatchForHosts();
+    void OnWatcherStarted();
 
     void ShowImage(const QImage& image, const QIcon& icon);
 
     QSystemTrayIcon icon_;
     std::unique_ptr<StatusNotifierItem> notifier_;
+    std::unique_ptr<QDBusServiceWatcher> host_watcher_;
     std::optional<TrayPicture> shown_;  // empty while the program's picture is shown
     std::optional<QString> given_tip_;  // the text last handed to SetTip, before shortening
     QMenu* menu_ = nullptr;

@@ -5,7 +5,9 @@ Starts the program (settings say: in the tray, ticks of 0.5 s), waits for its it
 IconPixmap and ToolTip as the ticks go by, reads the command menu the item offers as a D-Bus menu
 and chooses a command from it as a host that draws the menu itself does, then calls ContextMenu
 and Activate the way a panel does and checks on the X display that the menu opens where the host
-said and the window comes back. Usage: sni_host.py VESMO WORKDIR. Prints PASS or FAIL lines; exit 0 when all pass.
+said and the window comes back. With "late", the watcher starts only after the program, and goes
+away again while the program is in the tray. Usage: sni_host.py VESMO WORKDIR [late]. Prints PASS
+or FAIL lines; exit 0 when all pass.
 """
 import os
 import re
@@ -128,14 +130,17 @@ def window_at(x, y):
     return None
 
 
-def main_window_viewable():
+def main_windows():
     # By title and class: Qt's hidden leader window shares the title.
-    for line in x_tree().splitlines():
-        if '"Vesmo": ("vesmo" "Vesmo")' in line:
-            info = subprocess.run(["xwininfo", "-id", line.split()[0]], capture_output=True,
-                                  text=True).stdout
-            if "IsViewable" in info:
-                return True
+    return [line.split()[0] for line in x_tree().splitlines()
+            if '"Vesmo": ("vesmo" "Vesmo")' in line]
+
+
+def main_window_viewable():
+    for window in main_windows():
+        info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+        if "IsViewable" in info:
+            return True
     return False
 
 
@@ -228,20 +233,51 @@ def main():
     vesmo, work = sys.argv[1], sys.argv[2]
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    watcher = Watcher(bus)
+    late = sys.argv[3:] == ["late"]
+    watcher = None if late else Watcher(bus)
     host_name = dbus.service.BusName("org.kde.StatusNotifierHost-%d" % os.getpid(), bus)
 
     env = dict(os.environ)
     env.pop("QT_QPA_PLATFORM", None)
     program = subprocess.Popen([vesmo], cwd=work, env=env, stderr=open(work + "/vesmo.err", "w"))
     try:
-        run(bus, watcher, program, work)
+        if late:
+            run_late(bus, program)
+        else:
+            run(bus, watcher, program, work)
     finally:
         if program.poll() is None:
             program.kill()
             program.wait()
     del host_name
     return 1 if failures else 0
+
+
+def run_late(bus, program):
+    """A panel that starts after the program gets its item; one that goes away for good while
+    the program is in the tray gives the window back."""
+    # Started for the tray with no tray at all: the window stays minimised, where it can be reached.
+    if not check(pump_until(20, lambda: main_windows() or program.poll() is not None) and
+                 main_windows(), "the program comes up without any tray", "exit %s" % program.poll()):
+        return
+    watcher = Watcher(bus)
+    if not check(pump_until(15, lambda: watcher.items), "a watcher that starts later gets the item"):
+        return
+    service, sender = watcher.items[0]
+    item = bus.get_object(sender, "/StatusNotifierItem")
+    check(str(prop(item, "Menu")) != "/NO_DBUSMENU", "the late item offers its menu too")
+    call(item, "Activate", 20, 20)
+    check(pump_until(10, main_window_viewable), "Activate brings back the window minimised outside the tray")
+
+    subprocess.run(["xdotool", "windowminimize", main_windows()[0]])
+    check(pump_until(10, lambda: not main_window_viewable()), "minimised now, the window goes to the tray")
+    watcher.remove_from_connection()
+    bus.release_name(WATCHER)
+    watcher.name = None
+    check(pump_until(15, main_window_viewable), "the tray gone for good, the window comes back")
+    check(program.poll() is None, "the program still runs")
+    program.send_signal(signal.SIGTERM)
+    check(pump_until(15, lambda: program.poll() is not None), "the program ends on SIGTERM")
 
 
 def run(bus, watcher, program, work):

@@ -2,9 +2,11 @@
 # The program on a StatusNotifier tray: a session bus of its own (dbus-run-session), Xvfb with
 # openbox for the windows, and the test's own watcher and host (sni_host.py), which reads the
 # item's picture and tip and clicks it as a panel does.
-# Usage: status_notifier_test.sh VESMO. Exit 77 (skipped) without the tools.
+# With "late" the watcher starts after the program and goes away while the program is in the tray.
+# Usage: status_notifier_test.sh VESMO [late]. Exit 77 (skipped) without the tools.
 set -u
 VESMO=$1
+MODE=${2:-}
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../../scripts/virtual_display.sh"
 require_commands Xvfb openbox xdotool xwininfo xprop xdpyinfo dbus-run-session
@@ -25,7 +27,7 @@ start_window_manager "$work" || fail "openbox did not start"
 # In the tray from the start, a tick every half second (the typed interval).
 printf '[vesmo]\r\ninterval=5\r\ninterval2=500\r\n[form]\r\nTop=120\r\nLeft=140\r\nminimized=1\r\n' \
     >"$work/run/vesmo0.ini"
-dbus-run-session -- /usr/bin/python3 "$HERE/sni_host.py" "$VESMO" "$work/run"
+dbus-run-session -- /usr/bin/python3 "$HERE/sni_host.py" "$VESMO" "$work/run" ${MODE:+"$MODE"}
 rc=$?
 ((rc == 0)) || fail "the StatusNotifier host saw faults"
 echo PASS
