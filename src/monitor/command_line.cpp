@@ -57,10 +57,15 @@ PlatformChoice ChoosePlatform(const EnvironmentLookup& env, const std::vector<st
     return env("DISPLAY").empty() ? PlatformChoice::kWayland : PlatformChoice::kXcb;
 }
 
-std::string WaylandLimitsText() {
-    return "vesmo: XWayland がないため Wayland 上で動作します。Wayland では次の機能が使えません: "
-           "常に前面に表示、ウィンドウの位置の復元と保存 (位置は保存しません)、"
-           "タスクトレイへの最小化、マウスの位置でのメニュー表示。"
+std::string WaylandLimitsText(bool xwayland_present) {
+    const std::string limits =
+        "Wayland では次の機能が使えません: "
+        "常に前面に表示、ウィンドウの位置の復元と保存 (位置は保存しません)、"
+        "タスクトレイへの最小化、マウスの位置でのメニュー表示。";
+    if (xwayland_present)
+        return "vesmo: 指定により Wayland 上で動作します。" + limits +
+               "QT_QPA_PLATFORM や -platform を指定せずに起動すると XWayland 上で使えます。\n";
+    return "vesmo: XWayland がないため Wayland 上で動作します。" + limits +
            "XWayland を入れると使えるようになります。\n";
 }
 

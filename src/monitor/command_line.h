@@ -38,7 +38,8 @@ enum class PlatformChoice { kQtDefault, kXcb, kWayland };
 // is left alone. kWayland: a Wayland session without XWayland.
 PlatformChoice ChoosePlatform(const EnvironmentLookup& env, const std::vector<std::string>& argv);
 
-// Said once on standard error when the program runs on Wayland itself.
-std::string WaylandLimitsText();
+// Said once on standard error when the program runs on Wayland itself: for want of XWayland, or
+// (with XWayland there) because the platform was chosen.
+std::string WaylandLimitsText(bool xwayland_present);
 
 }  // namespace monitor

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
 
     QApplication app(qt_argc, qt_argv.data());
     if (QGuiApplication::platformName() == QLatin1String("wayland"))
-        std::fputs(monitor::WaylandLimitsText().c_str(), stderr);
+        std::fputs(monitor::WaylandLimitsText(!Environment("DISPLAY").empty()).c_str(), stderr);
     QApplication::setApplicationName(QStringLiteral("Vesmo"));
     QApplication::setQuitOnLastWindowClosed(false);  // the program may live in the tray alone
     monitor::PrepareApplication(app);

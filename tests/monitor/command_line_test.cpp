@@ -96,4 +96,17 @@ TEST(ChoosePlatform, AWaylandSessionRunsOnXWaylandUnlessAPlatformIsChosen) {
     }
 }
 
+// The notice names the reason: no XWayland to install, or a chosen platform to leave out.
+TEST(WaylandLimitsText, SaysWhyTheProgramRunsOnWayland) {
+    const std::string missing = monitor::WaylandLimitsText(false);
+    const std::string chosen = monitor::WaylandLimitsText(true);
+    EXPECT_NE(missing.find("XWayland がないため"), std::string::npos);
+    EXPECT_EQ(chosen.find("がないため"), std::string::npos);
+    EXPECT_NE(chosen.find("QT_QPA_PLATFORM"), std::string::npos);
+    for (const std::string& text : {missing, chosen}) {
+        EXPECT_NE(text.find("常に前面に表示"), std::string::npos);
+        EXPECT_EQ(text.back(), '\n');
+    }
+}
+
 }  // namespace
