@@ -3,8 +3,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -33,8 +35,12 @@ void EnterLauncherSettingsFolder() {
         return;
     }
     std::string error = settings::MakePrivateFolder(folder);
-    if (error.empty() && ::chdir(folder.c_str()) != 0) error = folder + ": chdir failed";
-    if (!error.empty()) std::fprintf(stderr, "vesmo: %s\n", error.c_str());
+    if (error.empty() && ::chdir(folder.c_str()) != 0) error = folder + ": " + std::strerror(errno);
+    // The reason is the system's own text; what the program says around it is its own.
+    if (!error.empty())
+        std::fprintf(stderr,
+                     "vesmo: 設定フォルダを使えないため、起動したフォルダの設定を使います (%s)\n",
+                     error.c_str());
 }
 
 }  // namespace
