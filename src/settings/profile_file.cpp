@@ -213,6 +213,9 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) {
     const std::string encoded_value = codec_.FromUtf8(OneLine(value));
     if (const auto entry = FindEntry(section, key)) {
+        // A value written back as it reads keeps its line: bytes that code page 932 cannot read
+        // (text saved in another code) would otherwise come back as "?", and quotes would go.
+        if (ReadValue(section, key) == OneLine(value)) return;
         // Keeps the key as the file spells it, with its indentation.
         const Line& old = lines_[*entry];
         const std::string raw =

@@ -174,7 +174,8 @@ TEST_F(WindowSettings, CloseKeepsWhatElseTheFileHolds) {
     EXPECT_FALSE(form->menu_disp_graph->Checked());
     form->close();
     const QByteArray after = Stored(0);
-    EXPECT_TRUE(after.startsWith("; mine\n[VESMO]\nDISP_GRAPH=0\r\nfavourite=blue\n"));
+    // The value the close writes is the one read, so its line stays as it was.
+    EXPECT_TRUE(after.startsWith("; mine\n[VESMO]\nDISP_GRAPH=0\nfavourite=blue\n"));
     EXPECT_TRUE(after.contains("\n[other]\nx=1\n"));
 }
 

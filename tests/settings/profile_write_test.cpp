@@ -130,6 +130,23 @@ TEST(ProfileCodePage, KeyWithInvalidBytesInItsValueIsStillFoundAndRewritten) {
     EXPECT_EQ(after, "[font]\r\nName=x\r\nSize=9\r\n");
 }
 
+// What the program read and writes back unchanged stays as the user wrote it, byte for byte.
+TEST(ProfileCodePage, AValueWrittenBackAsItReadsKeepsItsBytes) {
+    const std::string before =
+        "[font]\r\n"
+        "Name=\xEF\xBC\xAD\xEF\xBC\xB3 \xFF\r\n"  // UTF-8 text, not code page 932
+        "Name2=\"  Arial  \"\r\n";
+    const std::string after = AfterWrites(before, [](ProfileFile& f) {
+        f.WriteString("font", "Name", f.ReadString("font", "Name", ""));
+        f.WriteString("font", "Name2", f.ReadString("font", "Name2", ""));
+    });
+    EXPECT_EQ(after, before);
+    const std::string changed = AfterWrites(before, [](ProfileFile& f) {
+        f.WriteString("font", "Name2", "Arial");
+    });
+    EXPECT_EQ(changed, "[font]\r\nName=\xEF\xBC\xAD\xEF\xBC\xB3 \xFF\r\nName2=Arial\r\n");
+}
+
 TEST(ProfileBytes, ReadingAndWritingBackChangesNothing) {
     const std::string bytes = "\r\n\n\r[a]\rb = c\n;d\r\n\x81\x5d=\x93\x5d\nno end";
     EXPECT_EQ(ProfileFile::FromBytes(bytes).ToBytes(), bytes);
