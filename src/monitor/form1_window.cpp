@@ -138,9 +138,12 @@ void TForm1::ApplyOuterTarget() {
         applying_outer_ = false;
         return;
     }
-    if (!frame) {
+    if (!frame || isMinimized()) {
+        // The window manager has yet to frame the window; or it keeps the window iconic, and
+        // Qt maps a minimised window it is given a geometry, which would bring it back. The
+        // target waits for the window's next exposure.
         applying_outer_ = false;
-        return;  // the window manager has yet to frame the window
+        return;
     }
     const QRect client = outer.marginsRemoved(*frame);
     setGeometry(QRect(client.topLeft(), client.size().expandedTo(QSize(1, 1))));

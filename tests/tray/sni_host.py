@@ -260,6 +260,17 @@ def run_late(bus, program):
     if not check(pump_until(20, lambda: main_windows() or program.poll() is not None) and
                  main_windows(), "the program comes up without any tray", "exit %s" % program.poll()):
         return
+    def waits_minimised():
+        for window in main_windows():
+            props = subprocess.run(["xprop", "-id", window, "WM_STATE", "_NET_WM_STATE"],
+                                   capture_output=True, text=True).stdout
+            if "window state: Iconic" in props and "_NET_WM_STATE_ABOVE" in props:
+                return True
+        return False
+    check(pump_until(10, waits_minimised),
+          "started for the tray with no tray, the window waits minimised, still above the others",
+          [subprocess.run(["xprop", "-id", w, "WM_STATE", "_NET_WM_STATE"], capture_output=True,
+                          text=True).stdout for w in main_windows()])
     watcher = Watcher(bus)
     if not check(pump_until(15, lambda: watcher.items), "a watcher that starts later gets the item"):
         return
