@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTest>
 #include <csignal>
 #include <cstdio>
 
@@ -107,6 +109,21 @@ int VisibleBoxes() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<QMessageBox*>(w) && w->isVisible()) ++n;
     return n;
+}
+
+// The box asks for its place itself: one left to the window manager opens over the program's
+// window group (openbox puts it on the main window, even one hidden in the tray), which this
+// platform without a window manager would not show.
+TEST(MessageGate, TheBoxOpensInTheMiddleOfTheScreen) {
+    MessageGate gate;
+    ASSERT_TRUE(gate.Show("接続待ち状態です。\n（接続先はありません）"));
+    EXPECT_TRUE(gate.Box()->testAttribute(Qt::WA_Moved));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(gate.Box()));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint offset = gate.Box()->geometry().center() - area.center();
+    EXPECT_LE(offset.manhattanLength(), 6) << offset.x() << "," << offset.y();
+    gate.Box()->done(0);
+    QApplication::processEvents();
 }
 
 TEST(MessageGate, OneBoxAtATimeDropsOrQueues) {

@@ -1,6 +1,7 @@
 #include "platform/vcl/message_box.h"
 
 #include <QApplication>
+#include <QScreen>
 
 namespace vcl {
 namespace {
@@ -11,6 +12,12 @@ QMessageBox* MakeBox(const QString& text) {
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("vesmo_message"));
+    // In the middle of the screen, as the platform's message box opens: left to the window
+    // manager, it opens over the program's window group, which may be hidden in the tray.
+    box->ensurePolished();
+    box->adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        box->move(screen->availableGeometry().center() - box->rect().center());
     return box;
 }
 
