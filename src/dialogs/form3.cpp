@@ -200,6 +200,9 @@ void TForm3::BuildTrafficPage() {
     StaticText22 = caption("StaticText22", "接続状況", 34);
     StaticText23 = vcl::MakeStaticText(page, "StaticText23", unusable, {79, 34, 274, 40}, font17,
                                        Qt::AlignLeft | Qt::AlignTop);
+    // Two lines of our face need a few pixels more than the design's 40: the field takes them
+    // from the gap above the next row (79) rather than cut the second line's descenders.
+    vcl::HeightenToShow(StaticText23, QStringLiteral("Wjgpqy\nWjgpqy"), 79 - 1);
     StaticText24 = caption("StaticText24", "受信データ", 79);
     StaticText28 = caption("StaticText28", "受信エラー", 177);
     StaticText38 = caption("StaticText38", "送信データ", 227);

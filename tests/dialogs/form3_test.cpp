@@ -309,7 +309,14 @@ TEST_F(Form3Test, DesignPositionsFontsAndWindow) {
     EXPECT_EQ(form.StaticText3->font().pixelSize(), 17);
     EXPECT_EQ(form.ListBox4->geometry(), QRect(226, 378, 121, 24));
     EXPECT_EQ(form.StaticText11->pos(), QPoint(2, 378));
-    EXPECT_EQ(form.StaticText23->geometry(), QRect(79, 34, 274, 40));
+    // As designed, or as high as two lines of the face need, clear of the row below (79).
+    const QRect status = form.StaticText23->geometry();
+    EXPECT_EQ(status.topLeft(), QPoint(79, 34));
+    EXPECT_EQ(status.width(), 274);
+    EXPECT_GE(status.height(), 40);
+    EXPECT_LE(status.bottom(), 78);
+    EXPECT_GE(status.height(), std::min(78 - 34 + 1, 2 * form.StaticText23->fontMetrics().height() +
+                                                         2 * form.StaticText23->frameWidth()));
     EXPECT_EQ(form.StaticText23->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     EXPECT_EQ(form.CounterFields[11]->geometry(), QRect(77, 351, 276, 21));
     EXPECT_EQ(form.CounterFields[11]->objectName(), "StaticText37");

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <csignal>
 #include <cstdio>
 
+#include "platform/vcl/form_controls.h"
 #include "platform/vcl/menu_item.h"
 #include "platform/vcl/message_box.h"
 #include "platform/vcl/str_to_int.h"
@@ -124,6 +126,31 @@ TEST(MessageGate, TheBoxOpensInTheMiddleOfTheScreen) {
     EXPECT_LE(offset.manhattanLength(), 6) << offset.x() << "," << offset.y();
     gate.Box()->done(0);
     QApplication::processEvents();
+}
+
+// A two-line field of the design's 40 px cuts the second line's descenders in a taller face.
+TEST(HeightenToShow, GrowsAFieldToItsLinesButNotIntoWhatLiesBelow) {
+    QFont face(QStringLiteral("DejaVu Sans"));
+    face.setPixelSize(17);
+    const QString two_lines = QStringLiteral("Wjgpqy\nWjgpqy");
+    QWidget page;
+    QLabel* field = MakeStaticText(&page, "field", two_lines, {79, 34, 274, 40}, face,
+                                   Qt::AlignLeft | Qt::AlignTop);
+    const int needed = field->fontMetrics()
+                           .boundingRect(QRect(0, 0, 274, 1000), Qt::AlignLeft, two_lines)
+                           .height() +
+                       2 * field->frameWidth();
+    ASSERT_GT(needed, 40) << "the face fits the design: nothing to show";
+    HeightenToShow(field, two_lines, 200);
+    EXPECT_EQ(field->geometry(), QRect(79, 34, 274, needed));
+    // Never down into the next row.
+    field->setGeometry(79, 34, 274, 40);
+    HeightenToShow(field, two_lines, 75);
+    EXPECT_EQ(field->geometry(), QRect(79, 34, 274, 41));
+    // A field that already shows its lines keeps its design.
+    field->setGeometry(79, 34, 274, needed + 5);
+    HeightenToShow(field, two_lines, 200);
+    EXPECT_EQ(field->height(), needed + 5);
 }
 
 TEST(MessageGate, OneBoxAtATimeDropsOrQueues) {

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 namespace vcl {
 
@@ -38,6 +39,14 @@ void WidenToShow(QLabel* field, const QString& widest) {
     // The text's advance inside the frame, and a pixel each side for glyphs that overhang it.
     const int needed = field->fontMetrics().horizontalAdvance(widest) + 2 * field->frameWidth() + 2;
     if (needed > field->width()) field->resize(needed, field->height());
+}
+
+void HeightenToShow(QLabel* field, const QString& tallest, int bottom_limit) {
+    const QRect text = field->fontMetrics().boundingRect(QRect(0, 0, field->width(), 1 << 16),
+                                                         Qt::AlignLeft | Qt::AlignTop, tallest);
+    const int needed = text.height() + 2 * field->frameWidth();
+    const int room = bottom_limit - field->y();
+    if (needed > field->height()) field->resize(field->width(), std::min(needed, room));
 }
 
 void KeepClearOfCaption(const QWidget* caption, QWidget* field, RightEdge right_edge) {

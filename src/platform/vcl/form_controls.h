@@ -40,6 +40,9 @@ QFrame* MakeBevel(QWidget* parent, QPoint at, int width);
 
 // Widens a static text to the right, where its font needs it, so that `widest` shows whole.
 void WidenToShow(QLabel* field, const QString& widest);
+// Makes the field as high as `tallest` (its lines, with their descenders) needs, never reaching
+// down past `bottom_limit`, the top of what lies below it.
+void HeightenToShow(QLabel* field, const QString& tallest, int bottom_limit);
 
 // Moves a field to the right of its caption where the caption's font makes the caption run into
 // it. A field that ends at a common right edge keeps that edge and narrows; any other keeps its
