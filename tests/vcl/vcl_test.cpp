@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <csignal>
 #include <cstdio>
@@ -151,6 +153,30 @@ TEST(HeightenToShow, GrowsAFieldToItsLinesButNotIntoWhatLiesBelow) {
     field->setGeometry(79, 34, 274, needed + 5);
     HeightenToShow(field, two_lines, 200);
     EXPECT_EQ(field->height(), needed + 5);
+}
+
+// The list drops as wide as its dropped width and shows the visible-item count with a scroll bar,
+// however long the items past that count are.
+TEST(DropDownComboBox, TheListHasTheDroppedWidthAndItsRowCount) {
+    DropDownComboBox box;
+    for (int i = 0; i < 10; ++i)
+        box.addItem(i == 9
+                        ? QStringLiteral("an adapter whose description is far longer than the rest")
+                        : QStringLiteral("adapter %1").arg(i));
+    box.setMaxVisibleItems(8);
+    box.setDroppedWidth(260);
+    box.resize(180, 24);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    box.showPopup();
+    QWidget* list = box.view()->window();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    EXPECT_LT(list->width(), 300);
+    EXPECT_GE(box.view()->width(), 260);
+    EXPECT_TRUE(box.view()->verticalScrollBar()->isVisible());
+    const int row = box.view()->sizeHintForRow(0);
+    EXPECT_LE(box.view()->height(), 8 * row + 2 * box.view()->frameWidth() + 2);
+    box.hidePopup();
 }
 
 TEST(MessageGate, OneBoxAtATimeDropsOrQueues) {

@@ -72,6 +72,12 @@ void CentreOnScreen(QWidget* window, QSize outer_size) {
     window->move(area.center() - QPoint(outer_size.width() / 2, outer_size.height() / 2));
 }
 
+DropDownComboBox::DropDownComboBox(QWidget* parent) : QComboBox(parent) {
+    // A list under the box, as wide as the dropped width and maxVisibleItems rows high; the
+    // style's pop-up menu would take the widest of all items and show every row.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+}
+
 void DropDownComboBox::showPopup() {
     emit dropDown();
     view()->setMinimumWidth(dropped_width_);

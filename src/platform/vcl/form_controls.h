@@ -58,7 +58,7 @@ void CentreOnScreen(QWidget* window, QSize outer_size);
 class DropDownComboBox : public QComboBox {
     Q_OBJECT
   public:
-    using QComboBox::QComboBox;
+    explicit DropDownComboBox(QWidget* parent = nullptr);
 
     void setDroppedWidth(int width) { dropped_width_ = width; }
     int droppedWidth() const { return dropped_width_; }
