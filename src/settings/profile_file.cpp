@@ -9,6 +9,9 @@
 namespace settings {
 namespace {
 
+// What an editor may put before a file's first line when it saves UTF-8.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 constexpr std::string_view kLineEnd = "\r\n";
 
 // Lines are places in one text; the largest file read leaves room for every line written.
@@ -51,7 +54,8 @@ ProfileFile ProfileFile::FromBytes(std::string bytes) {
     constexpr std::size_t kRoomForNewKeys = 64;
     file.lines_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1 +
                         kRoomForNewKeys);
-    std::size_t start = 0;
+    file.byte_order_mark_ = text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+    std::size_t start = file.byte_order_mark_ ? kByteOrderMark.size() : 0;
     while (start < text.size()) {
         const std::size_t stop = text.find_first_of("\r\n", start);
         Line line;
@@ -250,7 +254,8 @@ std::string ProfileFile::ToBytes() const {
     std::size_t total = 0;
     for (const Line& line : lines_) total += line.size + 2;
     std::string bytes;
-    bytes.reserve(total);
+    bytes.reserve(total + kByteOrderMark.size());
+    if (byte_order_mark_) bytes += kByteOrderMark;
     for (const Line& line : lines_) {
         bytes += Raw(line);
         bytes += kEndings[static_cast<std::size_t>(line.ending)];

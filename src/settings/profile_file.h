@@ -84,7 +84,10 @@ class ProfileFile {
     void InsertLine(std::size_t position, std::string_view raw);
 
     Cp932Codec codec_;
-    std::string text_;  // the file's bytes, then the bytes of lines written since
+    std::string text_;
+    // The file began with a UTF-8 byte-order mark (an editor's): it is no part of the first line,
+    // and it stays at the start when the file is written back.
+    bool byte_order_mark_ = false;  // the file's bytes, then the bytes of lines written since
     std::string decoded_names_;
     std::vector<Line> lines_;
     std::vector<std::uint32_t> sections_;  // the section lines, in order

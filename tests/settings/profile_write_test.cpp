@@ -141,10 +141,19 @@ TEST(ProfileCodePage, AValueWrittenBackAsItReadsKeepsItsBytes) {
         f.WriteString("font", "Name2", f.ReadString("font", "Name2", ""));
     });
     EXPECT_EQ(after, before);
-    const std::string changed = AfterWrites(before, [](ProfileFile& f) {
-        f.WriteString("font", "Name2", "Arial");
-    });
+    const std::string changed =
+        AfterWrites(before, [](ProfileFile& f) { f.WriteString("font", "Name2", "Arial"); });
     EXPECT_EQ(changed, "[font]\r\nName=\xEF\xBC\xAD\xEF\xBC\xB3 \xFF\r\nName2=Arial\r\n");
+}
+
+// An editor's byte-order mark is no part of the first section's name, and it stays.
+TEST(ProfileBytes, AByteOrderMarkBeforeTheFirstSectionIsKeptOutOfIt) {
+    const std::string before = "\xEF\xBB\xBF[vesmo]\r\ngraph_mode=4\r\n";
+    EXPECT_EQ(ProfileFile::FromBytes(before).ReadInteger("vesmo", "graph_mode", 2), 4);
+    EXPECT_EQ(ProfileFile::FromBytes(before).ToBytes(), before);
+    const std::string after =
+        AfterWrites(before, [](ProfileFile& f) { f.WriteInteger("vesmo", "graph_mode", 1); });
+    EXPECT_EQ(after, "\xEF\xBB\xBF[vesmo]\r\ngraph_mode=1\r\n");
 }
 
 TEST(ProfileBytes, ReadingAndWritingBackChangesNothing) {
