@@ -42,7 +42,8 @@ namespace {
 // that ends it not (Qt's own widths leave out the blanks before a break, and count the break).
 qreal ExtentOf(const QTextLine& line, const QString& text) {
     int end = line.textStart() + line.textLength();
-    if (end > line.textStart() && end <= text.size() && text[end - 1] == QChar::LineSeparator) --end;
+    if (end > line.textStart() && end <= text.size() && text[end - 1] == QChar::LineSeparator)
+        --end;
     return line.cursorToX(end);
 }
 
@@ -52,8 +53,8 @@ qreal ExtentOf(const QTextLine& line, const QString& text) {
 // a whole pixel below the one before it (the font's leading between them), and the label is as
 // large as the widest line and the lines' height, rounded up. Unlike drawText, a line's trailing
 // blanks count before a line break as they do at the end: the rate text ends each of its two
-// lines with one, so that both keep the same gap to the right edge. An empty caption keeps the size a
-// QLabel gives it: one average character wide, one line high.
+// lines with one, so that both keep the same gap to the right edge. An empty caption keeps the size
+// a QLabel gives it: one average character wide, one line high.
 void TLabel::LayOut() {
     QString text = caption_;
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
