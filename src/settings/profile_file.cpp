@@ -191,7 +191,11 @@ std::optional<std::string> ProfileFile::ReadValue(std::string_view section,
                                                   std::string_view key) const {
     const auto entry = FindEntry(section, key);
     if (!entry) return std::nullopt;
-    const std::string_view raw = Raw(lines_[*entry]);
+    return ValueOf(lines_[*entry]);
+}
+
+std::string ProfileFile::ValueOf(const Line& entry) const {
+    const std::string_view raw = Raw(entry);
     const std::string value = codec_.ToUtf8(raw.substr(raw.find('=') + 1));
     return std::string(Unquote(TrimBlanks(value)));
 }
@@ -215,11 +219,12 @@ std::string ProfileFile::ReadString(std::string_view section, std::string_view k
 
 void ProfileFile::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) {
+    const auto entry = FindEntry(section, key);
+    // A value written back as it reads keeps its line: bytes that code page 932 cannot read
+    // (text saved in another code) would otherwise come back as "?", and quotes would go.
+    if (entry && ValueOf(lines_[*entry]) == OneLine(value)) return;
     const std::string encoded_value = codec_.FromUtf8(OneLine(value));
-    if (const auto entry = FindEntry(section, key)) {
-        // A value written back as it reads keeps its line: bytes that code page 932 cannot read
-        // (text saved in another code) would otherwise come back as "?", and quotes would go.
-        if (ReadValue(section, key) == OneLine(value)) return;
+    if (entry) {
         // Keeps the key as the file spells it, with its indentation.
         const Line& old = lines_[*entry];
         const std::string raw =

@@ -74,6 +74,8 @@ class ProfileFile {
     };
 
     std::string_view Raw(const Line& line) const;
+    // The value an entry line holds, decoded, without its blanks and quotes.
+    std::string ValueOf(const Line& entry) const;
     std::string_view Name(const Line& line) const;
     bool NameMatches(const Line& line, std::string_view name, bool name_is_ascii) const;
     void Parse(Line& line);
@@ -84,10 +86,10 @@ class ProfileFile {
     void InsertLine(std::size_t position, std::string_view raw);
 
     Cp932Codec codec_;
-    std::string text_;
+    std::string text_;  // the file's bytes, then the bytes of lines written since
     // The file began with a UTF-8 byte-order mark (an editor's): it is no part of the first line,
     // and it stays at the start when the file is written back.
-    bool byte_order_mark_ = false;  // the file's bytes, then the bytes of lines written since
+    bool byte_order_mark_ = false;
     std::string decoded_names_;
     std::vector<Line> lines_;
     std::vector<std::uint32_t> sections_;  // the section lines, in order
