@@ -125,25 +125,22 @@ void TForm1::OnTrayHostLost() {
 }
 
 void TForm1::RestoreFromTray() {
+    const bool in_tray = Tag == 1;
     // A window the desktop minimised outside the tray (no tray took it, or native Wayland, where
     // minimising cannot reach it) comes back too: the icon is then the only way back on a
     // desktop without a taskbar.
-    if (Tag != 1) {
-        if (!isMinimized()) return;
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-        raise();
-        activateWindow();
-        return;
+    if (!in_tray && !isMinimized()) return;
+    if (in_tray) {
+        // The flag goes first so that the events of showing the window lay out and paint the
+        // window, not the icon.
+        AppRestore();
+        show();
     }
-    // The flag goes first so that the events of showing the window lay out and paint the
-    // window, not the icon.
-    AppRestore();
-    show();
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
     // Commands made in the tray changed the layout without laying it out.
-    FormResize();
+    if (in_tray) FormResize();
 }
 
 void TForm1::menu_monoClick(TMenuItem*) {
