@@ -70,10 +70,13 @@ bool StatusNotifierItem::Register() {
     }
     registered_ = true;
     // A watcher that starts later, or again, knows nothing of the item until it is told.
-    watcher_ = std::make_unique<QDBusServiceWatcher>(kWatcherService, bus,
-                                                     QDBusServiceWatcher::WatchForRegistration);
+    watcher_ = std::make_unique<QDBusServiceWatcher>(
+        kWatcherService, bus,
+        QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration);
     connect(watcher_.get(), &QDBusServiceWatcher::serviceRegistered, this,
             &StatusNotifierItem::TellWatcher);
+    connect(watcher_.get(), &QDBusServiceWatcher::serviceUnregistered, this,
+            &StatusNotifierItem::WatcherLost);
     TellWatcher();
     return true;
 }

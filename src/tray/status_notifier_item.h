@@ -56,6 +56,8 @@ class StatusNotifierItem : public QObject {
   signals:
     void Activated(const QPoint& at);
     void ContextMenuRequested(const QPoint& at);
+    // The watcher left the session bus while the item was registered; the item tells the next.
+    void WatcherLost();
 
   private:
     void TellWatcher();

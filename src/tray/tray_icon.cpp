@@ -35,27 +35,24 @@ void TrayIcon::Add() {
     ShowProgramPicture();
     icon_.setToolTip(QString());
     given_tip_.reset();
-    WatchForHosts();
     if (notifier_) notifier_->SetToolTip(QString());
     const bool item =
         notifier_ ? notifier_->Register() : StatusNotifierItem::WatcherPresent() && StartNotifier();
     if (item) return;
     notifier_.reset();  // no watcher, or the bus refused the item: Qt's icon it is
     icon_.show();
+    WatchForHosts();
 }
 
 void TrayIcon::WatchForHosts() {
+    // While Qt's icon stands in; the item watches the watcher itself once it exists.
     if (host_watcher_) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
     host_watcher_ = std::make_unique<QDBusServiceWatcher>(
-        StatusNotifierItem::WatcherService(), bus,
-        QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration);
+        StatusNotifierItem::WatcherService(), bus, QDBusServiceWatcher::WatchForRegistration);
     connect(host_watcher_.get(), &QDBusServiceWatcher::serviceRegistered, this,
             &TrayIcon::OnWatcherStarted);
-    connect(host_watcher_.get(), &QDBusServiceWatcher::serviceUnregistered, this, [this] {
-        if (notifier_ && notifier_->IsRegistered()) emit HostLost();
-    });
 }
 
 bool TrayIcon::StartNotifier() {
@@ -63,6 +60,7 @@ bool TrayIcon::StartNotifier() {
     connect(notifier_.get(), &StatusNotifierItem::Activated, this, &TrayIcon::RestoreRequested);
     connect(notifier_.get(), &StatusNotifierItem::ContextMenuRequested, this,
             &TrayIcon::MenuRequested);
+    connect(notifier_.get(), &StatusNotifierItem::WatcherLost, this, &TrayIcon::HostLost);
     notifier_->SetMenu(menu_);
     notifier_->SetImage(shown_ ? TrayPictureImage(*shown_) : ImageList1());
     notifier_->SetToolTip(icon_.toolTip());
@@ -70,11 +68,11 @@ bool TrayIcon::StartNotifier() {
 }
 
 void TrayIcon::OnWatcherStarted() {
-    // The item registers itself again with a watcher that restarts; a first watcher after Qt's
-    // icon gets the item instead, as it would have at the start.
+    // A first watcher after Qt's icon gets the item instead, as it would have at the start.
     if (notifier_ || !icon_.isVisible()) return;
     if (StartNotifier()) {
         icon_.hide();
+        host_watcher_.release()->deleteLater();  // it is emitting this call
     } else {
         notifier_.reset();
     }
