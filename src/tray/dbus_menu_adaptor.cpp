@@ -126,7 +126,7 @@ void DbusMenuAdaptor::Event(int id, const QString& eventId, const QDBusVariant&,
 QList<int> DbusMenuAdaptor::EventGroup(const QList<DbusMenuEvent>& events) {
     QList<int> unknown;
     for (const DbusMenuEvent& event : events) {
-        if (!model_->Properties(event.id, {QStringLiteral("type")}))
+        if (!model_->HasItem(event.id))
             unknown.push_back(event.id);
         else
             Event(event.id, event.event_id, event.data, event.timestamp);
@@ -142,7 +142,7 @@ bool DbusMenuAdaptor::AboutToShow(int) {
 QList<int> DbusMenuAdaptor::AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors) {
     QList<int> updates;
     for (int id : ids) {
-        if (!model_->Properties(id, {QStringLiteral("type")}))
+        if (!model_->HasItem(id))
             idErrors.push_back(id);
         else if (AboutToShow(id))
             updates.push_back(id);

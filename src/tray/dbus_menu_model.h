@@ -50,6 +50,8 @@ class DbusMenuModel : public QObject {
     // properties (all when none are named); nothing for a number no item has.
     std::optional<DbusMenuItem> Layout(int id, int depth, const QStringList& names);
     std::optional<QVariantMap> Properties(int id, const QStringList& names);
+    // Some item, or the menu itself (0), has this number.
+    bool HasItem(int id) const { return id == 0 || ActionOf(id) != nullptr; }
     // Every item's number, the menu's own (0) first.
     QList<int> Ids();
 
