@@ -250,14 +250,20 @@ void TForm1::ApplyChosenInterval() {
 }
 
 void TForm1::ReadSettings() {
-    const settings::InstanceCounter counter = env_.runtime_dir.empty()
-                                                  ? settings::InstanceCounter::ForCurrentUser()
-                                                  : settings::InstanceCounter(env_.runtime_dir);
-    const std::string current_dir = env_.current_dir;
-    settings::SettingsFileLocator::CurrentDirectoryFn directory = settings::ProcessCurrentDirectory;
-    if (!current_dir.empty()) directory = [current_dir] { return current_dir; };
-    settings_.reset(
-        new SettingsState{settings::SettingsFileLocator(counter, std::move(directory))});
+    if (env_.settings_locator) {
+        settings_.reset(new SettingsState{std::move(*env_.settings_locator)});
+        env_.settings_locator.reset();
+    } else {
+        const settings::InstanceCounter counter = env_.runtime_dir.empty()
+                                                      ? settings::InstanceCounter::ForCurrentUser()
+                                                      : settings::InstanceCounter(env_.runtime_dir);
+        const std::string current_dir = env_.current_dir;
+        settings::SettingsFileLocator::CurrentDirectoryFn directory =
+            settings::ProcessCurrentDirectory;
+        if (!current_dir.empty()) directory = [current_dir] { return current_dir; };
+        settings_.reset(
+            new SettingsState{settings::SettingsFileLocator(counter, std::move(directory))});
+    }
     const std::string path =
         settings_->locator.SettingsFilePath(settings::SettingsMoment::kStartUp);
     const settings::FileStatus read = settings::ReadSettingsFile(path, SettingsKeys(), *this);

@@ -6,8 +6,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "settings/settings_path.h"
 
 namespace monitor {
 
@@ -16,7 +19,11 @@ struct FormEnvironment {
     std::vector<std::string> args;            // command-line arguments after the program name
     std::string current_dir;                  // folder of the settings file
     std::string runtime_dir;  // folder of the instance counter; empty: per-user default
-    std::string exe_folder;   // folder of the executable (help.htm)
+    // The settings file's locator when the number was taken before the window (the entry point
+    // reads the stored size before Qt opens the display); empty: the window takes its own from
+    // current_dir and runtime_dir.
+    std::shared_ptr<settings::SettingsFileLocator> settings_locator;
+    std::string exe_folder;  // folder of the executable (help.htm)
     std::uint32_t random_seed = 1;
     // False where the window system never tells a window where it is (Wayland): the position
     // read at start-up is written back as it was read, rather than one nobody reported.

@@ -8,15 +8,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "monitor/command_line.h"
 #include "monitor/form1.h"
+#include "monitor/image_transfer.h"
 #include "monitor/startup.h"
 #include "monitor/translations.h"
 #include "platform/vcl/termination.h"
 #include "settings/settings_folder.h"
+#include "settings/settings_path.h"
 
 namespace {
 
@@ -60,6 +63,13 @@ int main(int argc, char** argv) {
     if (options.settings_in_config_folder) EnterLauncherSettingsFolder();
     if (monitor::ChoosePlatform(Environment, options.args) == monitor::PlatformChoice::kXcb)
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // The instance's number, and with it its settings file, is taken before Qt opens the display:
+    // the window size stored there chooses how Qt sends pixels. The file is written back to the
+    // folder it was read from.
+    auto locator = std::make_shared<settings::SettingsFileLocator>(
+        settings::InstanceCounter::ForCurrentUser(),
+        [folder = settings::ProcessCurrentDirectory()] { return folder; });
+    monitor::ChooseImageTransfer(locator->SettingsFilePath(settings::SettingsMoment::kStartUp));
 
     std::vector<char*> qt_argv;
     for (std::string& arg : options.args) qt_argv.push_back(arg.data());
@@ -75,6 +85,7 @@ int main(int argc, char** argv) {
     monitor::LoadJapaneseTranslations(app);
     try {
         monitor::FormEnvironment env = monitor::EnvironmentFromProcess(app);
+        env.settings_locator = std::move(locator);
         monitor::TForm1 form(std::move(env));
         if (form.Terminated()) return 0;
         QObject::connect(&form, &monitor::TForm1::Closed, &app, &QApplication::quit,

@@ -63,6 +63,10 @@ windows_of() {  # windows_of PID TITLE_REGEX
   done
 }
 
+# Whether a process maps memory it shares for writing: Qt's shared image with the X server (the
+# program maps no other; font caches are mapped read-only).
+shared_image_mapped() { awk '$2 ~ /^rw.s/ {found = 1} END {exit !found}' "/proc/$1/maps"; }
+
 override_redirect() { [[ -n $1 ]] && xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'; }
 
 # The main window: titled "Vesmo", of the normal window type alone, managed by the window manager (the

@@ -2,12 +2,14 @@
 // stored values applied, the file written at close, and instance files.
 #include <QDir>
 #include <QFile>
+#include <memory>
 #include <utility>
 
 #include "monitor/form_fixture.h"
 #include "settings/key_list.h"
 #include "settings/key_table.h"
 #include "settings/profile_file.h"
+#include "settings/settings_path.h"
 
 namespace {
 
@@ -192,6 +194,27 @@ TEST_F(WindowSettings, EachInstanceWritesBackItsOwnFile) {
     second->close();
     EXPECT_TRUE(Stored(0).contains("Top=11\r\n"));
     EXPECT_TRUE(Stored(1).contains("Top=21\r\n"));
+}
+
+TEST_F(WindowSettings, ANumberTakenBeforeTheWindowIsTheOneItReadsAndWritesBack) {
+    // The entry point takes the number before Qt opens the display; the window must not take a
+    // second one, or the next instance would skip a file.
+    Store(0, "[form]\r\nTop=10\r\n");
+    Store(1, "[form]\r\nTop=20\r\n");
+    monitor::FormEnvironment env = Environment();
+    env.settings_locator = std::make_shared<settings::SettingsFileLocator>(
+        settings::InstanceCounter(env.runtime_dir), [folder = env.current_dir] { return folder; });
+    ASSERT_EQ(env.settings_locator->SettingsFilePath(settings::SettingsMoment::kStartUp),
+              File(0).toStdString());
+    auto first = std::make_unique<monitor::TForm1>(std::move(env));
+    auto second = MakeForm();
+    EXPECT_EQ(first->OuterBounds().y(), 10);
+    EXPECT_EQ(second->OuterBounds().y(), 20);
+    first->SetOuterPosition(0, 11);
+    first->close();
+    second->close();
+    EXPECT_TRUE(Stored(0).contains("Top=11\r\n"));
+    EXPECT_TRUE(Stored(1).contains("Top=20\r\n"));
 }
 
 TEST_F(WindowSettings, APositionTheWindowSystemNeverReportsIsWrittenBackAsRead) {
