@@ -12,6 +12,13 @@ using Color = std::uint32_t;
 inline constexpr Color kBlack = 0x000000;
 inline constexpr Color kWhite = 0xFFFFFF;
 inline constexpr Color kYellow = 0x00FFFF;
+inline constexpr Color kTeal = 0x808000;
+
+// The graph's colours until the settings say otherwise: teal behind, black for the sent rate,
+// yellow for the received one; each gradient starts from the same three.
+inline constexpr Color kDefaultBackground = kTeal;
+inline constexpr Color kDefaultSent = kBlack;
+inline constexpr Color kDefaultReceived = kYellow;
 
 // System colours: 0x80000000 + the index.
 inline constexpr Color kSystemColor = 0x80000000u;

@@ -10,12 +10,12 @@ namespace graph {
 Color BlendColor(Color a, Color b, int p);
 
 struct GraphColors {
-    Color color0 = 0x808000;  // background, at the bottom of the graph
-    Color color1 = 0x000000;  // sent rate
-    Color color2 = 0x00FFFF;  // received rate
-    Color color3 = 0x808000;  // background gradient, at the top
-    Color color4 = 0x000000;  // sent gradient, the oldest sent sample
-    Color color5 = 0x00FFFF;  // received gradient, the oldest received sample
+    Color color0 = base::kDefaultBackground;  // background, at the bottom of the graph
+    Color color1 = base::kDefaultSent;        // sent rate
+    Color color2 = base::kDefaultReceived;    // received rate
+    Color color3 = base::kDefaultBackground;  // background gradient, at the top
+    Color color4 = base::kDefaultSent;        // sent gradient, the oldest sent sample
+    Color color5 = base::kDefaultReceived;    // received gradient, the oldest received sample
     friend bool operator==(const GraphColors&, const GraphColors&) = default;
 };
 

@@ -70,6 +70,9 @@ constexpr DefaultSource kState = DefaultSource::kCurrentState;
 constexpr ValueType kInt = ValueType::kInt;
 constexpr ValueType kBool = ValueType::kBool;
 constexpr ValueType kText = ValueType::kText;
+constexpr std::int32_t kBackground = static_cast<std::int32_t>(base::kDefaultBackground);
+constexpr std::int32_t kSent = static_cast<std::int32_t>(base::kDefaultSent);
+constexpr std::int32_t kReceived = static_cast<std::int32_t>(base::kDefaultReceived);
 }  // namespace key_list_detail
 
 // Defaults from the state name the design's state (check marks, the design fonts): the window's
@@ -86,12 +89,12 @@ inline constexpr std::array<KeySpec, 41> kSettingsKeys = [] {
         {{"vesmo", "rate3"}, kInt, kConstant, 10000000, 6},
         {{"vesmo", "interval"}, kInt, kConstant, 1, 7},  // 5秒
         {{"vesmo", "interval2"}, kInt, kConstant, 60000, 8},
-        {{"vesmo", "color0"}, kInt, kConstant, 0x808000, 9},
-        {{"vesmo", "color1"}, kInt, kConstant, 0, 10},
-        {{"vesmo", "color2"}, kInt, kConstant, 0x00FFFF, 11},
-        {{"vesmo", "color3"}, kInt, kConstant, 0x808000, 12},
-        {{"vesmo", "color4"}, kInt, kConstant, 0, 13},
-        {{"vesmo", "color5"}, kInt, kConstant, 0x00FFFF, 14},
+        {{"vesmo", "color0"}, kInt, kConstant, kBackground, 9},
+        {{"vesmo", "color1"}, kInt, kConstant, kSent, 10},
+        {{"vesmo", "color2"}, kInt, kConstant, kReceived, 11},
+        {{"vesmo", "color3"}, kInt, kConstant, kBackground, 12},
+        {{"vesmo", "color4"}, kInt, kConstant, kSent, 13},
+        {{"vesmo", "color5"}, kInt, kConstant, kReceived, 14},
         {{"vesmo", "line"}, kBool, kState, true, 15},
         {{"vesmo", "grad"}, kBool, kState, false, 16},
         {{"form", "Top"}, kInt, kConstant, 0, 18},

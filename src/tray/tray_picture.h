@@ -47,10 +47,10 @@ struct TrayPictureInput {
     sampling::RateHistory history;
     double sent_full_scale = 10000000.0;  // bits per second at the top of a bar
     double rcvd_full_scale = 10000000.0;
-    Color color0 = 0x808000;  // background
-    Color color1 = 0x000000;  // sent
-    Color color2 = 0x00FFFF;  // received
-    bool sent_first = true;   // the sent direction is series 0
+    Color color0 = base::kDefaultBackground;
+    Color color1 = base::kDefaultSent;
+    Color color2 = base::kDefaultReceived;
+    bool sent_first = true;  // the sent direction is series 0
     int graph_mode = 2;
     bool disp_graph = true;        // the window's graph is switched on
     bool mono = false;             // black and white

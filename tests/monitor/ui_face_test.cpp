@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CodePointCase{"overlong_three_byte", "\xE0\x80\xAF", {}},
                     CodePointCase{"surrogate", "\xED\xA0\x80", {}},
                     CodePointCase{"past_unicode", "\xF4\x90\x80\x80", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ProgramCharacters, HoldTheTextsOfWindowSettingsAndDialogs) {
     const auto collected = monitor::ui_face::ProgramCharacters();
