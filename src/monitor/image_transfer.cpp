@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <variant>
 
 #include "settings/key_list.h"
+#include "settings/key_table.h"
 #include "settings/profile_file.h"
 
 namespace monitor {
@@ -16,24 +18,27 @@ constexpr std::int64_t kLargestSocketArea = std::int64_t{2} *
                                             settings::DefaultInt(settings::Setting::kWidth) *
                                             settings::DefaultInt(settings::Setting::kHeight);
 
+// Read as start-up reads the key, its listed default where the file has none.
 std::int32_t StoredInteger(const settings::ProfileFile& file, settings::Setting key) {
-    const settings::KeySpec& spec = settings::kSettingsKeys[settings::Index(key)];
-    return file.ReadInteger(spec.name.section, spec.name.key, settings::DefaultInt(key));
+    const auto& listed = settings::kSettingsKeys[settings::Index(key)];
+    return std::get<std::int32_t>(
+        settings::ReadValue(file, listed.name, listed.type, settings::ConstantDefault(listed)));
 }
 
-}  // namespace
-
-bool SendsPixelsThroughSocket(int outer_width, int outer_height) {
+// True when a window of this outer size costs less without shared memory.
+bool SendsPixelsThroughSocket(std::int32_t outer_width, std::int32_t outer_height) {
     if (outer_width <= 0 || outer_height <= 0) return true;  // the window makes it its least
     return std::int64_t{outer_width} * outer_height <= kLargestSocketArea;
 }
 
+}  // namespace
+
 void ChooseImageTransfer(const std::string& settings_path) {
     if (std::getenv(kNoSharedImagesVariable) != nullptr) return;
     const settings::ProfileFile file = settings::ProfileFile::Load(settings_path);
-    const int width = StoredInteger(file, settings::Setting::kWidth);
-    const int height = StoredInteger(file, settings::Setting::kHeight);
-    if (SendsPixelsThroughSocket(width, height)) ::setenv(kNoSharedImagesVariable, "1", 0);
+    if (SendsPixelsThroughSocket(StoredInteger(file, settings::Setting::kWidth),
+                                 StoredInteger(file, settings::Setting::kHeight)))
+        ::setenv(kNoSharedImagesVariable, "1", 0);
 }
 
 }  // namespace monitor

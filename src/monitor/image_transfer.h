@@ -15,9 +15,6 @@ namespace monitor {
 // The name of Qt's switch; a value the user set is left as it is.
 inline constexpr char kNoSharedImagesVariable[] = "QT_XCB_NO_MITSHM";
 
-// True when a window of this outer size costs less without shared memory.
-bool SendsPixelsThroughSocket(int outer_width, int outer_height);
-
 // Reads the window size stored in the settings file at settings_path (its defaults where the
 // file or a value is missing) and sets Qt's switch for it, unless it is set already.
 void ChooseImageTransfer(const std::string& settings_path);
