@@ -3,11 +3,13 @@
 #include <QFont>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "monitor/font_choice.h"
 #include "monitor/form1.h"
 #include "settings/key_list.h"
 #include "settings/key_table.h"
+#include "settings/profile_file.h"
 #include "settings/settings_path.h"
 #include "settings/stored_values.h"
 
@@ -250,9 +252,11 @@ void TForm1::ApplyChosenInterval() {
 }
 
 void TForm1::ReadSettings() {
-    if (env_.settings_locator) {
-        settings_.reset(new SettingsState{std::move(*env_.settings_locator)});
-        env_.settings_locator.reset();
+    std::optional<settings::ProfileFile> read_before;
+    if (env_.prepared_settings) {
+        settings_.reset(new SettingsState{std::move(env_.prepared_settings->locator)});
+        read_before = std::move(env_.prepared_settings->file);
+        env_.prepared_settings.reset();
     } else {
         const settings::InstanceCounter counter = env_.runtime_dir.empty()
                                                       ? settings::InstanceCounter::ForCurrentUser()
@@ -266,7 +270,12 @@ void TForm1::ReadSettings() {
     }
     const std::string path =
         settings_->locator.SettingsFilePath(settings::SettingsMoment::kStartUp);
-    const settings::FileStatus read = settings::ReadSettingsFile(path, SettingsKeys(), *this);
+    // The file read before is this one unless the number was only taken now.
+    const settings::ProfileFile file = read_before && read_before->path() == path
+                                           ? *std::move(read_before)
+                                           : settings::ProfileFile::Load(path);
+    settings::ReadSettings(SettingsKeys(), file, *this);
+    const settings::FileStatus& read = file.load_status();
     // The chosen interval and, for the input item, its stored milliseconds are both read now.
     ApplyChosenInterval();
     if (!read.ok()) {

@@ -6,7 +6,6 @@
 
 #include "settings/key_list.h"
 #include "settings/key_table.h"
-#include "settings/profile_file.h"
 
 namespace monitor {
 
@@ -33,11 +32,10 @@ bool SendsPixelsThroughSocket(std::int32_t outer_width, std::int32_t outer_heigh
 
 }  // namespace
 
-void ChooseImageTransfer(const std::string& settings_path) {
+void ChooseImageTransfer(const settings::ProfileFile& settings_file) {
     if (std::getenv(kNoSharedImagesVariable) != nullptr) return;
-    const settings::ProfileFile file = settings::ProfileFile::Load(settings_path);
-    if (SendsPixelsThroughSocket(StoredInteger(file, settings::Setting::kWidth),
-                                 StoredInteger(file, settings::Setting::kHeight)))
+    if (SendsPixelsThroughSocket(StoredInteger(settings_file, settings::Setting::kWidth),
+                                 StoredInteger(settings_file, settings::Setting::kHeight)))
         ::setenv(kNoSharedImagesVariable, "1", 0);
 }
 

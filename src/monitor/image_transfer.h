@@ -8,15 +8,15 @@
 // settings file stores decides for the whole run.
 #pragma once
 
-#include <string>
+#include "settings/profile_file.h"
 
 namespace monitor {
 
 // The name of Qt's switch; a value the user set is left as it is.
 inline constexpr char kNoSharedImagesVariable[] = "QT_XCB_NO_MITSHM";
 
-// Reads the window size stored in the settings file at settings_path (its defaults where the
-// file or a value is missing) and sets Qt's switch for it, unless it is set already.
-void ChooseImageTransfer(const std::string& settings_path);
+// Sets Qt's switch for the window size the settings file stores (its defaults where the file or
+// a value is missing), unless the switch is set already.
+void ChooseImageTransfer(const settings::ProfileFile& settings_file);
 
 }  // namespace monitor

@@ -18,6 +18,7 @@
 #include "monitor/startup.h"
 #include "monitor/translations.h"
 #include "platform/vcl/termination.h"
+#include "settings/profile_file.h"
 #include "settings/settings_folder.h"
 #include "settings/settings_path.h"
 
@@ -66,10 +67,14 @@ int main(int argc, char** argv) {
     // The instance's number, and with it its settings file, is taken before Qt opens the display:
     // the window size stored there chooses how Qt sends pixels. The file is written back to the
     // folder it was read from.
-    auto locator = std::make_shared<settings::SettingsFileLocator>(
-        settings::InstanceCounter::ForCurrentUser(),
-        [folder = settings::ProcessCurrentDirectory()] { return folder; });
-    monitor::ChooseImageTransfer(locator->SettingsFilePath(settings::SettingsMoment::kStartUp));
+    auto prepared = std::make_shared<monitor::PreparedSettings>(monitor::PreparedSettings{
+        settings::SettingsFileLocator(
+            settings::InstanceCounter::ForCurrentUser(),
+            [folder = settings::ProcessCurrentDirectory()] { return folder; }),
+        {}});
+    prepared->file = settings::ProfileFile::Load(
+        prepared->locator.SettingsFilePath(settings::SettingsMoment::kStartUp));
+    monitor::ChooseImageTransfer(prepared->file);
 
     std::vector<char*> qt_argv;
     for (std::string& arg : options.args) qt_argv.push_back(arg.data());
@@ -85,7 +90,7 @@ int main(int argc, char** argv) {
     monitor::LoadJapaneseTranslations(app);
     try {
         monitor::FormEnvironment env = monitor::EnvironmentFromProcess(app);
-        env.settings_locator = std::move(locator);
+        env.prepared_settings = std::move(prepared);
         monitor::TForm1 form(std::move(env));
         if (form.Terminated()) return 0;
         QObject::connect(&form, &monitor::TForm1::Closed, &app, &QApplication::quit,

@@ -162,7 +162,8 @@ class SettingsTable {
     std::vector<std::string> problems_;
 };
 
-// Each value is applied right after it is read, so later defaults and keys see it.
+// Each value is applied right after it is read, so later defaults and keys see it. A missing or
+// unreadable file (ProfileFile::Load) reads as all defaults.
 template <typename Target>
 void ReadSettings(const SettingsTable<Target>& table, const ProfileFile& file, Target& target) {
     for (std::size_t i = 0; i < table.keys().size(); ++i) {
@@ -178,16 +179,6 @@ void WriteSettings(const SettingsTable<Target>& table, const Target& target, Pro
         if (const auto value = table.ValueOf(i, target))
             WriteValue(file, key.name, key.type, *value);
     }
-}
-
-// One pass at start-up: a missing or unreadable file reads as all defaults. Gives why a file that
-// exists could not be read (ok otherwise): the close will then not replace it.
-template <typename Target>
-FileStatus ReadSettingsFile(const std::string& path, const SettingsTable<Target>& table,
-                            Target& target) {
-    const ProfileFile file = ProfileFile::Load(path);
-    ReadSettings(table, file, target);
-    return file.load_status();
 }
 
 // One pass at close over the file as it is on disk now, saved in one crash-safe step.

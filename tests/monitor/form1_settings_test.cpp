@@ -202,10 +202,14 @@ TEST_F(WindowSettings, ANumberTakenBeforeTheWindowIsTheOneItReadsAndWritesBack) 
     Store(0, "[form]\r\nTop=10\r\n");
     Store(1, "[form]\r\nTop=20\r\n");
     monitor::FormEnvironment env = Environment();
-    env.settings_locator = std::make_shared<settings::SettingsFileLocator>(
-        settings::InstanceCounter(env.runtime_dir), [folder = env.current_dir] { return folder; });
-    ASSERT_EQ(env.settings_locator->SettingsFilePath(settings::SettingsMoment::kStartUp),
-              File(0).toStdString());
+    env.prepared_settings = std::make_shared<monitor::PreparedSettings>(monitor::PreparedSettings{
+        settings::SettingsFileLocator(settings::InstanceCounter(env.runtime_dir),
+                                      [folder = env.current_dir] { return folder; }),
+        {}});
+    const std::string path =
+        env.prepared_settings->locator.SettingsFilePath(settings::SettingsMoment::kStartUp);
+    ASSERT_EQ(path, File(0).toStdString());
+    env.prepared_settings->file = settings::ProfileFile::Load(path);
     auto first = std::make_unique<monitor::TForm1>(std::move(env));
     auto second = MakeForm();
     EXPECT_EQ(first->OuterBounds().y(), 10);

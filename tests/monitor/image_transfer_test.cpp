@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "settings/profile_file.h"
+
 namespace {
 
 class ImageTransfer : public testing::Test {
@@ -60,7 +62,7 @@ TEST_F(ImageTransfer, TheStoredSizeChooses) {
         SCOPED_TRACE(c.name);
         ::unsetenv(monitor::kNoSharedImagesVariable);
         const std::string path = c.file ? Store(*c.file) : dir_.path().toStdString() + "/none.ini";
-        monitor::ChooseImageTransfer(path);
+        monitor::ChooseImageTransfer(settings::ProfileFile::Load(path));
         EXPECT_EQ(Switch(), c.through_socket ? std::optional<std::string>("1") : std::nullopt);
     }
 }
@@ -70,7 +72,7 @@ TEST_F(ImageTransfer, TheUsersOwnSettingStands) {
     const std::string small = Store("[form]\r\nWidth=200\r\nHeight=100\r\n");
     for (const char* value : {"", "0"}) {
         ::setenv(monitor::kNoSharedImagesVariable, value, 1);
-        monitor::ChooseImageTransfer(small);
+        monitor::ChooseImageTransfer(settings::ProfileFile::Load(small));
         EXPECT_EQ(Switch(), std::optional<std::string>(value));
     }
 }

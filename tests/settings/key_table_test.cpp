@@ -112,7 +112,7 @@ TEST(KeyTable, FilePassesRoundTrip) {
     written.label = "00-A0-C9-12-34-56";
     ASSERT_TRUE(WriteSettingsFile(path, GadgetTable(), written).ok());
     Gadget read;
-    ReadSettingsFile(path, GadgetTable(), read);
+    ReadSettings(GadgetTable(), ProfileFile::Load(path), read);
     EXPECT_EQ(read.size, 7);
     EXPECT_EQ(read.width, 300);
     EXPECT_FALSE(read.shown);
