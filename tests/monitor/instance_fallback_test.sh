@@ -11,7 +11,17 @@ if [[ -z ${VESMO_PRIVATE_TMP:-} ]]; then
   require_commands unshare
   VESMO_PRIVATE_TMP=1 exec unshare -m --propagation private "$0" "$@"
 fi
+# A program built under /tmp (a checkout there) stays where it is: its folder, held open before
+# the fresh /tmp covers it, is bound at its old path inside the new one.
+program_dir=$(dirname "$vesmo")
+exec {program_dir_fd}<"$program_dir"
 mount -t tmpfs -o mode=1777 vesmo-test /tmp
+if [[ $program_dir == /tmp/* ]]; then
+  mkdir -p "$program_dir"
+  # mount would otherwise resolve the descriptor's name to the new, empty folder.
+  mount --no-canonicalize --bind "/proc/$$/fd/$program_dir_fd" "$program_dir"
+fi
+exec {program_dir_fd}<&-
 holds() {  # holds PID FILE: the instance holds that lock file open
   for _ in $(seq 100); do
     [[ $(ls -l "/proc/$1/fd" 2>/dev/null) == *" -> $2"* ]] && return 0
