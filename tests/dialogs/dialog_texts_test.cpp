@@ -2,22 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "support/address_bytes.h"
+#include "support/scoped_variable.h"
+
 namespace dialogs {
 namespace {
 
-// A DWORD whose bytes lie in memory in the given order, as the records hold them.
-iphlp::DWORD FromBytes(unsigned char b0, unsigned char b1, unsigned char b2, unsigned char b3) {
-    const unsigned char bytes[4] = {b0, b1, b2, b3};
-    iphlp::DWORD value = 0;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
+using testsupport::Bytes;
 
 TEST(SpeedText, UnitIsTheLargestTheValueStrictlyExceeds) {
     const struct {
@@ -89,25 +84,7 @@ TEST(MacAddressText, PairsJoinedByDashes) {
 
 class LeaseTimeTextTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const char* tz = std::getenv("TZ");
-        had_tz_ = tz != nullptr;
-        if (had_tz_) saved_tz_ = tz;
-        setenv("TZ", "JST-9", 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (had_tz_) {
-            setenv("TZ", saved_tz_.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-  private:
-    bool had_tz_ = false;
-    std::string saved_tz_;
+    testsupport::FixedTimeZone zone_;
 };
 
 TEST_F(LeaseTimeTextTest, LocalTimeWithZeroPaddedDay) {
@@ -199,17 +176,17 @@ TEST(TcpStateNames, PublishedStatesWithTheirSpellings) {
 }
 
 TEST(PortFromField, FirstTwoBytesInNetworkOrder) {
-    EXPECT_EQ(PortFromField(FromBytes(0x00, 0x50, 0, 0)), 80u);
-    EXPECT_EQ(PortFromField(FromBytes(0x01, 0xBB, 0, 0)), 443u);
-    EXPECT_EQ(PortFromField(FromBytes(0x01, 0xBB, 0x12, 0x34)), 443u);  // upper bytes ignored
-    EXPECT_EQ(PortFromField(FromBytes(0xFF, 0xFF, 0, 0)), 65535u);
+    EXPECT_EQ(PortFromField(Bytes(0x00, 0x50, 0, 0)), 80u);
+    EXPECT_EQ(PortFromField(Bytes(0x01, 0xBB, 0, 0)), 443u);
+    EXPECT_EQ(PortFromField(Bytes(0x01, 0xBB, 0x12, 0x34)), 443u);  // upper bytes ignored
+    EXPECT_EQ(PortFromField(Bytes(0xFF, 0xFF, 0, 0)), 65535u);
 }
 
 TEST(DottedAddress, BytesInMemoryOrder) {
-    EXPECT_EQ(DottedAddress(FromBytes(192, 168, 0, 1)), "192.168.0.1");
+    EXPECT_EQ(DottedAddress(Bytes(192, 168, 0, 1)), "192.168.0.1");
     EXPECT_EQ(DottedAddress(0), "0.0.0.0");
-    EXPECT_EQ(DottedAddress(FromBytes(255, 255, 255, 255)), "255.255.255.255");
-    EXPECT_EQ(DottedAddress(FromBytes(10, 0, 200, 7)), "10.0.200.7");
+    EXPECT_EQ(DottedAddress(Bytes(255, 255, 255, 255)), "255.255.255.255");
+    EXPECT_EQ(DottedAddress(Bytes(10, 0, 200, 7)), "10.0.200.7");
 }
 
 TEST(Ipv6AddressText, ShortFormWithTheScopeWhenThereIsOne) {

@@ -8,7 +8,7 @@
 #include "dialogs/form2.h"
 #include "dialogs/form3.h"
 #include "dialogs/form4.h"
-#include "monitor/form_fixture.h"
+#include "support/form_fixture.h"
 
 namespace {
 

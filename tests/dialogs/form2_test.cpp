@@ -10,27 +10,16 @@
 #include <QTest>
 #include <algorithm>
 
-#include "message_recorder.h"
-#include "scripted_iphlp.h"
+#include "support/dialog_fixture.h"
+#include "support/widget_texts.h"
 
 namespace dialogs {
 namespace {
 
-using testing::MessageRecorder;
-using testing::ScriptedIphlp;
-using testing::ScriptedLoader;
+using testsupport::Rows;
+using testsupport::ScriptedLoader;
 
-QStringList Rows(const QListWidget* list) {
-    QStringList rows;
-    for (int i = 0; i < list->count(); ++i) rows.push_back(list->item(i)->text());
-    return rows;
-}
-
-class Form2Test : public ::testing::Test {
-  protected:
-    ScriptedIphlp script;
-    MessageRecorder messages;
-};
+using Form2Test = testsupport::DialogTest;
 
 TEST_F(Form2Test, ShowsTheParametersWithTheServerInUseMarked) {
     script.SetNetworkParams("vesmo-host", "example.jp", 8, "scope-a", 0, 1, 0);
@@ -49,7 +38,7 @@ TEST_F(Form2Test, ShowsTheParametersWithTheServerInUseMarked) {
     EXPECT_EQ(form.StaticText10->text(), "有効");
     EXPECT_EQ(form.StaticText11->text(), "不使用");
     EXPECT_EQ(Rows(form.ListBox1), (QStringList{" 192.168.0.1", "*192.168.0.2"}));
-    EXPECT_EQ(script.CallCount("GetNetworkParams"), 2);  // size query, then the reading
+    EXPECT_EQ(script.Calls("GetNetworkParams"), 2);  // size query, then the reading
 }
 
 TEST_F(Form2Test, DnsRowsWithoutAServerInUseOrWithoutAnyServer) {

@@ -11,51 +11,29 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
-#include <cstdlib>
 
 #include "base/design_fonts.h"
 #include "dialogs/dropdown_width.h"
-#include "message_recorder.h"
 #include "platform/vcl/form_controls.h"
-#include "scripted_iphlp.h"
+#include "support/dialog_fixture.h"
+#include "support/scoped_variable.h"
+#include "support/widget_texts.h"
 
 namespace dialogs {
 namespace {
 
-using testing::MessageRecorder;
-using testing::ScriptedIphlp;
-using testing::ScriptedLoader;
-
-QStringList Rows(const QListWidget* list) {
-    QStringList rows;
-    for (int i = 0; i < list->count(); ++i) rows.push_back(list->item(i)->text());
-    return rows;
-}
-
-QStringList Items(const QComboBox* box) {
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i) items.push_back(box->itemText(i));
-    return items;
-}
+using testsupport::Items;
+using testsupport::Rows;
+using testsupport::ScriptedLoader;
 
 QColor ListColour(const QListWidget* list) { return list->palette().color(QPalette::Base); }
 QColor WindowColour() { return QApplication::palette().color(QPalette::Base); }
 QColor ButtonFace() { return QApplication::palette().color(QPalette::Button); }
 
-class Form3Test : public ::testing::Test {
+class Form3Test : public testsupport::DialogTest {
   protected:
-    void SetUp() override {
-        // Lease times are shown in local time: fix the zone.
-        setenv("TZ", "JST-9", 1);
-        tzset();
-    }
-    void TearDown() override {
-        unsetenv("TZ");
-        tzset();
-    }
-
-    ScriptedIphlp script;
-    MessageRecorder messages;
+    // Lease times are shown in local time.
+    testsupport::FixedTimeZone zone_;
 };
 
 TEST_F(Form3Test, ListsEveryAdapterAndShowsTheChosenOne) {
@@ -216,9 +194,9 @@ TEST_F(Form3Test, StatusBeyondTheTableKeepsTheFieldAndRefreshRereadsTheChosenAda
 
     script.SetIfDetails(3, iphlp::MIB_IF_TYPE_ETHERNET, 1500, 1000000000, 1, 6);
     script.SetCounters(3, 777, 888);
-    const int calls = script.CallCount("GetIfEntry");
+    const int calls = script.Calls("GetIfEntry");
     form.Button4->click();
-    EXPECT_EQ(script.CallCount("GetIfEntry"), calls + 1);
+    EXPECT_EQ(script.Calls("GetIfEntry"), calls + 1);
     EXPECT_EQ(form.StaticText23->text(),
               " For WAN: Cable disconnected.\n For LAN: No information.");
     EXPECT_EQ(form.CounterFields[0]->text(), "777 Bytes");  // eth1 again, not eth0
@@ -274,7 +252,7 @@ TEST_F(Form3Test, AdapterListFailuresReportAndLeaveEveryHandlerIdle) {
         EXPECT_EQ(form.ComboBox2->currentText(), "ComboBox2");
         EXPECT_EQ(form.Edit1->text(), "Edit1");
         form.Button4->click();
-        EXPECT_EQ(script.CallCount("GetIfEntry"), 0);
+        EXPECT_EQ(script.Calls("GetIfEntry"), 0);
         EXPECT_EQ(messages.texts.size(), 1);
     }
 }
@@ -283,10 +261,10 @@ TEST_F(Form3Test, OpensOnTheTrafficPageAndSwitchingPagesReadsNothing) {
     script.AddAdapter(2, "eth0", "52-54-00-12-34-56", "192.168.1.10/24");
     TForm3 form(ScriptedLoader(), messages.Fn());
     EXPECT_EQ(form.PageControl1->currentWidget(), form.TabSheet2);
-    const int calls = script.CallCount("GetIfEntry");
+    const int calls = script.Calls("GetIfEntry");
     form.PageControl1->setCurrentWidget(form.TabSheet1);
     form.PageControl1->setCurrentWidget(form.TabSheet2);
-    EXPECT_EQ(script.CallCount("GetIfEntry"), calls);
+    EXPECT_EQ(script.Calls("GetIfEntry"), calls);
 }
 
 TEST_F(Form3Test, DesignPositionsFontsAndWindow) {

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -21,17 +20,17 @@
 #include <string>
 #include <thread>
 
-#include "message_recorder.h"
-#include "scripted_iphlp.h"
+#include "support/address_bytes.h"
+#include "support/dialog_fixture.h"
+#include "support/qt_path.h"
 
 namespace dialogs {
 namespace {
 
-using testing::Bytes;
-using testing::MessageRecorder;
-using testing::Port;
-using testing::ScriptedIphlp;
-using testing::ScriptedLoader;
+using testsupport::Bytes;
+using testsupport::Port;
+using testsupport::QtPath;
+using testsupport::ScriptedLoader;
 
 iphlp::MIB_TCPROW Row(iphlp::DWORD state, iphlp::DWORD local, unsigned local_port,
                       iphlp::DWORD remote, unsigned remote_port) {
@@ -88,10 +87,8 @@ void SelectRow(TForm4& form, int row) {
         form.Rows().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-class Form4Test : public ::testing::Test {
+class Form4Test : public testsupport::DialogTest {
   protected:
-    ScriptedIphlp script;
-    MessageRecorder messages;
     NameTable names;
 };
 
@@ -288,16 +285,16 @@ TEST_F(Form4Test, ClosingWhileLookupsRunIsSafe) {
 class Form4ScriptTest : public Form4Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(folder_.isValid());
-        ASSERT_TRUE(bin_.isValid());
+        ASSERT_FALSE(folder_.path().empty());
+        ASSERT_FALSE(bin_.path().empty());
         saved_ = QDir::currentPath();
         saved_path_ = qgetenv("PATH");
-        QDir::setCurrent(folder_.path());
-        WriteExecutable(bin_.filePath("x-terminal-emulator"),
+        QDir::setCurrent(QtPath(folder_));
+        WriteExecutable(QtPath(bin_, "x-terminal-emulator"),
                         "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"${0%/*}/terminal.args.tmp\"\n"
                         "mv \"${0%/*}/terminal.args.tmp\" \"${0%/*}/terminal.args\"\n"
                         "[ \"$1\" = -e ] && shift\nexec \"$@\"\n");
-        UsePath(bin_.path() + ":" + QString::fromLocal8Bit(saved_path_));
+        UsePath(QtPath(bin_) + ":" + QString::fromLocal8Bit(saved_path_));
     }
     void TearDown() override {
         QDir::setCurrent(saved_);
@@ -316,7 +313,7 @@ class Form4ScriptTest : public Form4Test {
     static constexpr const char* kRecordArguments =
         "printf '%s\\n' \"$#\" \"$@\" > \"$0.args.tmp\"\nmv \"$0.args.tmp\" \"$0.args\"\n";
     void WriteScript(const QString& name) {
-        WriteExecutable(folder_.filePath(name),
+        WriteExecutable(QtPath(folder_, name),
                         (std::string("#!/bin/sh\n") + kRecordArguments).c_str());
     }
     static QString WaitForFile(const QString& path) {
@@ -325,11 +322,11 @@ class Form4ScriptTest : public Form4Test {
         if (!file.open(QIODevice::ReadOnly)) return "(unreadable)";
         return QString::fromUtf8(file.readAll());
     }
-    QString Arguments(const QString& name) { return WaitForFile(folder_.filePath(name + ".args")); }
-    QString TerminalArguments() { return WaitForFile(bin_.filePath("terminal.args")); }
+    QString Arguments(const QString& name) { return WaitForFile(QtPath(folder_, name + ".args")); }
+    QString TerminalArguments() { return WaitForFile(QtPath(bin_, "terminal.args")); }
 
-    QTemporaryDir folder_;
-    QTemporaryDir bin_;
+    testsupport::TempDir folder_;
+    testsupport::TempDir bin_;
     QString saved_;
     QByteArray saved_path_;
 };
@@ -368,7 +365,7 @@ TEST_F(Form4ScriptTest, ListeningRowShowsTheWaitingMessageAndStartsNothing) {
     const QString waiting = QStringLiteral("接続待ち状態です。\n（接続先はありません）");
     EXPECT_EQ(messages.texts, (QStringList{waiting, waiting}));
     QTest::qWait(200);
-    EXPECT_FALSE(QFile::exists(folder_.filePath("ping.bat.args")));
+    EXPECT_FALSE(QFile::exists(QtPath(folder_, "ping.bat.args")));
 }
 
 TEST_F(Form4ScriptTest, TheTerminalGetsTheScriptAndTheAddressAsSeparateWords) {
@@ -378,24 +375,24 @@ TEST_F(Form4ScriptTest, TheTerminalGetsTheScriptAndTheAddressAsSeparateWords) {
     SelectRow(form, 1);
     form.Button3->click();
     EXPECT_EQ(TerminalArguments().toStdString(),
-              ("-e\n" + folder_.filePath("ping.bat") + "\n93.184.216.34\n").toStdString());
+              ("-e\n" + QtPath(folder_, "ping.bat") + "\n93.184.216.34\n").toStdString());
     EXPECT_EQ(Arguments("ping.bat"), "1\n93.184.216.34\n");
 }
 
 TEST_F(Form4ScriptTest, ScriptWithoutInterpreterLineRunsThroughTheShell) {
-    WriteExecutable(folder_.filePath("tracert.bat"), kRecordArguments);
+    WriteExecutable(QtPath(folder_, "tracert.bat"), kRecordArguments);
     script.SetTcpTable(SampleTable());
     TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
     SelectRow(form, 2);
     form.Button4->click();
     EXPECT_EQ(Arguments("tracert.bat"), "1\n10.0.0.7\n");
     EXPECT_EQ(TerminalArguments(),
-              "-e\n/bin/sh\n" + folder_.filePath("tracert.bat") + "\n10.0.0.7\n");
+              "-e\n/bin/sh\n" + QtPath(folder_, "tracert.bat") + "\n10.0.0.7\n");
     EXPECT_TRUE(messages.texts.isEmpty());
 }
 
 TEST_F(Form4ScriptTest, MissingOrUnrunnableScriptIsReported) {
-    QFile plain(folder_.filePath("tracert.bat"));
+    QFile plain(QtPath(folder_, "tracert.bat"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.write("ping -c 4 \"$1\"\n");
     plain.close();
@@ -409,7 +406,7 @@ TEST_F(Form4ScriptTest, MissingOrUnrunnableScriptIsReported) {
               (QStringList{QStringLiteral("ping.bat が現在のフォルダにありません。"),
                            QStringLiteral("tracert.bat を実行できません。\n"
                                           "（実行が許可されたファイルではありません）")}));
-    EXPECT_FALSE(QFile::exists(bin_.filePath("terminal.args")));
+    EXPECT_FALSE(QFile::exists(QtPath(bin_, "terminal.args")));
 }
 
 TEST_F(Form4ScriptTest, NoTerminalOrATerminalThatCannotStartIsReported) {
@@ -418,17 +415,17 @@ TEST_F(Form4ScriptTest, NoTerminalOrATerminalThatCannotStartIsReported) {
     TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
     SelectRow(form, 1);
 
-    QTemporaryDir empty;
-    UsePath(empty.path());
+    const testsupport::TempDir empty;
+    UsePath(QtPath(empty));
     form.Button3->click();
-    WriteExecutable(bin_.filePath("x-terminal-emulator"), "#!/nonexistent/interpreter\n");
-    UsePath(bin_.path());
+    WriteExecutable(QtPath(bin_, "x-terminal-emulator"), "#!/nonexistent/interpreter\n");
+    UsePath(QtPath(bin_));
     form.Button3->click();
     EXPECT_EQ(messages.texts,
               (QStringList{QStringLiteral("ping.bat を表示する端末が見つかりません。\n"
                                           "（x-terminal-emulator などの端末が必要です）"),
                            QStringLiteral("ping.bat を起動できませんでした。")}));
-    EXPECT_FALSE(QFile::exists(folder_.filePath("ping.bat.args")));
+    EXPECT_FALSE(QFile::exists(QtPath(folder_, "ping.bat.args")));
 }
 
 TEST_F(Form4Test, DesignAndAnchorsFollowTheWindowSize) {

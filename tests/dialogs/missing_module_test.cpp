@@ -6,14 +6,14 @@
 #include "dialogs/form2.h"
 #include "dialogs/form3.h"
 #include "dialogs/form4.h"
-#include "message_recorder.h"
-#include "scripted_iphlp.h"
+#include "support/message_recorder.h"
+#include "support/scripted.h"
 
 namespace dialogs {
 namespace {
 
-using testing::MessageRecorder;
-using testing::MissingLoader;
+using testsupport::MessageRecorder;
+using testsupport::MissingLoader;
 
 TEST(MissingModule, EachDialogReportsItsTextAndDoesNotOpen) {
     using Make = std::unique_ptr<InfoDialog> (*)(MessageRecorder&);

@@ -10,32 +10,26 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
-#include <cstdlib>
-#include <ctime>
 
 #include "dialogs/form2.h"
 #include "dialogs/form3.h"
 #include "dialogs/form4.h"
-#include "message_recorder.h"
 #include "monitor/startup.h"
-#include "scripted_iphlp.h"
+#include "support/address_bytes.h"
+#include "support/dialog_fixture.h"
+#include "support/scoped_variable.h"
 
 namespace dialogs {
 namespace {
 
-using testing::Bytes;
-using testing::MessageRecorder;
-using testing::Port;
-using testing::ScriptedIphlp;
-using testing::ScriptedLoader;
+using testsupport::Bytes;
+using testsupport::Port;
+using testsupport::ScriptedLoader;
 
-class ReadableValues : public ::testing::Test {
+class ReadableValues : public testsupport::DialogTest {
   protected:
     // The faces the program draws its design fonts with.
     void SetUp() override { monitor::SubstituteDesignFonts(); }
-
-    ScriptedIphlp script;
-    MessageRecorder messages;
 };
 
 // A static text shows its text whole when its own measure of what it needs fits its size.
@@ -74,8 +68,7 @@ TEST_F(ReadableValues, NetworkDialogShowsEveryStateAndKeepsCaptionsOffTheirField
 }
 
 TEST_F(ReadableValues, AdapterDialogShowsWholeLeaseTimes) {
-    setenv("TZ", "JST-9", 1);
-    tzset();
+    const testsupport::FixedTimeZone zone;
     script.AddAdapter(3, "dynamic", "52-54-00-12-34-57", "192.168.2.10/24");
     script.SetAdapterDhcp(3, 1, 1015304829, 1015391229);
     TForm3 form(ScriptedLoader(), messages.Fn());
@@ -87,8 +80,6 @@ TEST_F(ReadableValues, AdapterDialogShowsWholeLeaseTimes) {
     }
     EXPECT_EQ(form.StaticText14->pos(), QPoint(106, 276));
     EXPECT_LE(form.StaticText14->geometry().right(), form.TabSheet1->width());
-    unsetenv("TZ");
-    tzset();
 }
 
 TEST_F(ReadableValues, ConnectionListShowsFiveDigitPorts) {

@@ -14,6 +14,7 @@
 
 #include "platform/iphlp/elf_image.h"
 #include "platform/iphlp/module.h"
+#include "support/temp_dir.h"
 
 namespace iphlp {
 namespace {
@@ -31,24 +32,21 @@ std::vector<std::byte> ReadWhole(const fs::path& path) {
 class DamagedModule : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vesmo-module-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        ASSERT_FALSE(folder_.path().empty());
         module_ = ReadWhole(fs::path(VESMO_BIN_DIR) / kModuleFileName);
         ASSERT_GT(module_.size(), 64000u);
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     // Writes bytes as the module file of the test's folder and binds it as the program does.
     HMODULE Load(const std::vector<std::byte>& bytes) {
-        std::ofstream out(folder_ / kModuleFileName, std::ios::binary | std::ios::trunc);
+        std::ofstream out(folder_.File(kModuleFileName), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
         out.close();
-        return ModuleLoader({folder_.string()}).LoadLibraryA("iphlpapi.dll");
+        return ModuleLoader({folder_.path()}).LoadLibraryA("iphlpapi.dll");
     }
 
-    fs::path folder_;
+    testsupport::TempDir folder_;
     std::vector<std::byte> module_;
 };
 

@@ -4,19 +4,14 @@
 
 #include "platform/iphlp/iphlp_types.h"
 #include "platform/iphlp/module.h"
-#include "scripted_module/script_control.h"
+#include "support/scripted.h"
 
 namespace iphlp {
 namespace {
 
-int Notices(const Module& scripted) {
-    return scripted.Proc<ScriptCallCountFn>(kScriptCallCount)(kVesmoThreadNamespaceChanged);
-}
-
 TEST(ThreadNamespaceNotice, EachLoadedModuleIsToldOnce) {
-    Module scripted(ModuleLoader({VESMO_SCRIPTED_DIR}).LoadLibraryA("iphlpapi.dll"));
-    ASSERT_TRUE(scripted);
-    scripted.Proc<ScriptResetFn>(kScriptReset)();
+    const testsupport::Scripted scripted;
+    ASSERT_TRUE(scripted.Loaded());
     // Beside a second module of the same name from another folder (the Linux one, whose notice
     // the kernel tests see at work), the scripted one is told once a call.
     Module linux_module(ModuleLoader({VESMO_BIN_DIR}).LoadLibraryA("iphlpapi.dll"));
@@ -25,9 +20,9 @@ TEST(ThreadNamespaceNotice, EachLoadedModuleIsToldOnce) {
               nullptr);
 
     TellModulesThreadNamespaceChanged();
-    EXPECT_EQ(Notices(scripted), 1);
+    EXPECT_EQ(scripted.Calls(kVesmoThreadNamespaceChanged), 1);
     TellModulesThreadNamespaceChanged();
-    EXPECT_EQ(Notices(scripted), 2);
+    EXPECT_EQ(scripted.Calls(kVesmoThreadNamespaceChanged), 2);
 }
 
 }  // namespace

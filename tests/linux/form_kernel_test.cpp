@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -20,14 +19,15 @@
 #include <thread>
 
 #include "base/unique_fd.h"
-#include "linux/netns.h"
 #include "monitor/form1.h"
+#include "support/form_fixture.h"
+#include "support/netns.h"
 
 namespace vesmo {
 namespace {
 
 using base::UniqueFd;
-using test::NetworkNamespace;
+using testsupport::NetworkNamespace;
 using namespace std::chrono;
 
 constexpr int kPort = 40100;
@@ -68,7 +68,7 @@ int TakeOpenBoxes() {
 class FormInNamespace : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (auto why = test::WhyNoNamespaces()) GTEST_SKIP() << *why;
+        if (auto why = testsupport::WhyNoNamespaces()) GTEST_SKIP() << *why;
         std::string why;
         if (auto a = NetworkNamespace::Create("fa", &why))
             a_ = std::make_unique<NetworkNamespace>(std::move(*a));
@@ -150,12 +150,8 @@ class FormInNamespace : public ::testing::Test {
     }
 
     void MakeForm(std::vector<std::string> args, bool scripted_clock) {
-        monitor::FormEnvironment env;
-        env.module_folders = {VESMO_BIN_DIR};
-        env.args = std::move(args);
-        env.current_dir = dir_.path().toStdString();
-        env.runtime_dir = (dir_.path() + "/run").toStdString();
-        env.exe_folder = dir_.path().toStdString();
+        monitor::FormEnvironment env =
+            testsupport::FormEnvironmentIn(dir_, VESMO_BIN_DIR, std::move(args));
         env.fatal_message = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
         env.open_document = [](const QString&, const QString&) {};
         if (scripted_clock) env.monotonic_now = [this] { return now_; };
@@ -175,7 +171,7 @@ class FormInNamespace : public ::testing::Test {
     std::unique_ptr<NetworkNamespace> a_, b_;
     std::unique_ptr<NetworkNamespace::ThreadEntry> entry_;
     UniqueFd sink_;
-    QTemporaryDir dir_;
+    testsupport::TempDir dir_;
     std::unique_ptr<monitor::TForm1> form_;
     steady_clock::time_point now_{seconds(1000)};
     pid_t sender_pid_ = -1;
@@ -216,7 +212,7 @@ TEST_F(FormInNamespace, TheSumCountsTrafficThroughABridgedCardOnce) {
     ASSERT_TRUE(a_->Ip({"link", "set", "veth-a", "master", "br-a"}));
     ASSERT_TRUE(a_->Ip({"link", "set", "br-a", "up"}));
     ASSERT_TRUE(AddressTheReceiver("br-a"));
-    const std::string sys = dir_.path().toStdString() + "/root/sys";
+    const std::string sys = dir_.File("root/sys");
     const std::string card = sys + "/class/net/veth-a";
     ASSERT_EQ(
         std::system(("mkdir -p " + card + " " + sys + "/devices/pci0000:00/0000:00:03.0").c_str()),
@@ -230,7 +226,7 @@ TEST_F(FormInNamespace, TheSumCountsTrafficThroughABridgedCardOnce) {
     };
     for (const Case c : {Case{true, 1}, Case{false, 2}}) {
         if (c.card_stand_in)
-            setenv("VESMO_IPHLP_ROOT", (dir_.path().toStdString() + "/root").c_str(), 1);
+            setenv("VESMO_IPHLP_ROOT", dir_.File("root").c_str(), 1);
         else
             unsetenv("VESMO_IPHLP_ROOT");
         MakeForm({}, true);

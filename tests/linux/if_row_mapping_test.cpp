@@ -4,6 +4,8 @@
 #include <linux/if.h>
 #include <linux/if_arp.h>
 
+#include "support/address_bytes.h"
+
 namespace vesmo::linux_iphlp {
 namespace {
 
@@ -104,10 +106,7 @@ TEST(DottedMask, MapsPrefixLengths) {
 }
 
 TEST(DottedAddress, ReadsNetworkOrder) {
-    const std::uint8_t bytes[4] = {192, 168, 0, 254};
-    std::uint32_t network_order;
-    std::memcpy(&network_order, bytes, 4);
-    EXPECT_EQ(DottedAddress(network_order), "192.168.0.254");
+    EXPECT_EQ(DottedAddress(testsupport::Bytes(192, 168, 0, 254)), "192.168.0.254");
 }
 
 TEST(DescriptionOf, PrefersTheAliasThenNamesTheDriver) {

@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "base/unique_fd.h"
-#include "linux/netns.h"
 #include "platform/iphlp/iphlp_types.h"
 #include "platform/iphlp/module.h"
+#include "support/netns.h"
 
 namespace vesmo {
 namespace {
 
 using namespace iphlp;
 using base::UniqueFd;
-using test::NetworkNamespace;
+using testsupport::NetworkNamespace;
 
 struct Entry {
     GetIfEntryFn if_entry = nullptr;
@@ -108,7 +108,7 @@ std::vector<std::string> Entries(const IP_ADDR_STRING& first, bool masks) {
 class KernelModule : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (auto why = test::WhyNoNamespaces()) {
+        if (auto why = testsupport::WhyNoNamespaces()) {
             skip_reason_ = new std::string(*why);
             return;
         }

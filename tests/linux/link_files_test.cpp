@@ -7,6 +7,7 @@
 
 #include "platform/linux/fs_root.h"
 #include "platform/linux/link_details.h"
+#include "support/temp_dir.h"
 
 namespace vesmo::linux_iphlp {
 namespace {
@@ -36,29 +37,24 @@ TEST(ParseSysfsSpeed, ReadsMbpsAndRejectsUnknown) {
 // this namespace), so only the files answer.
 class SysfsFixture : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vesmo-sysfs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { ASSERT_FALSE(tree_.path().empty()); }
     void AddLink(const std::string& name, const std::string& ifindex, const std::string& speed,
                  const std::string& driver) {
-        fs::path link = fs::path(dir_) / "sys/class/net" / name;
+        fs::path link = tree_.File("sys/class/net/" + name);
         fs::create_directories(link / "device");
         std::ofstream(link / "ifindex") << ifindex;
         if (!speed.empty()) std::ofstream(link / "speed") << speed;
         if (!driver.empty()) {
-            fs::create_directories(fs::path(dir_) / "sys/bus/pci/drivers" / driver);
+            fs::create_directories(tree_.File("sys/bus/pci/drivers/" + driver));
             fs::create_symlink("../../../../bus/pci/drivers/" + driver, link / "device/driver");
         }
     }
-    std::string dir_;
+    testsupport::TempDir tree_;
 };
 
 TEST_F(SysfsFixture, ReadsSpeedAndDriverOfTheLinkWithTheSameIndex) {
     AddLink("vesmo-nope0", "9\n", "2500\n", "igc");
-    FsRoot root(dir_);
+    FsRoot root(tree_.path());
     LinkDetails details(root);
     EXPECT_EQ(details.SpeedMbps("vesmo-nope0", 9), 2500);
     EXPECT_EQ(details.DriverName("vesmo-nope0", 9), "igc");
@@ -67,7 +63,7 @@ TEST_F(SysfsFixture, ReadsSpeedAndDriverOfTheLinkWithTheSameIndex) {
 TEST_F(SysfsFixture, IgnoresALinkOfTheSameNameWithAnotherIndex) {
     // sysfs mounted for another namespace shows that namespace's link of the same name.
     AddLink("vesmo-nope1", "4\n", "1000\n", "e1000e");
-    FsRoot root(dir_);
+    FsRoot root(tree_.path());
     LinkDetails details(root);
     EXPECT_EQ(details.SpeedMbps("vesmo-nope1", 7), std::nullopt);
     EXPECT_EQ(details.DriverName("vesmo-nope1", 7), "");
@@ -75,7 +71,7 @@ TEST_F(SysfsFixture, IgnoresALinkOfTheSameNameWithAnotherIndex) {
 
 TEST_F(SysfsFixture, UnknownSpeedAndMissingDriverGiveNothing) {
     AddLink("vesmo-nope2", "5\n", "-1\n", "");
-    FsRoot root(dir_);
+    FsRoot root(tree_.path());
     LinkDetails details(root);
     EXPECT_EQ(details.SpeedMbps("vesmo-nope2", 5), std::nullopt);
     EXPECT_EQ(details.DriverName("vesmo-nope2", 5), "");

@@ -8,13 +8,13 @@
 #include <linux/pkt_sched.h>
 #include <linux/rtnetlink.h>
 
-#include "linux/payload_builder.h"
 #include "platform/linux/rtnl_records.h"
+#include "support/payload_builder.h"
 
 namespace vesmo::linux_iphlp {
 namespace {
 
-using test::PayloadBuilder;
+using testsupport::PayloadBuilder;
 
 ifinfomsg LinkHeader(int index, unsigned short type = ARPHRD_ETHER, unsigned flags = IFF_UP) {
     ifinfomsg h{};

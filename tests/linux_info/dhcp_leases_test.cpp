@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "fixture_tree.h"
 #include "platform/linux/lease_parsers.h"
+#include "support/temp_dir.h"
 
 namespace vesmo::linux_iphlp {
 namespace {
 
-using testing::FixtureTree;
+using testsupport::TempDir;
 
 constexpr std::time_t kWritten = 1700000000;  // 2023-11-14 22:13:20 UTC
 constexpr std::time_t kNow = 1700000500;
@@ -260,25 +260,25 @@ void ExpectDhcp(const iphlp::IP_ADAPTER_INFO& a, const Expected& e) {
 }
 
 TEST(FillDhcpInfo, SystemdNetworkdLeaseByInterfaceIndex) {
-    FixtureTree tree;
+    TempDir tree;
     tree.Write("/run/systemd/netif/leases/3",
                "ADDRESS=10.0.2.15\nSERVER_ADDRESS=10.0.2.2\nLIFETIME=86400\n", kWritten);
     auto adapter = Adapter(3);
-    FillDhcpInfo(tree.Root(), adapter, "ens3", {Dynamic("10.0.2.15", 85000)}, kClock);
+    FillDhcpInfo(FsRoot(tree.path()), adapter, "ens3", {Dynamic("10.0.2.15", 85000)}, kClock);
     ExpectDhcp(adapter, {1, "10.0.2.2", kWritten, kWritten + 86400});
 }
 
 TEST(FillDhcpInfo, DhclientDatabaseOfTheInterface) {
-    FixtureTree tree;
+    TempDir tree;
     tree.Write("/var/lib/dhcp/dhclient.eth0.leases", kDhclientLeases);
     tree.Write("/var/lib/dhcp/unrelated.txt", "lease { fixed-address 192.168.1.51; }");
     auto adapter = Adapter(2);
-    FillDhcpInfo(tree.Root(), adapter, "eth0", {Dynamic("192.168.1.51", 7000)}, kClock);
+    FillDhcpInfo(FsRoot(tree.path()), adapter, "eth0", {Dynamic("192.168.1.51", 7000)}, kClock);
     ExpectDhcp(adapter, {1, "192.168.1.2", 1700007200 - 7200, 1700007200});
 }
 
 TEST(FillDhcpInfo, NetworkManagerFilesInEitherFormat) {
-    FixtureTree tree;
+    TempDir tree;
     tree.Write("/var/lib/NetworkManager/internal-6c1a3f9e-0b7d-4c55-9d0e-1f2e3d4c5b6a-wlan0.lease",
                "ADDRESS=192.168.50.7\n", kWritten);
     tree.Write("/var/lib/NetworkManager/dhclient-0a1b2c3d-1111-2222-3333-444455556666-eth0.lease",
@@ -287,60 +287,60 @@ TEST(FillDhcpInfo, NetworkManagerFilesInEitherFormat) {
 
     auto wlan = Adapter(4);
     // The internal client writes only the address: the kernel's lifetime gives the expiry.
-    FillDhcpInfo(tree.Root(), wlan, "wlan0", {Dynamic("192.168.50.7", 1800)}, kClock);
+    FillDhcpInfo(FsRoot(tree.path()), wlan, "wlan0", {Dynamic("192.168.50.7", 1800)}, kClock);
     ExpectDhcp(wlan, {1, "", 0, kNow + 1800});
 
     auto eth = Adapter(2);
-    FillDhcpInfo(tree.Root(), eth, "eth0", {Dynamic("192.168.1.51", 7000)}, kClock);
+    FillDhcpInfo(FsRoot(tree.path()), eth, "eth0", {Dynamic("192.168.1.51", 7000)}, kClock);
     ExpectDhcp(eth, {1, "192.168.1.2", 1700007200 - 7200, 1700007200});
 }
 
 TEST(FillDhcpInfo, DhcpcdRawMessage) {
-    FixtureTree tree;
+    TempDir tree;
     tree.Write("/var/lib/dhcpcd/eth0.lease", DhcpAck("172.16.0.20", "172.16.0.1", 600), kWritten);
     auto adapter = Adapter(2);
-    FillDhcpInfo(tree.Root(), adapter, "eth0", {Dynamic("172.16.0.20", 100)}, kClock);
+    FillDhcpInfo(FsRoot(tree.path()), adapter, "eth0", {Dynamic("172.16.0.20", 100)}, kClock);
     ExpectDhcp(adapter, {1, "172.16.0.1", kWritten, kWritten + 600});
 }
 
 TEST(FillDhcpInfo, DynamicAddressWithoutLeaseFileGivesExpiryFromItsLifetime) {
-    FixtureTree tree;
+    TempDir tree;
     auto adapter = Adapter(5);
-    FillDhcpInfo(tree.Root(), adapter, "eth0", {Static("10.1.1.1"), Dynamic("10.1.1.2", 3000)},
-                 kClock);
+    FillDhcpInfo(FsRoot(tree.path()), adapter, "eth0",
+                 {Static("10.1.1.1"), Dynamic("10.1.1.2", 3000)}, kClock);
     ExpectDhcp(adapter, {1, "", 0, kNow + 3000});
 }
 
 TEST(FillDhcpInfo, DynamicAddressWithoutLeaseFileWasObtainedWhenTheKernelStampedIt) {
-    FixtureTree tree;
+    TempDir tree;
     auto adapter = Adapter(5);
     AddressLifetime address = Dynamic("10.1.1.2", 3000);
     address.stamp = static_cast<std::uint32_t>(kUptime - 60000);  // ten minutes ago
-    FillDhcpInfo(tree.Root(), adapter, "eth0", {address}, kClock);
+    FillDhcpInfo(FsRoot(tree.path()), adapter, "eth0", {address}, kClock);
     ExpectDhcp(adapter, {1, "", kNow - 600, kNow + 3000});
 
     // A lease file that names only the address takes both times from the kernel.
     tree.Write("/run/systemd/netif/leases/5", "ADDRESS=10.1.1.2\n", kWritten);
     auto listed = Adapter(5);
-    FillDhcpInfo(tree.Root(), listed, "eth0", {address}, kClock);
+    FillDhcpInfo(FsRoot(tree.path()), listed, "eth0", {address}, kClock);
     ExpectDhcp(listed, {1, "", kNow - 600, kNow + 3000});
 }
 
 TEST(FillDhcpInfo, NoLeaseAndOnlyStaticAddressesMeansNoDhcp) {
-    FixtureTree tree;
+    TempDir tree;
     auto adapter = Adapter(5);
     // A dynamic address that lives forever (no lifetime) is not a lease either.
-    FillDhcpInfo(tree.Root(), adapter, "eth0",
+    FillDhcpInfo(FsRoot(tree.path()), adapter, "eth0",
                  {Static("10.1.1.1"), Dynamic("10.1.1.3", 0xFFFFFFFFu)}, kClock);
     ExpectDhcp(adapter, {0, "", 0, 0});
 }
 
 TEST(FillDhcpInfo, LeaseForAnAddressTheInterfaceNoLongerHoldsIsIgnored) {
-    FixtureTree tree;
+    TempDir tree;
     tree.Write("/var/lib/dhcp/dhclient.leases", kDhclientLeases);
     tree.Write("/run/systemd/netif/leases/2", "ADDRESS=10.0.2.15\nLIFETIME=86400\n", kWritten);
     auto adapter = Adapter(2);
-    FillDhcpInfo(tree.Root(), adapter, "eth0", {Static("192.168.1.200")}, kClock);
+    FillDhcpInfo(FsRoot(tree.path()), adapter, "eth0", {Static("192.168.1.200")}, kClock);
     ExpectDhcp(adapter, {0, "", 0, 0});
 }
 

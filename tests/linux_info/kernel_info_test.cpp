@@ -20,14 +20,14 @@
 #include <vector>
 
 #include "base/unique_fd.h"
-#include "fixture_tree.h"
-#include "linux/netns.h"
 #include "platform/iphlp/iphlp_types.h"
 #include "platform/iphlp/module.h"
 #include "platform/linux/fs_root.h"
 #include "platform/linux/tcp_source.h"
 #include "platform/linux/tcp_table.h"
-#include "ss_listing.h"
+#include "support/netns.h"
+#include "support/ss_listing.h"
+#include "support/temp_dir.h"
 
 namespace vesmo::linux_iphlp {
 namespace {
@@ -40,14 +40,14 @@ bool Inside() { return std::getenv(kInsideVariable) != nullptr; }
 
 TEST(TcpTableKernel, MatchesSsInsideAFreshNamespace) {
     if (Inside()) GTEST_SKIP() << "inside the namespace: the InNamespace tests run instead";
-    if (const auto why = test::WhyNoNamespaces()) GTEST_SKIP() << *why;
+    if (const auto why = testsupport::WhyNoNamespaces()) GTEST_SKIP() << *why;
     std::string why_not;
-    const auto ns = test::NetworkNamespace::Create("tcp", &why_not);
+    const auto ns = testsupport::NetworkNamespace::Create("tcp", &why_not);
     ASSERT_TRUE(ns) << why_not;
     char exe[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
     // A fresh process in the namespace: every thread, /proc/self/net and ss see only it.
-    const test::CommandResult inner = test::RunCommand(ns->Inside(
+    const testsupport::CommandResult inner = testsupport::RunCommand(ns->Inside(
         {"env", std::string(kInsideVariable) + "=1", exe, "--gtest_filter=InNamespace*"}));
     EXPECT_EQ(inner.status, 0) << "the checks inside the namespace failed:\n" << inner.output;
 }
@@ -85,7 +85,7 @@ std::pair<std::uint32_t, unsigned> Endpoint(const std::string& text) {
 // The IPv4 TCP rows `ss -tan` lists in this namespace, with the published state numbers.
 std::vector<Row> SsRows() {
     std::vector<Row> rows;
-    for (const test::SsSocket& s : test::ListTcpSockets("-4")) {
+    for (const testsupport::SsSocket& s : testsupport::ListTcpSockets("-4")) {
         const auto l = Endpoint(s.local);
         const auto r = Endpoint(s.remote);
         rows.emplace_back(s.state, l.first, l.second, r.first, r.second);
@@ -137,7 +137,7 @@ class InNamespace : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!Inside()) GTEST_SKIP() << "runs only inside the namespace the outer test makes";
-        ASSERT_EQ(test::RunCommand({"ip", "link", "set", "lo", "up"}).status, 0);
+        ASSERT_EQ(testsupport::RunCommand({"ip", "link", "set", "lo", "up"}).status, 0);
         MakeSockets();
     }
 
@@ -294,18 +294,19 @@ TEST_F(InNamespace, ModuleTableIsSortedAndTheSameFromBothSources) {
 // of the pair reports none.
 TEST(InNamespaceDhcp, DynamicAddressGivesLeaseTimesFromItsLifetime) {
     if (!Inside()) GTEST_SKIP() << "runs only inside the namespace the outer test makes";
-    ASSERT_EQ(test::RunCommand(
+    ASSERT_EQ(testsupport::RunCommand(
                   {"ip", "link", "add", "vesmo-dyn", "type", "veth", "peer", "name", "vesmo-fix"})
                   .status,
               0);
     const std::time_t added = std::time(nullptr);
-    ASSERT_EQ(test::RunCommand({"ip", "addr", "add", "10.77.0.1/24", "dev", "vesmo-dyn",
-                                "valid_lft", "3000", "preferred_lft", "3000"})
+    ASSERT_EQ(testsupport::RunCommand({"ip", "addr", "add", "10.77.0.1/24", "dev", "vesmo-dyn",
+                                       "valid_lft", "3000", "preferred_lft", "3000"})
                   .status,
               0);
-    ASSERT_EQ(test::RunCommand({"ip", "addr", "add", "10.77.0.2/24", "dev", "vesmo-fix"}).status,
-              0);
-    testing::FixtureTree empty_root;  // no lease file of the machine may leak in
+    ASSERT_EQ(
+        testsupport::RunCommand({"ip", "addr", "add", "10.77.0.2/24", "dev", "vesmo-fix"}).status,
+        0);
+    testsupport::TempDir empty_root;  // no lease file of the machine may leak in
     ::setenv("VESMO_IPHLP_ROOT", empty_root.path().c_str(), 1);
     iphlp::Module module(iphlp::ModuleLoader({VESMO_BIN_DIR}).LoadLibraryA("iphlpapi.dll"));
     auto get = module.Proc<iphlp::GetAdaptersInfoFn>(iphlp::kGetAdaptersInfo);

@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "base/unique_fd.h"
-#include "linux/netns.h"
 #include "platform/iphlp/iphlp_types.h"
 #include "platform/iphlp/module.h"
 #include "platform/linux/fs_root.h"
 #include "platform/linux/tcp_source.h"
 #include "platform/linux/tcp_table.h"
-#include "ss_listing.h"
+#include "support/netns.h"
+#include "support/ss_listing.h"
 
 namespace vesmo::linux_iphlp {
 namespace {
@@ -39,9 +39,9 @@ bool Inside() { return std::getenv(kInsideVariable) != nullptr; }
 
 TEST(Tcp6TableKernel, MatchesSsInsideANamespaceWithIpv6Addresses) {
     if (Inside()) GTEST_SKIP() << "inside the namespace: the Inside6 tests run instead";
-    if (const auto why = test::WhyNoNamespaces()) GTEST_SKIP() << *why;
+    if (const auto why = testsupport::WhyNoNamespaces()) GTEST_SKIP() << *why;
     std::string why_not;
-    const auto ns = test::NetworkNamespace::Create("tcp6", &why_not);
+    const auto ns = testsupport::NetworkNamespace::Create("tcp6", &why_not);
     ASSERT_TRUE(ns) << why_not;
     ASSERT_TRUE(ns->Exec({"sysctl", "-q", "-w", "net.ipv6.conf.all.disable_ipv6=0",
                           "net.ipv6.conf.lo.disable_ipv6=0"}));
@@ -50,7 +50,7 @@ TEST(Tcp6TableKernel, MatchesSsInsideANamespaceWithIpv6Addresses) {
         ASSERT_TRUE(ns->Ip({"addr", "add", std::string(address) + "/128", "dev", "lo", "nodad"}));
     char exe[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
-    const test::CommandResult inner = test::RunCommand(
+    const testsupport::CommandResult inner = testsupport::RunCommand(
         ns->Inside({"env", std::string(kInsideVariable) + "=1", exe, "--gtest_filter=Inside6*"}));
     EXPECT_EQ(inner.status, 0) << "the checks inside the namespace failed:\n" << inner.output;
 }
@@ -101,7 +101,7 @@ std::pair<Bytes16, unsigned> Endpoint(const std::string& text) {
 
 std::vector<Row6> SsRows() {
     std::vector<Row6> rows;
-    for (const test::SsSocket& s : test::ListTcpSockets("-6")) {
+    for (const testsupport::SsSocket& s : testsupport::ListTcpSockets("-6")) {
         const auto l = Endpoint(s.local);
         const auto r = Endpoint(s.remote);
         rows.emplace_back(s.state, l.first, l.second, r.first, r.second);

@@ -7,36 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "fixture_tree.h"
 #include "platform/iphlp/iphlp_types.h"
 #include "platform/iphlp/module.h"
+#include "support/scoped_variable.h"
+#include "support/temp_dir.h"
 
 namespace vesmo::linux_iphlp {
 namespace {
 
-using testing::FixtureTree;
-
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testsupport::ScopedVariable;
+using testsupport::TempDir;
 
 class ModuleEntry : public ::testing::Test {
   protected:
@@ -48,7 +28,7 @@ class ModuleEntry : public ::testing::Test {
 };
 
 TEST_F(ModuleEntry, GetNetworkParamsByTheTwoCallConvention) {
-    FixtureTree tree;
+    TempDir tree;
     tree.Write("/etc/resolv.conf",
                "search corp.example\nnameserver 192.0.2.1\nnameserver 192.0.2.2\n");
     tree.Write("/proc/sys/net/ipv4/ip_forward", "1\n");
@@ -75,7 +55,7 @@ TEST_F(ModuleEntry, GetNetworkParamsByTheTwoCallConvention) {
 }
 
 TEST_F(ModuleEntry, GetTcpTableReadsProcFileUnderTheRootWhenAskedTo) {
-    FixtureTree tree;
+    TempDir tree;
     tree.Write("/proc/net/tcp",
                "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
                "timeout inode\n"
@@ -104,7 +84,7 @@ TEST_F(ModuleEntry, GetTcpTableReadsProcFileUnderTheRootWhenAskedTo) {
 }
 
 TEST_F(ModuleEntry, GetTcpTableWithoutAnySourceIsNotSupported) {
-    FixtureTree tree;  // no /proc/net/tcp in it
+    TempDir tree;  // no /proc/net/tcp in it
     ScopedVariable root("VESMO_IPHLP_ROOT", tree.path());
     ScopedVariable source("VESMO_IPHLP_TCP_SOURCE", "proc");
     auto get = module_.Proc<iphlp::GetTcpTableFn>(iphlp::kGetTcpTable);

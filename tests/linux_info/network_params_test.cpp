@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "fixture_tree.h"
 #include "platform/linux/network_params_source.h"
 #include "platform/linux/resolv_conf.h"
+#include "support/temp_dir.h"
 
 namespace vesmo::linux_iphlp {
 namespace {
 
-using testing::FixtureTree;
+using testsupport::TempDir;
 
 struct ResolvCase {
     const char* name;
@@ -82,11 +82,11 @@ TEST(IpForward, NonZeroNumberMeansOn) {
 }
 
 TEST(ReadNetworkParams, TwoServersDomainAndRoutingFromTheTree) {
-    FixtureTree tree;
+    TempDir tree;
     tree.Write("/etc/resolv.conf",
                "domain corp.example\nnameserver 192.0.2.1\nnameserver 192.0.2.2\n");
     tree.Write("/proc/sys/net/ipv4/ip_forward", "1\n");
-    const NetworkParams params = ReadNetworkParams(tree.Root(), "box");
+    const NetworkParams params = ReadNetworkParams(FsRoot(tree.path()), "box");
     EXPECT_EQ(params.host_name, "box");
     EXPECT_EQ(params.domain_name, "corp.example");
     EXPECT_EQ(params.dns_servers, (std::vector<std::string>{"192.0.2.1", "192.0.2.2"}));
@@ -94,36 +94,37 @@ TEST(ReadNetworkParams, TwoServersDomainAndRoutingFromTheTree) {
 }
 
 TEST(ReadNetworkParams, ResolvedStubLeadsToTheUpstreamServers) {
-    FixtureTree tree;
+    TempDir tree;
     tree.Write("/etc/resolv.conf", "nameserver 127.0.0.53\noptions edns0 trust-ad\n");
     tree.Write("/run/systemd/resolve/resolv.conf",
                "nameserver 203.0.113.10\nnameserver 203.0.113.11\nsearch home.example\n");
     tree.Write("/proc/sys/net/ipv4/ip_forward", "0\n");
-    const NetworkParams params = ReadNetworkParams(tree.Root(), "box");
+    const NetworkParams params = ReadNetworkParams(FsRoot(tree.path()), "box");
     EXPECT_EQ(params.dns_servers, (std::vector<std::string>{"203.0.113.10", "203.0.113.11"}));
     EXPECT_EQ(params.domain_name, "home.example");
     EXPECT_FALSE(params.ip_routing);
 }
 
 TEST(ReadNetworkParams, StubWithoutUpstreamFileStaysTheStub) {
-    FixtureTree tree;
+    TempDir tree;
     tree.Write("/etc/resolv.conf", "nameserver 127.0.0.53\n");
-    EXPECT_EQ(ReadNetworkParams(tree.Root(), "box").dns_servers,
+    EXPECT_EQ(ReadNetworkParams(FsRoot(tree.path()), "box").dns_servers,
               (std::vector<std::string>{"127.0.0.53"}));
 }
 
 TEST(ReadNetworkParams, DomainFallsBackToTheHostsFileThenToNothing) {
-    FixtureTree tree;
+    TempDir tree;
     tree.Write("/etc/resolv.conf", "nameserver 192.0.2.1\n");
     tree.Write("/etc/hosts", "127.0.1.1 box.lan.example box\n");
-    EXPECT_EQ(ReadNetworkParams(tree.Root(), "box").domain_name, "lan.example");
-    EXPECT_EQ(ReadNetworkParams(tree.Root(), "other").domain_name, "");
-    EXPECT_EQ(ReadNetworkParams(tree.Root(), "full.name.example").domain_name, "name.example");
+    EXPECT_EQ(ReadNetworkParams(FsRoot(tree.path()), "box").domain_name, "lan.example");
+    EXPECT_EQ(ReadNetworkParams(FsRoot(tree.path()), "other").domain_name, "");
+    EXPECT_EQ(ReadNetworkParams(FsRoot(tree.path()), "full.name.example").domain_name,
+              "name.example");
 }
 
 TEST(ReadNetworkParams, EmptyTreeGivesNoServersNoDomainNoRouting) {
-    FixtureTree tree;
-    const NetworkParams params = ReadNetworkParams(tree.Root(), "box");
+    TempDir tree;
+    const NetworkParams params = ReadNetworkParams(FsRoot(tree.path()), "box");
     EXPECT_TRUE(params.dns_servers.empty());
     EXPECT_EQ(params.domain_name, "");
     EXPECT_FALSE(params.ip_routing);

@@ -11,11 +11,11 @@
 #include <tuple>
 #include <vector>
 
-#include "fixture_tree.h"
 #include "platform/linux/inet_diag.h"
 #include "platform/linux/proc_tcp.h"
 #include "platform/linux/tcp_source.h"
 #include "platform/linux/tcp_table.h"
+#include "support/temp_dir.h"
 
 namespace vesmo::linux_iphlp {
 namespace {
@@ -181,35 +181,37 @@ constexpr const char* kProcTcpThreeRows =
     "   2: 0100007F:C350 0100007F:0050 01 00000000:00000000\n";
 
 TEST(FillTcpTable, SizeQueryAnswersFromSockstatWithRoomToSpare) {
-    testing::FixtureTree tree;
+    testsupport::TempDir tree;
     tree.Write("/proc/net/tcp", kProcTcpThreeRows);
     tree.Write("/proc/net/sockstat", "TCP: inuse 300 orphan 0 tw 100 alloc 3 mem 0\n");
     iphlp::ULONG size = 0;
-    EXPECT_EQ(FillTcpTable(tree.Root(), TcpSource::kProc, nullptr, &size, 1),
+    EXPECT_EQ(FillTcpTable(FsRoot(tree.path()), TcpSource::kProc, nullptr, &size, 1),
               iphlp::ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(size, TcpTableSizeWithSlack(400));
     EXPECT_GT(TcpTableSizeWithSlack(400), TcpTableSize(400));
 }
 
 TEST(FillTcpTable, WithoutSockstatTheSizeComesFromTheRowsAndASmallBufferIsRefused) {
-    testing::FixtureTree tree;
+    testsupport::TempDir tree;
     tree.Write("/proc/net/tcp", kProcTcpThreeRows);
     iphlp::ULONG size = 0;
-    EXPECT_EQ(FillTcpTable(tree.Root(), TcpSource::kProc, nullptr, &size, 1),
+    EXPECT_EQ(FillTcpTable(FsRoot(tree.path()), TcpSource::kProc, nullptr, &size, 1),
               iphlp::ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(size, TcpTableSizeWithSlack(3));
     std::vector<std::byte> buffer(TcpTableSize(3));
     auto* table = reinterpret_cast<iphlp::MIB_TCPTABLE*>(buffer.data());
     iphlp::ULONG small = TcpTableSize(2);
-    EXPECT_EQ(FillTcpTable(tree.Root(), TcpSource::kProc, table, &small, 0),
+    EXPECT_EQ(FillTcpTable(FsRoot(tree.path()), TcpSource::kProc, table, &small, 0),
               iphlp::ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(small, TcpTableSizeWithSlack(3));
     iphlp::ULONG exact = TcpTableSize(3);
-    ASSERT_EQ(FillTcpTable(tree.Root(), TcpSource::kProc, table, &exact, 0), iphlp::NO_ERROR);
+    ASSERT_EQ(FillTcpTable(FsRoot(tree.path()), TcpSource::kProc, table, &exact, 0),
+              iphlp::NO_ERROR);
     // Unsorted: file order is kept.
     EXPECT_EQ(table->dwNumEntries, 3u);
     EXPECT_EQ(PortOf(table->table[0].dwLocalPort), 8080u);
-    ASSERT_EQ(FillTcpTable(tree.Root(), TcpSource::kProc, table, &exact, 1), iphlp::NO_ERROR);
+    ASSERT_EQ(FillTcpTable(FsRoot(tree.path()), TcpSource::kProc, table, &exact, 1),
+              iphlp::NO_ERROR);
     EXPECT_EQ(PortOf(table->table[0].dwLocalPort), 80u);
 }
 

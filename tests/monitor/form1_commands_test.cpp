@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "monitor/colors.h"
-#include "monitor/form_fixture.h"
 #include "monitor/translations.h"
+#include "support/form_fixture.h"
 
 namespace {
 
@@ -286,7 +286,7 @@ TEST_F(CommandWindow, FontBoxConfirmedUnchangedChangesNeitherFontNorFile) {
     EXPECT_EQ(form_->Label1->font(), label);
     EXPECT_EQ(form_->PaintBox1->font(), scale);
     form_->close();
-    const QByteArray file = ReadFile(dir_.path() + QStringLiteral("/vesmo0.ini"));
+    const QByteArray file = ReadFile(FolderFile(QStringLiteral("vesmo0.ini")));
     EXPECT_EQ(FontSection(file, "font"),
               "Charset=128\r\nColor=-2147483640\r\nName=" + kPGothicCp932 +
                   "\r\nSize=9\r\nbold=0\r\nitalic=0\r\n");
@@ -305,7 +305,7 @@ TEST_F(CommandWindow, ChosenFontComesBackAtTheNextStartWithoutAFoundry) {
     ASSERT_TRUE(answer.Answered());
     form_->close();
     form_.reset();
-    const QString path = dir_.path() + QStringLiteral("/vesmo0.ini");
+    const QString path = FolderFile(QStringLiteral("vesmo0.ini"));
     QByteArray file = ReadFile(path);
     EXPECT_EQ(FontSection(file, "font"),
               "Charset=128\r\nColor=-2147483640\r\nName=" + kPGothicCp932 +

@@ -7,7 +7,7 @@
 #include <QToolTip>
 #include <algorithm>
 
-#include "monitor/form_fixture.h"
+#include "support/form_fixture.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ TEST_F(SamplingWindow, UnknownArgumentGivesMessageAndSamplesSum) {
 
 TEST_F(SamplingWindow, MissingModuleEndsWithoutReadingAnything) {
     monitor::FormEnvironment env = Environment();
-    env.module_folders = {dir_.path().toStdString()};
+    env.module_folders = {dir_.path()};
     monitor::TForm1 form(std::move(env));
     EXPECT_TRUE(form.Terminated());
     EXPECT_EQ(fatal_messages_, std::vector<QString>{"DLL Load Error."});
@@ -186,12 +186,12 @@ TEST_F(SamplingWindow, MissingModuleEndsWithoutReadingAnything) {
 TEST_F(SamplingWindow, TruncatedModuleTakesTheLoadErrorPath) {
     QFile whole(QStringLiteral(VESMO_SCRIPTED_DIR "/vesmo-iphlp.so"));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-    QFile cut(dir_.filePath(QStringLiteral("vesmo-iphlp.so")));
+    QFile cut(FolderFile(QStringLiteral("vesmo-iphlp.so")));
     ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
     cut.write(whole.read(3000));
     cut.close();
     monitor::FormEnvironment env = Environment();
-    env.module_folders = {dir_.path().toStdString()};
+    env.module_folders = {dir_.path()};
     monitor::TForm1 form(std::move(env));
     EXPECT_TRUE(form.Terminated());
     EXPECT_EQ(fatal_messages_, std::vector<QString>{"DLL Load Error."});

@@ -5,11 +5,11 @@
 #include <memory>
 #include <utility>
 
-#include "monitor/form_fixture.h"
 #include "settings/key_list.h"
 #include "settings/key_table.h"
 #include "settings/profile_file.h"
 #include "settings/settings_path.h"
+#include "support/form_fixture.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ class WindowSettings : public FormTest {
         script_.AddAdapter(2, "eth0", "00-A0-C9-12-34-56", "10.0.0.2/24");
         script_.SetCounters(2, 1000, 500);
     }
-    QString File(int n) const { return dir_.path() + QStringLiteral("/vesmo%1.ini").arg(n); }
+    QString File(int n) const { return FolderFile(QStringLiteral("vesmo%1.ini").arg(n)); }
     void Store(int n, const QByteArray& bytes) const {
         QFile f(File(n));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -248,7 +248,7 @@ TEST_F(WindowSettings, AdapterOnTheCommandLineWinsOverTheStoredOne) {
 TEST_F(WindowSettings, FileThatCannotBeWrittenIsReportedWithItsPath) {
     auto form = MakeForm();
     // A folder where the file should be cannot be replaced.
-    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("vesmo0.ini")));
+    ASSERT_TRUE(QDir(Folder()).mkdir(QStringLiteral("vesmo0.ini")));
     form->close();
     ASSERT_EQ(fatal_messages_.size(), 1u);
     EXPECT_TRUE(fatal_messages_[0].contains(File(0))) << fatal_messages_[0].toStdString();
@@ -260,7 +260,7 @@ TEST_F(WindowSettings, UnattendedEndsReportAFailedSaveWithoutABox) {
         {"session end", [](monitor::TForm1& f) { f.CommitForSessionEnd(); }},
         {"lost display", [](monitor::TForm1& f) { f.WriteSettingsAtExit(); }},
     };
-    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("vesmo0.ini")));
+    ASSERT_TRUE(QDir(Folder()).mkdir(QStringLiteral("vesmo0.ini")));
     for (const auto& [name, end] : ends) {
         SCOPED_TRACE(name);
         fatal_messages_.clear();
@@ -320,9 +320,9 @@ TEST_F(WindowSettings, ReadOnlyFileIsReadButNotReplacedAndTheCloseSaysWhy) {
 
 TEST_F(WindowSettings, WithoutAnInstanceNumberItSaysSoAndWritesNothing) {
     // The counter's folder is a link: no number can be held there.
-    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("real-run")));
-    ASSERT_TRUE(QFile::link(dir_.path() + QStringLiteral("/real-run"),
-                            dir_.path() + QStringLiteral("/run")));
+    ASSERT_TRUE(QDir(Folder()).mkdir(QStringLiteral("real-run")));
+    ASSERT_TRUE(
+        QFile::link(FolderFile(QStringLiteral("real-run")), FolderFile(QStringLiteral("run"))));
     Store(0, "[form]\r\nTop=40\r\n");
     auto form = MakeForm();
     EXPECT_EQ(form->OuterBounds().y(), 40);  // the file is still read
@@ -331,7 +331,7 @@ TEST_F(WindowSettings, WithoutAnInstanceNumberItSaysSoAndWritesNothing) {
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral(
         "実行中のインスタンスの番号を管理できないため、終了時に設定を保存しません。")))
         << messages[0].toStdString();
-    EXPECT_TRUE(messages[0].contains(dir_.path() + QStringLiteral("/run")));
+    EXPECT_TRUE(messages[0].contains(FolderFile(QStringLiteral("run"))));
     CloseMessages();
     form->SetOuterPosition(0, 41);
     form->close();

@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "monitor/form_fixture.h"
+#include "support/form_fixture.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ TEST_F(WindowCommands, StayOnTopSwitch) {
 }
 
 TEST_F(WindowCommands, F1WithAnyShiftStateOpensHelpLikeTheMenu) {
-    QFile help(dir_.path() + "/help.htm");
+    QFile help(FolderFile("help.htm"));
     ASSERT_TRUE(help.open(QIODevice::WriteOnly));
     help.write("<html></html>");
     help.close();
@@ -109,7 +109,7 @@ TEST_F(WindowCommands, ExitClosesAndWritesTheSettings) {
     QSignalSpy closed(form.get(), &monitor::TForm1::Closed);
     form->menu_exit->Click();
     EXPECT_EQ(closed.count(), 1);
-    EXPECT_TRUE(QFileInfo::exists(dir_.path() + "/vesmo0.ini"));
+    EXPECT_TRUE(QFileInfo::exists(FolderFile("vesmo0.ini")));
 }
 
 TEST_F(WindowCommands, MenuHasEveryBranchInOrder) {

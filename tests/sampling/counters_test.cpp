@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/iphlp/module.h"
 #include "sampling/rate_history.h"
-#include "scripted_module/script_control.h"
+#include "support/scripted.h"
 
 namespace sampling {
 namespace {
@@ -85,34 +84,23 @@ TEST(Baselines, EachAdapterFindsItsOwnWhateverTheOrder) {
 class ScriptedCounters : public testing::Test {
   protected:
     void SetUp() override {
-        module_ =
-            iphlp::Module(iphlp::ModuleLoader({VESMO_SCRIPTED_DIR}).LoadLibraryA("iphlpapi.dll"));
-        ASSERT_TRUE(module_);
-        module_.Proc<ScriptResetFn>(kScriptReset)();
-        add_ = module_.Proc<ScriptAddAdapterFn>(kScriptAddAdapter);
-        set_ = module_.Proc<ScriptSetCountersFn>(kScriptSetCounters);
-        fail_ = module_.Proc<ScriptSetFailingFn>(kScriptSetFailing);
-        bits_ = module_.Proc<ScriptSetCounterBitsFn>(kScriptSetCounterBits);
-        add_(2, "eth0", "00-11-22-33-44-55", "10.0.0.2/24");
-        add_(3, "eth1", "00-11-22-33-44-66", "");
+        ASSERT_TRUE(script_.Loaded());
+        script_.AddAdapter(2, "eth0", "00-11-22-33-44-55", "10.0.0.2/24");
+        script_.AddAdapter(3, "eth1", "00-11-22-33-44-66", "");
     }
     // The bulk table, or one call per adapter: the whole row, or the octets alone.
     enum class Way { kRows, kTable, kOctets };
     CounterSource Source(Way way) const {
-        CounterSource source{module_.Proc<iphlp::GetIfEntryFn>(iphlp::kGetIfEntry)};
+        CounterSource source{script_.Proc<iphlp::GetIfEntryFn>(iphlp::kGetIfEntry)};
         if (way == Way::kTable)
             source.counter_table =
-                module_.Proc<iphlp::VesmoGetIfCounterTableFn>(iphlp::kVesmoGetIfCounterTable);
+                script_.Proc<iphlp::VesmoGetIfCounterTableFn>(iphlp::kVesmoGetIfCounterTable);
         if (way == Way::kOctets)
             source.if_counters =
-                module_.Proc<iphlp::VesmoGetIfCountersFn>(iphlp::kVesmoGetIfCounters);
+                script_.Proc<iphlp::VesmoGetIfCountersFn>(iphlp::kVesmoGetIfCounters);
         return source;
     }
-    iphlp::Module module_;
-    ScriptAddAdapterFn add_ = nullptr;
-    ScriptSetCountersFn set_ = nullptr;
-    ScriptSetFailingFn fail_ = nullptr;
-    ScriptSetCounterBitsFn bits_ = nullptr;
+    testsupport::Scripted script_;
 };
 
 TEST_F(ScriptedCounters, FailingAdapterAddsNothingAndNeverSpikes) {
@@ -120,13 +108,13 @@ TEST_F(ScriptedCounters, FailingAdapterAddsNothingAndNeverSpikes) {
         SCOPED_TRACE(static_cast<int>(way));
         CounterReader reader(Source(way));
         Baselines bases;
-        set_(2, 1000, 100);
-        set_(3, 5000, 500);
+        script_.SetCounters(2, 1000, 100);
+        script_.SetCounters(3, 5000, 500);
         bases.Rebase(reader.Read({2, 3}));
 
-        set_(2, 2000, 200);
-        set_(3, 6000, 600);
-        fail_(3, 1);
+        script_.SetCounters(2, 2000, 200);
+        script_.SetCounters(3, 6000, 600);
+        script_.SetFailing(3, true);
         Reading r = reader.Read({2, 3});
         EXPECT_EQ(r.failures, 1);
         EXPECT_EQ(r.in_total, 2000u);  // totals: the current readings that succeeded
@@ -135,14 +123,14 @@ TEST_F(ScriptedCounters, FailingAdapterAddsNothingAndNeverSpikes) {
         EXPECT_EQ(g.out_octets, 100u);
 
         // Back again with a much larger counter: a new baseline, not everything since boot.
-        fail_(3, 0);
-        set_(2, 3000, 300);
-        set_(3, 9000000, 900);
+        script_.SetFailing(3, false);
+        script_.SetCounters(2, 3000, 300);
+        script_.SetCounters(3, 9000000, 900);
         g = bases.Advance(reader.Read({2, 3}));
         EXPECT_EQ(g.in_octets, 1000u);
         EXPECT_EQ(g.out_octets, 100u);
 
-        set_(3, 9001000, 1000);
+        script_.SetCounters(3, 9001000, 1000);
         g = bases.Advance(reader.Read({2, 3}));
         EXPECT_EQ(g.in_octets, 1000u);
         EXPECT_EQ(g.out_octets, 100u);
@@ -152,23 +140,23 @@ TEST_F(ScriptedCounters, FailingAdapterAddsNothingAndNeverSpikes) {
 TEST_F(ScriptedCounters, SixtyFourBitCountersAndResets) {
     CounterReader reader(Source(Way::kOctets));
     Baselines bases;
-    set_(2, 6000000000ull, 0);
+    script_.SetCounters(2, 6000000000ull, 0);
     bases.Rebase(reader.Read({2}));
-    set_(2, 6000001250ull, 0);
+    script_.SetCounters(2, 6000001250ull, 0);
     Growth g = bases.Advance(reader.Read({2}));
     EXPECT_EQ(g.in_octets, 1250u);  // beyond 2^32, no truncation
-    set_(2, 40, 0);                 // reset to a small value
+    script_.SetCounters(2, 40, 0);  // reset to a small value
     g = bases.Advance(reader.Read({2}));
     EXPECT_EQ(g.in_octets, 40u);
 }
 
 TEST_F(ScriptedCounters, ThirtyTwoBitSourceWraps) {
-    bits_(2, 32);
+    script_.SetCounterBits(2, 32);
     CounterReader reader(Source(Way::kRows));
     Baselines bases;
-    set_(2, 4294967000ull, 0);
+    script_.SetCounters(2, 4294967000ull, 0);
     bases.Rebase(reader.Read({2}));
-    set_(2, 4294967296ull + 704, 0);  // served modulo 2^32 as 704
+    script_.SetCounters(2, 4294967296ull + 704, 0);  // served modulo 2^32 as 704
     const Growth g = bases.Advance(reader.Read({2}));
     EXPECT_EQ(g.in_octets, 1000u);
 }

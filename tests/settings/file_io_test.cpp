@@ -15,15 +15,15 @@
 
 #include "base/unique_fd.h"
 #include "settings/profile_file.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace settings {
 namespace {
 
 using base::UniqueFd;
-using testing_support::ReadBytes;
-using testing_support::TempDir;
-using testing_support::WriteBytes;
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
 
 std::size_t EntriesIn(const std::string& folder) {
     std::size_t n = 0;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/profile_fuzz_check.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace settings {
 namespace {
@@ -14,7 +14,7 @@ TEST(ProfileFuzzCorpus, EveryKeptInputKeepsTheProperties) {
     std::size_t inputs = 0;
     for (const auto& entry : std::filesystem::directory_iterator(VESMO_FUZZ_CORPUS)) {
         if (!entry.is_regular_file()) continue;
-        const std::string bytes = testing_support::ReadBytes(entry.path().string());
+        const std::string bytes = testsupport::ReadBytes(entry.path().string());
         EXPECT_EQ(fuzzing::CheckProfileInput(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                              bytes.size()),
                   "")

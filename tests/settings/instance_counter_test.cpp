@@ -18,13 +18,13 @@
 
 #include "base/unique_fd.h"
 #include "settings/settings_path.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace settings {
 namespace {
 
 using base::UniqueFd;
-using testing_support::TempDir;
+using testsupport::TempDir;
 
 constexpr int kReplyTimeoutMs = 20000;
 
@@ -320,9 +320,8 @@ INSTANTIATE_TEST_SUITE_P(
                                        ::mkdir(f.c_str(), 0700);
                                        if (::chown(f.c_str(), 65534, 65534) != 0) std::abort();
                                    }},
-                    UnusableFolder{
-                        "FileInItsPlace", ENOTDIR, false,
-                        [](const std::string& f) { testing_support::WriteBytes(f, "x"); }}),
+                    UnusableFolder{"FileInItsPlace", ENOTDIR, false,
+                                   [](const std::string& f) { testsupport::WriteBytes(f, "x"); }}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(InstanceCounter, MissingParentIsMadeOnlyWhereAllowed) {

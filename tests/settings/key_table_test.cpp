@@ -11,13 +11,13 @@
 
 #include "settings/key_list.h"
 #include "settings/stored_values.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace settings {
 namespace {
 
-using testing_support::ReadBytes;
-using testing_support::TempDir;
+using testsupport::ReadBytes;
+using testsupport::TempDir;
 
 struct Gadget {
     std::int32_t size = 9;

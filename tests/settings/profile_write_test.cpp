@@ -4,14 +4,14 @@
 #include <string>
 
 #include "settings/profile_file.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace settings {
 namespace {
 
-using testing_support::ReadBytes;
-using testing_support::TempDir;
-using testing_support::WriteBytes;
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
 
 std::string AfterWrites(const std::string& before, void (*writes)(ProfileFile&)) {
     ProfileFile file = ProfileFile::FromBytes(before);

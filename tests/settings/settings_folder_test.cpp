@@ -5,13 +5,13 @@
 
 #include <fstream>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using settings::LauncherSettingsFolder;
 using settings::MakePrivateFolder;
-using settings::testing_support::TempDir;
+using testsupport::TempDir;
 
 struct FolderCase {
     const char* xdg_config_home;

@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "monitor/colors.h"
-#include "monitor/form_fixture.h"
 #include "monitor/startup.h"
+#include "support/form_fixture.h"
 #include "tray/tray_icon.h"
 #include "tray/tray_image.h"
 

@@ -2,13 +2,13 @@
 #include <QApplication>
 #include <QPainter>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "support/qt_path.h"
 #include "tray/crisp_icon.h"
 #include "tray/skip_taskbar.h"
 #include "tray/tray_icon.h"
@@ -268,8 +268,8 @@ class TrayHandOverTest : public QObject {
     }
 
     void programIconIsWrittenAsPng() {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("vesmo.png");
+        const testsupport::TempDir dir;
+        const QString path = testsupport::QtPath(dir, "vesmo.png");
         QVERIFY(tray::WriteProgramIconPng(path, 48));
         QImage written(path);
         QCOMPARE(written.size(), QSize(48, 48));
@@ -277,7 +277,7 @@ class TrayHandOverTest : public QObject {
         written = written.convertToFormat(QImage::Format_ARGB32);
         VerifyBlocks(source, written);
         QVERIFY(qAlpha(source.pixel(0, 0)) == 0 && qAlpha(source.pixel(8, 8)) == 255);
-        QVERIFY(!tray::WriteProgramIconPng(dir.filePath("missing/vesmo.png")));
+        QVERIFY(!tray::WriteProgramIconPng(testsupport::QtPath(dir, "missing/vesmo.png")));
     }
 
     void skipTaskbarIsHarmlessWithoutX11() {

@@ -6,15 +6,15 @@
 #include <utility>
 
 #include "sampling/texts.h"
-#include "tray_art.h"
+#include "support/tray_art.h"
 
 namespace {
 
+using testsupport::Art;
+using testsupport::Replace;
 using tray::Color;
 using tray::TrayPictureInput;
 using tray::TrayPixels;
-using tray_test::Art;
-using tray_test::Replace;
 
 constexpr Color kFace = 0xC8D0D4;      // button face
 constexpr Color kBack = 0x808000;      // color0
@@ -34,9 +34,9 @@ TrayPictureInput Input(int graph_mode) {
     return in;
 }
 
-const tray_test::Legend kLegend = {{kFace, '.'},         {tray::kBlack, 'K'}, {tray::kWhite, 'W'},
-                                   {tray::kYellow, 'Y'}, {kSentRed, 's'},     {kRcvdBlue, 'r'},
-                                   {kBack, '_'},         {kInk, 'X'}};
+const testsupport::Legend kLegend = {{kFace, '.'},         {tray::kBlack, 'K'}, {tray::kWhite, 'W'},
+                                     {tray::kYellow, 'Y'}, {kSentRed, 's'},     {kRcvdBlue, 'r'},
+                                     {kBack, '_'},         {kInk, 'X'}};
 
 // ---- pixel rules ----------------------------------------------------------------------------
 
@@ -344,7 +344,7 @@ TEST(TrayMono, TextPixelsClearTheirBitsWhateverTheMode) {
         const tray::TrayPicture picture = tray::BuildTrayPicture(in);
         ASSERT_TRUE(picture.mono);
         const auto ink = Replace(Art(picture.pixels, kLegend), 'X', '#');
-        EXPECT_EQ(tray_test::MaskArt(picture.xor_mask), ink) << mode;
+        EXPECT_EQ(testsupport::MaskArt(picture.xor_mask), ink) << mode;
         EXPECT_EQ(ink[3], "###.###..###....");
     }
 }

@@ -6,7 +6,7 @@
 
 #include "platform/vcl/message_box.h"
 
-namespace dialogs::testing {
+namespace testsupport {
 
 struct MessageRecorder {
     QStringList texts;
@@ -15,4 +15,4 @@ struct MessageRecorder {
     }
 };
 
-}  // namespace dialogs::testing
+}  // namespace testsupport

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vesmo::test {
+namespace testsupport {
 
 struct SsSocket {
     unsigned state = 0;  // 0 for a state ss names that the published table has no number for
@@ -39,4 +39,4 @@ inline std::vector<SsSocket> ListTcpSockets(const std::string& family_flag) {
     return sockets;
 }
 
-}  // namespace vesmo::test
+}  // namespace testsupport

@@ -5,24 +5,36 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "monitor/form1.h"
+#include "support/qt_path.h"
 #include "support/scripted.h"
+#include "support/temp_dir.h"
 
 namespace testsupport {
 
-class FormTest : public testing::Test {
+// The window's surroundings inside `folder`: it binds its module from `module_folder`, keeps its
+// settings file and instance number there, and finds its help page there.
+inline monitor::FormEnvironment FormEnvironmentIn(const TempDir& folder,
+                                                  const std::string& module_folder,
+                                                  std::vector<std::string> args = {}) {
+    monitor::FormEnvironment env;
+    env.module_folders = {module_folder};
+    env.args = std::move(args);
+    env.current_dir = folder.path();
+    env.runtime_dir = folder.File("run");
+    env.exe_folder = folder.path();
+    return env;
+}
+
+class FormTest : public ::testing::Test {
   protected:
     monitor::FormEnvironment Environment(std::vector<std::string> args = {}) {
-        monitor::FormEnvironment env;
-        env.module_folders = {VESMO_SCRIPTED_DIR};
-        env.args = std::move(args);
-        env.current_dir = dir_.path().toStdString();
-        env.runtime_dir = (dir_.path() + "/run").toStdString();
-        env.exe_folder = dir_.path().toStdString();
+        monitor::FormEnvironment env = FormEnvironmentIn(dir_, VESMO_SCRIPTED_DIR, std::move(args));
         env.random_seed = 7;
         // A scripted clock: it moves only when a test says so, and a clock that stands still
         // makes the nominal interval the time between readings.
@@ -53,10 +65,13 @@ class FormTest : public testing::Test {
     void TearDown() override { CloseMessages(); }
 
     void AdvanceClock(std::chrono::microseconds by) { now_ += by; }
+    // The window's folder as Qt names files.
+    QString Folder() const { return QtPath(dir_); }
+    QString FolderFile(const QString& name) const { return QtPath(dir_, name); }
 
     Scripted script_;
     std::chrono::steady_clock::time_point now_{std::chrono::seconds(1000)};
-    QTemporaryDir dir_;
+    TempDir dir_;
     std::vector<QString> fatal_messages_;
     std::vector<QString> console_messages_;
     std::vector<QString> opened_;

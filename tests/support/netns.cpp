@@ -1,4 +1,4 @@
-#include "linux/netns.h"
+#include "support/netns.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 #include "platform/iphlp/module.h"
 
-namespace vesmo::test {
+namespace testsupport {
 
 CommandResult RunCommand(const std::vector<std::string>& argv) {
     CommandResult result;
@@ -166,4 +166,4 @@ std::optional<std::string> WhyNoNamespaces() {
     return std::nullopt;
 }
 
-}  // namespace vesmo::test
+}  // namespace testsupport

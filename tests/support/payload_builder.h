@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace vesmo::test {
+namespace testsupport {
 
 class PayloadBuilder {
   public:
@@ -55,4 +55,4 @@ class PayloadBuilder {
     std::vector<std::uint8_t> bytes_;
 };
 
-}  // namespace vesmo::test
+}  // namespace testsupport

@@ -7,7 +7,7 @@
 
 #include "tray/tray_picture.h"
 
-namespace tray_test {
+namespace testsupport {
 
 using Legend = std::map<tray::Color, char>;
 
@@ -44,4 +44,4 @@ inline std::vector<std::string> Replace(std::vector<std::string> rows, char from
     return rows;
 }
 
-}  // namespace tray_test
+}  // namespace testsupport

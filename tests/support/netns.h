@@ -10,7 +10,7 @@
 
 #include "base/unique_fd.h"
 
-namespace vesmo::test {
+namespace testsupport {
 
 struct CommandResult {
     int status = -1;     // exit status, or -1 when it could not run or was killed
@@ -79,4 +79,4 @@ class NetworkNamespace {
 // Why kernel tests cannot run here, or nothing when they can.
 std::optional<std::string> WhyNoNamespaces();
 
-}  // namespace vesmo::test
+}  // namespace testsupport
