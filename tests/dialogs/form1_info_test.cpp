@@ -1,18 +1,18 @@
 // The main window's information items open each dialog modally, on the right page, and
 // destroy it once it closes.
-#include <QApplication>
 #include <QPointer>
 #include <QTabWidget>
-#include <QTimer>
 
 #include "dialogs/form2.h"
 #include "dialogs/form3.h"
 #include "dialogs/form4.h"
 #include "support/form_fixture.h"
+#include "support/modal_answer.h"
 
 namespace {
 
 using testsupport::FormTest;
+using testsupport::ModalAnswer;
 
 struct Seen {
     QPointer<QWidget> dialog;
@@ -21,21 +21,14 @@ struct Seen {
     bool modal = false;
 };
 
-// Answers the next modal dialog: notes what it is, then closes it.
-void CloseNextModalDialog(Seen& seen) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, &seen] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (qobject_cast<dialogs::InfoDialog*>(modal) == nullptr) return;
-        seen.dialog = modal;
-        seen.class_name = QString::fromLatin1(modal->metaObject()->className());
-        seen.modal = modal->isModal() && modal->isVisible();
-        if (auto* form3 = qobject_cast<dialogs::TForm3*>(modal))
-            seen.page = form3->PageControl1->currentWidget()->objectName();
-        modal->close();
-        poll->deleteLater();
-    });
-    poll->start(10);
+// Notes what the modal window is, then closes it.
+void NoteAndClose(QWidget* modal, Seen& seen) {
+    seen.dialog = modal;
+    seen.class_name = QString::fromLatin1(modal->metaObject()->className());
+    seen.modal = modal->isModal() && modal->isVisible();
+    if (auto* form3 = qobject_cast<dialogs::TForm3*>(modal))
+        seen.page = form3->PageControl1->currentWidget()->objectName();
+    modal->close();
 }
 
 class InformationItems : public FormTest {
@@ -58,10 +51,11 @@ TEST_F(InformationItems, EachItemOpensItsDialogModallyAndDestroysIt) {
     ASSERT_FALSE(form->Terminated());
     for (const auto& c : cases) {
         Seen seen;
-        CloseNextModalDialog(seen);
+        const ModalAnswer answer([&seen](QWidget* modal) { NoteAndClose(modal, seen); });
         vcl::TMenuItem* item = form->PopupMenu1->Find(QString::fromLatin1(c.item));
         ASSERT_NE(item, nullptr) << c.item;
         item->Click();  // returns when the dialog has closed
+        EXPECT_TRUE(answer.Answered()) << c.item << ": no modal window";
         EXPECT_EQ(seen.class_name, c.class_name) << c.item;
         EXPECT_EQ(seen.page, c.page) << c.item;
         EXPECT_TRUE(seen.modal) << c.item;
@@ -72,11 +66,15 @@ TEST_F(InformationItems, EachItemOpensItsDialogModallyAndDestroysIt) {
 TEST_F(InformationItems, AdapterDialogShowsTheSettingsPageWhateverWasShownLastTime) {
     auto form = MakeForm();
     Seen first;
-    CloseNextModalDialog(first);
-    form->menu_flow->Click();
+    {
+        const ModalAnswer answer([&first](QWidget* modal) { NoteAndClose(modal, first); });
+        form->menu_flow->Click();
+    }
     Seen second;
-    CloseNextModalDialog(second);
-    form->menu_adap->Click();
+    {
+        const ModalAnswer answer([&second](QWidget* modal) { NoteAndClose(modal, second); });
+        form->menu_adap->Click();
+    }
     EXPECT_EQ(first.page, "TabSheet2");
     EXPECT_EQ(second.page, "TabSheet1");
 }

@@ -21,6 +21,7 @@
 #include "base/unique_fd.h"
 #include "monitor/form1.h"
 #include "support/form_fixture.h"
+#include "support/message_boxes.h"
 #include "support/netns.h"
 
 namespace vesmo {
@@ -54,17 +55,6 @@ LinkCounters IpLink(const NetworkNamespace& ns, const std::string& link) {
 }
 
 // Texts of the message boxes open now; they are closed, so each box is counted once.
-int TakeOpenBoxes() {
-    int boxes = 0;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-            ++boxes;
-            box->done(0);
-        }
-    QApplication::processEvents();
-    return boxes;
-}
-
 class FormInNamespace : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -91,7 +81,7 @@ class FormInNamespace : public ::testing::Test {
     }
 
     void TearDown() override {
-        TakeOpenBoxes();
+        testsupport::CloseMessages();
         form_.reset();
         if (sender_pid_ > 0) {
             kill(sender_pid_, SIGTERM);
@@ -180,7 +170,7 @@ class FormInNamespace : public ::testing::Test {
 TEST_F(FormInNamespace, ARecreatedAdapterIsSampledAgainWithinTwoTicks) {
     MakeForm({"02-00-00-00-00-0a"}, true);
     ASSERT_FALSE(form_->menu_adapall->Checked());
-    int boxes = TakeOpenBoxes();
+    int boxes = testsupport::CloseMessages();
     Send(50);
     EXPECT_DOUBLE_EQ(Tick(), 50.0 * kWireBytes * 8);
     const std::uint32_t old_index = IpLink(*a_, "veth-a").index;
@@ -188,18 +178,18 @@ TEST_F(FormInNamespace, ARecreatedAdapterIsSampledAgainWithinTwoTicks) {
     ASSERT_TRUE(a_->Ip({"link", "del", "veth-a"}));
     for (int i = 0; i < 3; ++i) {
         EXPECT_GE(Tick(), 0.0);
-        boxes += TakeOpenBoxes();
+        boxes += testsupport::CloseMessages();
     }
     ASSERT_TRUE(AddVeth());
     const std::uint32_t new_index = IpLink(*a_, "veth-a").index;
     ASSERT_NE(new_index, old_index);
     Send(30);  // before the first tick that finds it: part of its new baseline, no spike
     const double first = Tick();
-    boxes += TakeOpenBoxes();
+    boxes += testsupport::CloseMessages();
     EXPECT_DOUBLE_EQ(first, 0.0);
     Send(40);
     EXPECT_DOUBLE_EQ(Tick(), 40.0 * kWireBytes * 8);
-    boxes += TakeOpenBoxes();
+    boxes += testsupport::CloseMessages();
     EXPECT_EQ(form_->menu_if->Items(1)->Tag, new_index);
     EXPECT_LE(boxes, 1);
 }
@@ -283,7 +273,7 @@ TEST_F(FormInNamespace, EverySampleIsThePacedRateThoughTheProcessStalls) {
         std::this_thread::sleep_for(milliseconds(20));
     }
     MakeForm({"02-00-00-00-00-0a"}, false);  // the real monotonic clock
-    TakeOpenBoxes();
+    testsupport::CloseMessages();
     // Ticks on time, late and early; before some of them the process is stopped a while.
     struct Gap {
         int ms;

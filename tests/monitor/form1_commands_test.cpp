@@ -6,42 +6,17 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
-#include <functional>
 
 #include "monitor/colors.h"
 #include "monitor/translations.h"
 #include "support/form_fixture.h"
+#include "support/modal_answer.h"
 
 namespace {
 
 using testsupport::FormTest;
 
-// Answers the next modal box once it is open; gives up after a few seconds so that a command
-// that opens no box cannot hang the test.
-class ModalAnswer {
-  public:
-    explicit ModalAnswer(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (QWidget* box = QApplication::activeModalWidget()) {
-                timer_.stop();
-                answered_ = true;
-                answer_(box);
-            } else if (++polls_ > 500) {
-                timer_.stop();
-            }
-        });
-        timer_.start();
-    }
-    bool Answered() const { return answered_; }
-
-  private:
-    std::function<void(QWidget*)> answer_;
-    QTimer timer_;
-    int polls_ = 0;
-    bool answered_ = false;
-};
+using testsupport::ModalAnswer;
 
 void Cancel(QWidget* box) { qobject_cast<QDialog*>(box)->reject(); }
 

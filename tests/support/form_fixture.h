@@ -3,14 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QMessageBox>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "monitor/form1.h"
+#include "support/message_boxes.h"
 #include "support/qt_path.h"
 #include "support/scripted.h"
 #include "support/temp_dir.h"
@@ -49,19 +48,9 @@ class FormTest : public ::testing::Test {
     std::unique_ptr<monitor::TForm1> MakeForm(std::vector<std::string> args = {}) {
         return std::make_unique<monitor::TForm1>(Environment(std::move(args)));
     }
-    // Texts of the message boxes open now.
-    static QStringList OpenMessages() {
-        QStringList texts;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-                texts << box->text();
-        return texts;
-    }
-    static void CloseMessages() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->done(0);
-        QApplication::processEvents();
-    }
+    // Texts of the message boxes open now, and closing them.
+    static QStringList OpenMessages() { return testsupport::OpenMessages(); }
+    static void CloseMessages() { testsupport::CloseMessages(); }
     void TearDown() override { CloseMessages(); }
 
     void AdvanceClock(std::chrono::microseconds by) { now_ += by; }

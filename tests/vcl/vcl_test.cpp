@@ -16,6 +16,7 @@
 #include "platform/vcl/str_to_int.h"
 #include "platform/vcl/termination.h"
 #include "platform/vcl/timer.h"
+#include "support/message_boxes.h"
 
 namespace vcl {
 namespace {
@@ -108,13 +109,6 @@ TEST(TTimer, SameIntervalLeavesRunningTimerAlone) {
     EXPECT_FALSE(timer.Qt().isActive());  // a disabled timer stays off
 }
 
-int VisibleBoxes() {
-    int n = 0;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMessageBox*>(w) && w->isVisible()) ++n;
-    return n;
-}
-
 // The box asks for its place itself: one left to the window manager opens over the program's
 // window group (openbox puts it on the main window, even one hidden in the tray), which this
 // platform without a window manager would not show.
@@ -184,7 +178,7 @@ TEST(MessageGate, OneBoxAtATimeDropsOrQueues) {
     EXPECT_TRUE(gate.Show("first"));
     EXPECT_FALSE(gate.Show("dropped"));
     gate.Queue("queued");
-    EXPECT_EQ(VisibleBoxes(), 1);
+    EXPECT_EQ(testsupport::OpenMessages().size(), 1);
     gate.Box()->done(0);
     QApplication::processEvents();
     ASSERT_TRUE(gate.IsOpen());
