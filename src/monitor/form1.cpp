@@ -80,7 +80,9 @@ void TForm1::FormCreate() {
 
 bool TForm1::BindIpHelper() {
     const iphlp::ModuleLoader loader(env_.module_folders);
-    IfApi.module = iphlp::Module(loader.LoadLibraryA("iphlpapi.dll"));
+    // A library without the two entry points sampling stands on is not the module.
+    IfApi.module = iphlp::Module(
+        loader.LoadLibraryA("iphlpapi.dll", {iphlp::kGetIfEntry, iphlp::kGetAdaptersInfo}));
     if (!IfApi.module) return false;
     IfApi.GetIfEntry = IfApi.module.Proc<iphlp::GetIfEntryFn>(iphlp::kGetIfEntry);
     IfApi.GetAdaptersInfo = IfApi.module.Proc<iphlp::GetAdaptersInfoFn>(iphlp::kGetAdaptersInfo);

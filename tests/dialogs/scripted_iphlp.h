@@ -18,6 +18,8 @@ namespace dialogs::testing {
 inline iphlp::ModuleLoader ScriptedLoader() { return iphlp::ModuleLoader({VESMO_SCRIPTED_DIR}); }
 // A loader that finds no module at all.
 inline iphlp::ModuleLoader MissingLoader() { return iphlp::ModuleLoader({"/nonexistent/vesmo"}); }
+// Some other library under the module's file name.
+inline iphlp::ModuleLoader UnrelatedLoader() { return iphlp::ModuleLoader({VESMO_UNRELATED_DIR}); }
 
 // A DWORD whose bytes lie in memory as given, as addresses and ports are held.
 inline iphlp::DWORD Bytes(unsigned b0, unsigned b1, unsigned b2 = 0, unsigned b3 = 0) {

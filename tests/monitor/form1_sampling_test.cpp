@@ -198,6 +198,15 @@ TEST_F(SamplingWindow, TruncatedModuleTakesTheLoadErrorPath) {
     EXPECT_EQ(script_.Calls("GetAdaptersInfo"), 0);
 }
 
+TEST_F(SamplingWindow, ALibraryThatIsNotTheModuleTakesTheLoadErrorPath) {
+    monitor::FormEnvironment env = Environment();
+    env.module_folders = {VESMO_UNRELATED_DIR};
+    monitor::TForm1 form(std::move(env));
+    EXPECT_TRUE(form.Terminated());
+    EXPECT_EQ(fatal_messages_, std::vector<QString>{"DLL Load Error."});
+    EXPECT_FALSE(form.Timer1.Enabled());
+}
+
 TEST_F(SamplingWindow, AdapterListFailureMessages) {
     struct Case {
         std::uint32_t code;
