@@ -44,18 +44,13 @@ bool HasAddress(const AdapterEntry& a) {
 
 std::optional<AdapterEntry> FindAgain(const std::vector<AdapterEntry>& listed,
                                       const AdapterEntry& lost) {
-    const AdapterEntry* same_address = nullptr;
+    // VLANs, bridges, bonds and macvlans share their parent's address: only the name tells them
+    // apart, and one of them under another name is another adapter, not this one back.
+    const bool by_address = HasAddress(lost);
     for (const AdapterEntry& a : listed) {
-        if (HasAddress(lost)) {
-            if (a.address != lost.address) continue;
-            // A VLAN or a bond's port shares its parent's address: the name tells them apart.
-            if (a.name == lost.name) return a;
-            if (same_address == nullptr) same_address = &a;
-        } else if (!HasAddress(a) && a.name == lost.name) {
-            return a;
-        }
+        if (a.name != lost.name) continue;
+        if (by_address ? a.address == lost.address : !HasAddress(a)) return a;
     }
-    if (same_address != nullptr) return *same_address;
     return std::nullopt;
 }
 

@@ -28,9 +28,9 @@ struct AdapterListing {
 AdapterListing ReadAdapterListing(iphlp::GetAdaptersInfoFn adapters_info);
 
 // Where an adapter whose reading failed is now. An index changes when the adapter comes back
-// (a replug, a driver reload, a VPN reconnect, a resume), its hardware address does not: the
-// adapter with the same address, of those the one with the same name; an adapter without an
-// address (all zero or none) is found by name. Nothing when no listed adapter is it.
+// (a replug, a driver reload, a VPN reconnect, a resume), its hardware address and name do not:
+// the adapter with the same address and name; an adapter without an address (all zero or none)
+// is found by name among those without one. Nothing when no listed adapter is it.
 std::optional<AdapterEntry> FindAgain(const std::vector<AdapterEntry>& listed,
                                       const AdapterEntry& lost);
 

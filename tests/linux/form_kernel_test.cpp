@@ -250,6 +250,42 @@ TEST_F(FormInNamespace, TheSumCountsTrafficThroughABridgedCardOnce) {
     }
 }
 
+TEST_F(FormInNamespace, AGoneAdapterIsNotSwappedForAnotherOfItsAddress) {
+    // A bridge with the address of its card, as bridges, bonds, VLANs and macvlans have.
+    const auto add_bridge = [this] {
+        return a_->Ip({"link", "add", "br-a", "address", "02:00:00:00:00:0a", "type", "bridge"});
+    };
+    ASSERT_TRUE(add_bridge());
+    // Of the two items with that address the later, the bridge, is chosen.
+    MakeForm({"02-00-00-00-00-0a"}, true);
+    ASSERT_EQ(form_->menu_if->Count(), 3);
+    const vcl::TMenuItem* bridge = form_->menu_if->Items(2);
+    ASSERT_TRUE(bridge->Checked());
+    const std::uint32_t bridge_index = IpLink(*a_, "br-a").index;
+    ASSERT_EQ(bridge->Tag, bridge_index);
+    int boxes = TakeOpenBoxes();
+    EXPECT_DOUBLE_EQ(Tick(), 0.0);
+
+    ASSERT_TRUE(a_->Ip({"link", "del", "br-a"}));
+    for (int i = 0; i < 3; ++i) {
+        Send(20);  // over the card, which is not the chosen adapter
+        EXPECT_DOUBLE_EQ(Tick(), 0.0) << "tick " << i;
+        boxes += TakeOpenBoxes();
+    }
+    EXPECT_EQ(boxes, 1) << "the loss is reported once";
+    EXPECT_EQ(bridge->Tag, bridge_index);
+    EXPECT_TRUE(bridge->Checked());
+
+    // The bridge itself back, under a new index: it is the chosen adapter again, silently.
+    ASSERT_TRUE(add_bridge());
+    const std::uint32_t new_index = IpLink(*a_, "br-a").index;
+    ASSERT_NE(new_index, bridge_index);
+    EXPECT_DOUBLE_EQ(Tick(), 0.0);
+    EXPECT_DOUBLE_EQ(Tick(), 0.0);
+    EXPECT_EQ(TakeOpenBoxes(), 0);
+    EXPECT_EQ(bridge->Tag, new_index);
+}
+
 // Stops this process for stop_ms after wait_ms, from a child of its own (given back).
 pid_t StopMeLater(int wait_ms, int stop_ms) {
     const pid_t me = getpid();
