@@ -271,8 +271,8 @@ class TForm1 : public QWidget {
     // What the icon's clicks ask for, whichever tray protocol carried them.
     void OpenTrayMenuAt(const QPoint& at);
     void RestoreFromTray();
-    // The StatusNotifier host went away: the window comes back unless a host takes the icon again
-    // within kTrayHostGrace.
+    // The tray host went away (StatusNotifier or XEmbed): the window comes back unless a host
+    // takes the icon again within kTrayHostGrace.
     void OnTrayHostLost();
     static constexpr std::chrono::milliseconds kTrayHostGrace{3000};
     // Whether a tray host can take the icon now; without one minimising keeps the window reachable.
