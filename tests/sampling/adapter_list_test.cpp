@@ -67,6 +67,24 @@ TEST(FindAgain, TheSameAdapterUnderItsNewIndex) {
     }
 }
 
+TEST(MatchAdapters, WhereEachKnownOneIsAndWhichAreNew) {
+    const std::vector<AdapterEntry> known = {Entry(2, kCard, "eth0"), Entry(5, {}, "tun0"),
+                                             Entry(6, kOther, "veth1")};
+    // eth0 is back under a new index, tun0 is gone, a VLAN of eth0 and a wg link are new.
+    const std::vector<AdapterEntry> listed = {Entry(6, kOther, "veth1"), Entry(9, kCard, "eth0.7"),
+                                              Entry(11, kCard, "eth0"), Entry(12, {}, "wg0")};
+    const AdapterMatch match = MatchAdapters(known, listed);
+    EXPECT_EQ(match.known_at, (std::vector<std::optional<std::size_t>>{2, std::nullopt, 0}));
+    EXPECT_EQ(match.added, (std::vector<std::size_t>{1, 3}));
+
+    // Two known entries of one adapter: only the first is it.
+    const AdapterMatch twins = MatchAdapters({Entry(2, kCard, "eth0"), Entry(3, kCard, "eth0")},
+                                             {Entry(4, kCard, "eth0")});
+    EXPECT_EQ(twins.known_at, (std::vector<std::optional<std::size_t>>{0, std::nullopt}));
+    EXPECT_TRUE(twins.added.empty());
+    EXPECT_EQ(MatchAdapters({}, listed).added, (std::vector<std::size_t>{0, 1, 2, 3}));
+}
+
 TEST(SumMembers, HardwareAdaptersWhenThereIsOneElseAll) {
     const std::vector<AdapterEntry> with_card = {
         Entry(2, kCard, "eth0", true), Entry(3, kOther, "veth0"), Entry(4, kOther, "br0"),

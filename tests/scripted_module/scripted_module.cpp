@@ -199,6 +199,12 @@ __attribute__((visibility("default"))) void ScriptSetAdapterIndex(std::uint32_t 
     if (Adapter* a = s.Find(index)) a->index = new_index;
 }
 
+__attribute__((visibility("default"))) void ScriptRemoveAdapter(std::uint32_t index) {
+    auto& s = TheScript();
+    std::lock_guard guard(s.lock);
+    std::erase_if(s.adapters, [&](const Adapter& a) { return a.index == index; });
+}
+
 __attribute__((visibility("default"))) void ScriptSetHasDevice(std::uint32_t index, int has) {
     auto& s = TheScript();
     std::lock_guard guard(s.lock);

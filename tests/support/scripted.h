@@ -29,6 +29,9 @@ class Scripted {
     void SetAdapterIndex(std::uint32_t index, std::uint32_t new_index) const {
         module_.Proc<ScriptSetAdapterIndexFn>(kScriptSetAdapterIndex)(index, new_index);
     }
+    void RemoveAdapter(std::uint32_t index) const {
+        module_.Proc<ScriptRemoveAdapterFn>(kScriptRemoveAdapter)(index);
+    }
     void SetHasDevice(std::uint32_t index, bool has_device) const {
         module_.Proc<ScriptSetHasDeviceFn>(kScriptSetHasDevice)(index, has_device ? 1 : 0);
     }
