@@ -90,6 +90,8 @@ bool TForm1::BindIpHelper() {
         IfApi.module.Proc<iphlp::VesmoGetIfCounterTableFn>(iphlp::kVesmoGetIfCounterTable);
     IfApi.GetIfCounters =
         IfApi.module.Proc<iphlp::VesmoGetIfCountersFn>(iphlp::kVesmoGetIfCounters);
+    IfApi.GetLinkChanges =
+        IfApi.module.Proc<iphlp::VesmoGetLinkChangesFn>(iphlp::kVesmoGetLinkChanges);
     Reader =
         sampling::CounterReader({IfApi.GetIfEntry, IfApi.GetIfCounterTable, IfApi.GetIfCounters});
     return true;
@@ -108,6 +110,8 @@ void TForm1::FormDestroy() {
     IfApi.GetIfEntry = nullptr;
     IfApi.GetAdaptersInfo = nullptr;
     IfApi.GetIfCounterTable = nullptr;
+    IfApi.GetIfCounters = nullptr;
+    IfApi.GetLinkChanges = nullptr;
     IfApi.module.reset();
 }
 

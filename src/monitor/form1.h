@@ -154,6 +154,7 @@ class TForm1 : public QWidget {
         iphlp::GetAdaptersInfoFn GetAdaptersInfo = nullptr;
         iphlp::VesmoGetIfCounterTableFn GetIfCounterTable = nullptr;
         iphlp::VesmoGetIfCountersFn GetIfCounters = nullptr;
+        iphlp::VesmoGetLinkChangesFn GetLinkChanges = nullptr;
     } IfApi;
     // Kept from tick to tick with its buffer: a tick allocates nothing it had last time.
     sampling::CounterReader Reader{{}};
@@ -330,7 +331,8 @@ class TForm1 : public QWidget {
     bool in_tick_ = false;
     std::chrono::steady_clock::time_point baseline_time_;  // when the baseline was read
     std::vector<std::size_t> sum_members_;  // positions in Adapters the sum reads; empty: not known
-    std::optional<std::uint64_t> links_seen_;  // the module's links at the last reading
+    std::optional<std::uint64_t> links_seen_;  // the module's count of link changes, last read
+    std::optional<std::uint64_t> LinkChanges() const;
     int adapter_items_made_ = 0;               // numbers the items' names
     sampling::Reading ReadChosenAdapters(std::vector<std::size_t>& positions);
     void AddAdapterItem(sampling::AdapterEntry adapter);

@@ -43,16 +43,13 @@ sampling::Reading TForm1::ReadChosenAdapters(std::vector<std::size_t>& positions
 sampling::Reading TForm1::ReadCounters(int* newly_lost) {
     // Positions in Adapters of the adapters read, beside their indexes.
     std::vector<std::size_t> positions;
-    sampling::Reading reading = ReadChosenAdapters(positions);
-    if (reading.links && reading.links != links_seen_) {
-        // A link came or went (a VPN, a tether, a container): the list is read only then, and
-        // the reading is taken again over the adapters there now, so each new one has its
-        // baseline from this tick on.
-        // The first reading also tells of a link that came between the start-up list and it.
-        links_seen_ = reading.links;
+    if (const auto changes = LinkChanges(); changes && changes != links_seen_) {
+        // A link came or went (a VPN, a tether, a container): the list is read only then, so
+        // each new adapter has its baseline from this reading on.
+        links_seen_ = changes;
         FollowAdapterList(sampling::ReadAdapterListing(IfApi.GetAdaptersInfo));
-        reading = ReadChosenAdapters(positions);
     }
+    sampling::Reading reading = ReadChosenAdapters(positions);
     sampling::CounterReader& reader = Reader;
     int lost_now = 0;
     if (reading.failures > 0) {
@@ -91,6 +88,13 @@ sampling::Reading TForm1::ReadCounters(int* newly_lost) {
         if (reading.adapters[k].ok) Adapters[positions[k]].lost = false;
     if (newly_lost != nullptr) *newly_lost = lost_now;
     return reading;
+}
+
+std::optional<std::uint64_t> TForm1::LinkChanges() const {
+    iphlp::ULONG64 changes = 0;
+    if (IfApi.GetLinkChanges == nullptr || IfApi.GetLinkChanges(&changes) != iphlp::NO_ERROR)
+        return std::nullopt;
+    return changes;
 }
 
 void TForm1::QueueMessage(const QString& text) {
@@ -152,6 +156,8 @@ void TForm1::Timer1Timer() {
 
 void TForm1::BuildInterfaceMenu() {
     if (IfApi.GetAdaptersInfo == nullptr) return;
+    // Counted from before the list is read, so a link that comes meanwhile is followed too.
+    links_seen_ = LinkChanges();
     sampling::AdapterListing listing = sampling::ReadAdapterListing(IfApi.GetAdaptersInfo);
     if (listing.result != iphlp::NO_ERROR) {
         if (listing.result == iphlp::ERROR_NOT_SUPPORTED)

@@ -9,7 +9,7 @@ using namespace iphlp;
 Reading CounterReader::Read(const std::vector<std::uint32_t>& indexes) {
     Reading reading;
     reading.adapters.reserve(indexes.size());
-    if (!(source_.counter_table != nullptr && ReadTable(indexes, reading))) {
+    if (!(indexes.size() > 1 && source_.counter_table != nullptr && ReadTable(indexes, reading))) {
         reading.adapters.clear();
         for (std::uint32_t index : indexes) {
             AdapterReading a;
@@ -74,11 +74,6 @@ bool CounterReader::ReadTable(const std::vector<std::uint32_t>& indexes, Reading
         std::stable_sort(sorted.begin(), sorted.end(), less);
         rows = sorted.data();
     }
-    std::uint64_t digest = 1469598103934665603ull;  // FNV-1a over the indexes, in order
-    for (std::size_t i = 0; i < count; ++i) {
-        digest = (digest ^ rows[i].dwIndex) * 1099511628211ull;
-    }
-    reading.links = digest ^ count;
     std::size_t cursor = 0;
     for (std::uint32_t index : indexes) {
         AdapterReading a;

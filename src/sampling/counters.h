@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "platform/iphlp/iphlp_types.h"
@@ -25,9 +24,6 @@ struct Reading {
     // Sums of the current readings (what the hint and the tip show).
     std::uint64_t in_total = 0;
     std::uint64_t out_total = 0;
-    // Which links the module's table listed (a digest of their indexes), when the reading took
-    // the table: a change means a link came or went.
-    std::optional<std::uint64_t> links;
 };
 
 // The entry points a reading may use. counter_table may be null: then every adapter is read
@@ -39,9 +35,8 @@ struct CounterSource {
 };
 
 // Reads the adapters with the given interface indexes, in order. A failing or missing adapter
-// is counted in failures and contributes nothing. The bulk table is used when the module has
-// it, also for one adapter or none: a tick costs one kernel query however many adapters there
-// are, and it tells which links exist now.
+// is counted in failures and contributes nothing. With more than one adapter the bulk table is
+// used when the module has it, so a tick costs one kernel query however many adapters there are.
 class CounterReader {
   public:
     explicit CounterReader(CounterSource source) : source_(source) {}
