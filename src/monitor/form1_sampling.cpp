@@ -188,8 +188,11 @@ void TForm1::AddAdapterItem(sampling::AdapterEntry adapter) {
 }
 
 void TForm1::FollowAdapterList(sampling::AdapterListing listing) {
-    // A list that cannot be read now leaves the menu as it is.
-    if (listing.result != iphlp::NO_ERROR) return;
+    // No adapter left is a list too; one that cannot be read now leaves the menu as it is.
+    if (listing.result == iphlp::ERROR_NO_DATA)
+        listing.adapters.clear();
+    else if (listing.result != iphlp::NO_ERROR)
+        return;
     std::vector<sampling::AdapterEntry> known;
     known.reserve(Adapters.size());
     for (const WatchedAdapter& watched : Adapters) known.push_back(watched.adapter);

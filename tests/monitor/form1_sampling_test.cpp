@@ -379,6 +379,13 @@ TEST_F(SamplingWindow, TheMenuAndTheSumFollowAdaptersThatComeAndGo) {
     CloseMessages();
     form->menu_adapall->Click();
     EXPECT_EQ(ShownAdapterItems(*form), (QStringList{"eth0", "eth1"}));
+
+    // The last adapters go too: the list is empty, not unreadable.
+    script_.RemoveAdapter(2);
+    script_.RemoveAdapter(3);
+    form->Timer1Timer();
+    EXPECT_TRUE(ShownAdapterItems(*form).isEmpty());
+    EXPECT_TRUE(OpenMessages().isEmpty());
 }
 
 TEST_F(SamplingWindow, OnlyAFewItemsOfGoneAdaptersAreKept) {
