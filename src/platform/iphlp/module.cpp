@@ -40,7 +40,8 @@ std::string TryLoad(const std::string& path, std::initializer_list<const char*> 
     *handle = nullptr;
     if (access(path.c_str(), F_OK) != 0) return std::strerror(errno);
     // A damaged file is refused here: the loader would map past its end and die of SIGBUS.
-    if (!IsWholeSharedObjectFile(path.c_str())) return "壊れているか共有ライブラリではありません";
+    if (!IsWholeSharedObjectFile(path.c_str()))
+        return "開けないか、壊れているか、共有ライブラリではありません";
     // RTLD_LOCAL keeps two modules of the same names (tests) apart.
     void* loaded = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (loaded == nullptr) {
