@@ -23,7 +23,7 @@ constexpr Qt::Alignment kCentred = Qt::AlignCenter;
 TForm2::TForm2(const iphlp::ModuleLoader& loader, vcl::ShowMessageFn show_message)
     : InfoDialog(std::move(show_message)) {
     BuildDesign();
-    if (!LoadModule(loader, "ＤＬＬロードに失敗しました。")) return;
+    if (!LoadModule(loader, "ＤＬＬロードに失敗しました。", {iphlp::kGetNetworkParams})) return;
     GetNetworkParams_ = iphlpapi_.Proc<iphlp::GetNetworkParamsFn>(iphlp::kGetNetworkParams);
     ReadParameters();
 }

@@ -53,7 +53,9 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 TForm3::TForm3(const iphlp::ModuleLoader& loader, vcl::ShowMessageFn show_message)
     : InfoDialog(std::move(show_message)) {
     BuildDesign();
-    if (!LoadModule(loader, "ＤＬＬロードに失敗しました。")) return;
+    if (!LoadModule(loader, "ＤＬＬロードに失敗しました。",
+                    {iphlp::kGetAdaptersInfo, iphlp::kGetIfEntry}))
+        return;
     GetAdaptersInfo_ = iphlpapi_.Proc<iphlp::GetAdaptersInfoFn>(iphlp::kGetAdaptersInfo);
     GetIfEntry_ = iphlpapi_.Proc<iphlp::GetIfEntryFn>(iphlp::kGetIfEntry);
     ReadAdapterList();

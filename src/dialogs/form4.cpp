@@ -68,7 +68,7 @@ TForm4::TForm4(const iphlp::ModuleLoader& loader, vcl::ShowMessageFn show_messag
       resolver_(resolver ? std::move(resolver) : ResolveWithGetNameInfo),
       resolver6_(resolver6 ? std::move(resolver6) : ResolveWithGetNameInfo6) {
     BuildDesign();
-    if (!LoadModule(loader, "DLL Load Error.")) return;
+    if (!LoadModule(loader, "DLL Load Error.", {iphlp::kGetTcpTable})) return;
     GetTcpTable_ = iphlpapi_.Proc<iphlp::GetTcpTableFn>(iphlp::kGetTcpTable);
     GetTcp6Table_ = iphlpapi_.Proc<iphlp::GetTcp6TableFn>(iphlp::kGetTcp6Table);
     Button1Click();

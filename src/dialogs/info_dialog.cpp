@@ -23,8 +23,9 @@ void InfoDialog::CloseDialog() {
 
 void InfoDialog::ShowMessage(const char* text) const { show_message_(QString::fromUtf8(text)); }
 
-bool InfoDialog::LoadModule(const iphlp::ModuleLoader& loader, const char* failure_message) {
-    iphlpapi_ = iphlp::Module(loader.LoadLibraryA("iphlpapi.dll"));
+bool InfoDialog::LoadModule(const iphlp::ModuleLoader& loader, const char* failure_message,
+                            std::initializer_list<const char*> required) {
+    iphlpapi_ = iphlp::Module(loader.LoadLibraryA("iphlpapi.dll", required));
     if (iphlpapi_) return true;
     ShowMessage(failure_message);
     CloseDialog();

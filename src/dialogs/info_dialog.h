@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <initializer_list>
 
 #include "platform/iphlp/module.h"
 #include "platform/vcl/message_box.h"
@@ -28,9 +29,10 @@ class InfoDialog : public QDialog {
     // Closes the dialog, also before it was ever shown.
     void CloseDialog();
     void ShowMessage(const char* text) const;
-    // Binds the IP Helper module into iphlpapi_; when it does not load, shows `failure_message`
-    // and closes the dialog, and gives false.
-    bool LoadModule(const iphlp::ModuleLoader& loader, const char* failure_message);
+    // Binds the IP Helper module into iphlpapi_; when it does not load or lacks one of the
+    // `required` entry points, shows `failure_message` and closes the dialog, and gives false.
+    bool LoadModule(const iphlp::ModuleLoader& loader, const char* failure_message,
+                    std::initializer_list<const char*> required);
 
     iphlp::Module iphlpapi_;
 

@@ -80,7 +80,9 @@ void TForm1::FormCreate() {
 
 bool TForm1::BindIpHelper() {
     const iphlp::ModuleLoader loader(env_.module_folders);
-    IfApi.module = iphlp::Module(loader.LoadLibraryA("iphlpapi.dll"));
+    // A library without the two entry points sampling stands on is not the module.
+    IfApi.module = iphlp::Module(
+        loader.LoadLibraryA("iphlpapi.dll", {iphlp::kGetIfEntry, iphlp::kGetAdaptersInfo}));
     if (!IfApi.module) return false;
     IfApi.GetIfEntry = IfApi.module.Proc<iphlp::GetIfEntryFn>(iphlp::kGetIfEntry);
     IfApi.GetAdaptersInfo = IfApi.module.Proc<iphlp::GetAdaptersInfoFn>(iphlp::kGetAdaptersInfo);
@@ -88,6 +90,8 @@ bool TForm1::BindIpHelper() {
         IfApi.module.Proc<iphlp::VesmoGetIfCounterTableFn>(iphlp::kVesmoGetIfCounterTable);
     IfApi.GetIfCounters =
         IfApi.module.Proc<iphlp::VesmoGetIfCountersFn>(iphlp::kVesmoGetIfCounters);
+    IfApi.GetLinkChanges =
+        IfApi.module.Proc<iphlp::VesmoGetLinkChangesFn>(iphlp::kVesmoGetLinkChanges);
     Reader =
         sampling::CounterReader({IfApi.GetIfEntry, IfApi.GetIfCounterTable, IfApi.GetIfCounters});
     return true;
@@ -106,6 +110,8 @@ void TForm1::FormDestroy() {
     IfApi.GetIfEntry = nullptr;
     IfApi.GetAdaptersInfo = nullptr;
     IfApi.GetIfCounterTable = nullptr;
+    IfApi.GetIfCounters = nullptr;
+    IfApi.GetLinkChanges = nullptr;
     IfApi.module.reset();
 }
 

@@ -154,6 +154,7 @@ class TForm1 : public QWidget {
         iphlp::GetAdaptersInfoFn GetAdaptersInfo = nullptr;
         iphlp::VesmoGetIfCounterTableFn GetIfCounterTable = nullptr;
         iphlp::VesmoGetIfCountersFn GetIfCounters = nullptr;
+        iphlp::VesmoGetLinkChangesFn GetLinkChanges = nullptr;
     } IfApi;
     // Kept from tick to tick with its buffer: a tick allocates nothing it had last time.
     sampling::CounterReader Reader{{}};
@@ -162,13 +163,17 @@ class TForm1 : public QWidget {
     sampling::ScatterRandom Random;
     // Per-adapter baselines: what the last reading was, for the growth of the next.
     sampling::Baselines Baseline;
-    // The adapter behind each adapter item of menu_if (item i + 1), as last found, and whether
-    // its loss has been reported (once, until it is found again).
+    // The adapter behind each adapter item of menu_if (item i + 1), as last found; whether the
+    // module lists it now; and whether its loss has been reported (once, until it is found again).
     struct WatchedAdapter {
         sampling::AdapterEntry adapter;
+        bool present = true;
         bool lost = false;
     };
     std::vector<WatchedAdapter> Adapters;
+    // Items of adapters that went away are kept hidden, so one that comes back is the same item;
+    // beyond this many the oldest go for good (a container's veth has a new name each start).
+    static constexpr std::size_t kGoneItemsKept = 16;
 
     // Reads the chosen adapters; an adapter whose reading fails is looked up again and, found
     // under a new index, read there. Gives how many adapters were newly lost.
@@ -177,6 +182,9 @@ class TForm1 : public QWidget {
     void QueueMessage(const QString& text);  // every one shown, in order; start-up waits for them
     void Timer1Timer();
     void BuildInterfaceMenu();
+    // The menu follows the adapters the module lists now: items of new adapters are added, those
+    // of gone ones hidden (the checked one stays), and one that comes back shows again.
+    void FollowAdapterList(sampling::AdapterListing listing);
     void SelectWantedAdapter();
     void onifclick(TMenuItem* sender);
 
@@ -271,8 +279,8 @@ class TForm1 : public QWidget {
     // What the icon's clicks ask for, whichever tray protocol carried them.
     void OpenTrayMenuAt(const QPoint& at);
     void RestoreFromTray();
-    // The StatusNotifier host went away: the window comes back unless a host takes the icon again
-    // within kTrayHostGrace.
+    // The tray host went away (StatusNotifier or XEmbed): the window comes back unless a host
+    // takes the icon again within kTrayHostGrace.
     void OnTrayHostLost();
     static constexpr std::chrono::milliseconds kTrayHostGrace{3000};
     // Whether a tray host can take the icon now; without one minimising keeps the window reachable.
@@ -323,6 +331,12 @@ class TForm1 : public QWidget {
     bool in_tick_ = false;
     std::chrono::steady_clock::time_point baseline_time_;  // when the baseline was read
     std::vector<std::size_t> sum_members_;  // positions in Adapters the sum reads; empty: not known
+    std::optional<std::uint64_t> links_seen_;  // the module's count of link changes, last read
+    std::optional<std::uint64_t> LinkChanges() const;
+    int adapter_items_made_ = 0;               // numbers the items' names
+    sampling::Reading ReadChosenAdapters(std::vector<std::size_t>& positions);
+    void AddAdapterItem(sampling::AdapterEntry adapter);
+    void ShowPresentAdapterItems();
     QPoint read_outer_position_;            // Left and Top as start-up read them
     // Outer bounds still to be given to the window (from the settings or the title switch).
     std::optional<QRect> outer_target_;

@@ -14,14 +14,20 @@ const QString kReadError = QStringLiteral("ネットワークの送受信量取�
 
 }  // namespace
 
-sampling::Reading TForm1::ReadCounters(int* newly_lost) {
-    // Positions in Adapters of the adapters read, beside their indexes.
-    std::vector<std::size_t> positions;
+sampling::Reading TForm1::ReadChosenAdapters(std::vector<std::size_t>& positions) {
+    positions.clear();
     if (menu_adapall->Checked()) {
         if (sum_members_.empty()) {
+            // The sum's rule over the adapters there now.
+            std::vector<std::size_t> present;
             std::vector<sampling::AdapterEntry> entries;
-            for (const auto& watched : Adapters) entries.push_back(watched.adapter);
-            sum_members_ = sampling::SumMembers(entries);
+            for (std::size_t i = 0; i < Adapters.size(); ++i) {
+                if (!Adapters[i].present) continue;
+                present.push_back(i);
+                entries.push_back(Adapters[i].adapter);
+            }
+            for (std::size_t member : sampling::SumMembers(entries))
+                sum_members_.push_back(present[member]);
         }
         positions = sum_members_;
     } else {
@@ -31,8 +37,20 @@ sampling::Reading TForm1::ReadCounters(int* newly_lost) {
     std::vector<std::uint32_t> indexes;
     indexes.reserve(positions.size());
     for (std::size_t p : positions) indexes.push_back(Adapters[p].adapter.index);
+    return Reader.Read(indexes);
+}
+
+sampling::Reading TForm1::ReadCounters(int* newly_lost) {
+    // Positions in Adapters of the adapters read, beside their indexes.
+    std::vector<std::size_t> positions;
+    if (const auto changes = LinkChanges(); changes && changes != links_seen_) {
+        // A link came or went (a VPN, a tether, a container): the list is read only then, so
+        // each new adapter has its baseline from this reading on.
+        links_seen_ = changes;
+        FollowAdapterList(sampling::ReadAdapterListing(IfApi.GetAdaptersInfo));
+    }
+    sampling::Reading reading = ReadChosenAdapters(positions);
     sampling::CounterReader& reader = Reader;
-    sampling::Reading reading = reader.Read(indexes);
     int lost_now = 0;
     if (reading.failures > 0) {
         // The list is read only when something failed: a healthy tick never pays for it.
@@ -70,6 +88,13 @@ sampling::Reading TForm1::ReadCounters(int* newly_lost) {
         if (reading.adapters[k].ok) Adapters[positions[k]].lost = false;
     if (newly_lost != nullptr) *newly_lost = lost_now;
     return reading;
+}
+
+std::optional<std::uint64_t> TForm1::LinkChanges() const {
+    iphlp::ULONG64 changes = 0;
+    if (IfApi.GetLinkChanges == nullptr || IfApi.GetLinkChanges(&changes) != iphlp::NO_ERROR)
+        return std::nullopt;
+    return changes;
 }
 
 void TForm1::QueueMessage(const QString& text) {
@@ -131,6 +156,8 @@ void TForm1::Timer1Timer() {
 
 void TForm1::BuildInterfaceMenu() {
     if (IfApi.GetAdaptersInfo == nullptr) return;
+    // Counted from before the list is read, so a link that comes meanwhile is followed too.
+    links_seen_ = LinkChanges();
     sampling::AdapterListing listing = sampling::ReadAdapterListing(IfApi.GetAdaptersInfo);
     if (listing.result != iphlp::NO_ERROR) {
         if (listing.result == iphlp::ERROR_NOT_SUPPORTED)
@@ -141,21 +168,76 @@ void TForm1::BuildInterfaceMenu() {
             QueueMessage(QStringLiteral("アダプタ情報の取得時にエラーが発生しました。"));
         return;
     }
-    int n = 0;
-    for (sampling::AdapterEntry& a : listing.adapters) {
-        auto item = std::make_unique<TMenuItem>(QStringLiteral("menu_if%1").arg(++n),
-                                                QString::fromLocal8Bit(a.description.c_str()));
-        item->Tag = a.index;
-        // The text shows the first byte even of an adapter without an address.
-        unsigned char address[iphlp::MAX_ADAPTER_ADDRESS_LENGTH] = {};
-        std::copy(a.address.begin(), a.address.end(), address);
-        item->Hint = QString::fromStdString(
-            sampling::HardwareAddressText(address, static_cast<unsigned>(a.address.size())));
-        item->SetRadioItem(true);
-        item->SetGroupIndex(0);
-        item->OnClick = [this](TMenuItem* sender) { onifclick(sender); };
-        menu_if->Add(std::move(item));
-        Adapters.push_back({std::move(a), false});
+    FollowAdapterList(std::move(listing));
+}
+
+void TForm1::AddAdapterItem(sampling::AdapterEntry adapter) {
+    auto item = std::make_unique<TMenuItem>(QStringLiteral("menu_if%1").arg(++adapter_items_made_),
+                                            QString::fromLocal8Bit(adapter.description.c_str()));
+    item->Tag = adapter.index;
+    // The text shows the first byte even of an adapter without an address.
+    unsigned char address[iphlp::MAX_ADAPTER_ADDRESS_LENGTH] = {};
+    std::copy(adapter.address.begin(), adapter.address.end(), address);
+    item->Hint = QString::fromStdString(
+        sampling::HardwareAddressText(address, static_cast<unsigned>(adapter.address.size())));
+    item->SetRadioItem(true);
+    item->SetGroupIndex(0);
+    item->OnClick = [this](TMenuItem* sender) { onifclick(sender); };
+    menu_if->Add(std::move(item));
+    Adapters.push_back({std::move(adapter), true, false});
+}
+
+void TForm1::FollowAdapterList(sampling::AdapterListing listing) {
+    // No adapter left is a list too; one that cannot be read now leaves the menu as it is.
+    if (listing.result == iphlp::ERROR_NO_DATA)
+        listing.adapters.clear();
+    else if (listing.result != iphlp::NO_ERROR)
+        return;
+    std::vector<sampling::AdapterEntry> known;
+    known.reserve(Adapters.size());
+    for (const WatchedAdapter& watched : Adapters) known.push_back(watched.adapter);
+    const sampling::AdapterMatch match = sampling::MatchAdapters(known, listing.adapters);
+    for (std::size_t i = 0; i < Adapters.size(); ++i) {
+        WatchedAdapter& watched = Adapters[i];
+        TMenuItem* item = menu_if->Items(static_cast<int>(i) + 1);
+        if (!match.known_at[i]) {
+            // Its index may soon name another link: no baseline of it is kept.
+            if (watched.present) Baseline.Forget(watched.adapter.index);
+            watched.present = false;
+            continue;
+        }
+        sampling::AdapterEntry& now = listing.adapters[*match.known_at[i]];
+        if (now.index != watched.adapter.index) Baseline.Forget(watched.adapter.index);
+        item->Tag = now.index;
+        const QString caption = QString::fromLocal8Bit(now.description.c_str());
+        if (item->Caption() != caption) item->SetCaption(caption);
+        watched.adapter = std::move(now);
+        watched.present = true;
+    }
+    for (std::size_t position : match.added) AddAdapterItem(std::move(listing.adapters[position]));
+    // The oldest items of gone adapters go for good beyond the few kept; never the checked one.
+    std::size_t gone = 0;
+    for (const WatchedAdapter& watched : Adapters) gone += watched.present ? 0 : 1;
+    for (std::size_t i = 0; i < Adapters.size() && gone > kGoneItemsKept;) {
+        if (!Adapters[i].present && !menu_if->Items(static_cast<int>(i) + 1)->Checked()) {
+            menu_if->Delete(static_cast<int>(i) + 1);
+            Adapters.erase(Adapters.begin() + static_cast<std::ptrdiff_t>(i));
+            --gone;
+        } else {
+            ++i;
+        }
+    }
+    sum_members_.clear();
+    ShowPresentAdapterItems();
+}
+
+void TForm1::ShowPresentAdapterItems() {
+    // The checked item stays in view while its adapter is gone: it is the user's choice, read
+    // again when the adapter comes back, and stored at close.
+    for (std::size_t i = 0; i < Adapters.size(); ++i) {
+        TMenuItem* item = menu_if->Items(static_cast<int>(i) + 1);
+        const bool visible = Adapters[i].present || item->Checked();
+        if (item->Visible() != visible) item->SetVisible(visible);
     }
 }
 void TForm1::SelectWantedAdapter() {
@@ -181,6 +263,7 @@ void TForm1::onifclick(TMenuItem* sender) {
         QString::fromStdString(sampling::PlaceholderRateText(menu_2line->Checked(), false)));
     Redraw();
     sender->SetChecked(true);
+    ShowPresentAdapterItems();  // a gone adapter's item leaves the menu once not chosen
     ReadBaseline();
     Timer1.SetEnabled(true);
 }

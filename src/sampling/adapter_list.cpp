@@ -42,21 +42,40 @@ bool HasAddress(const AdapterEntry& a) {
 }
 }  // namespace
 
+std::optional<std::size_t> FindPosition(const std::vector<AdapterEntry>& listed,
+                                        const AdapterEntry& lost) {
+    // VLANs, bridges, bonds and macvlans share their parent's address: only the name tells them
+    // apart, and one of them under another name is another adapter, not this one back.
+    const bool by_address = HasAddress(lost);
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const AdapterEntry& a = listed[i];
+        if (a.name != lost.name) continue;
+        if (by_address ? a.address == lost.address : !HasAddress(a)) return i;
+    }
+    return std::nullopt;
+}
+
 std::optional<AdapterEntry> FindAgain(const std::vector<AdapterEntry>& listed,
                                       const AdapterEntry& lost) {
-    const AdapterEntry* same_address = nullptr;
-    for (const AdapterEntry& a : listed) {
-        if (HasAddress(lost)) {
-            if (a.address != lost.address) continue;
-            // A VLAN or a bond's port shares its parent's address: the name tells them apart.
-            if (a.name == lost.name) return a;
-            if (same_address == nullptr) same_address = &a;
-        } else if (!HasAddress(a) && a.name == lost.name) {
-            return a;
-        }
-    }
-    if (same_address != nullptr) return *same_address;
+    if (const auto at = FindPosition(listed, lost)) return listed[*at];
     return std::nullopt;
+}
+
+AdapterMatch MatchAdapters(const std::vector<AdapterEntry>& known,
+                           const std::vector<AdapterEntry>& listed) {
+    AdapterMatch match;
+    std::vector<bool> claimed(listed.size(), false);
+    match.known_at.reserve(known.size());
+    for (const AdapterEntry& k : known) {
+        std::optional<std::size_t> at = FindPosition(listed, k);
+        // One listed adapter is one item, however many known entries look like it.
+        if (at && claimed[*at]) at.reset();
+        if (at) claimed[*at] = true;
+        match.known_at.push_back(at);
+    }
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        if (!claimed[i]) match.added.push_back(i);
+    return match;
 }
 
 std::vector<std::size_t> SumMembers(const std::vector<AdapterEntry>& adapters) {

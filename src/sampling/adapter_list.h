@@ -28,11 +28,23 @@ struct AdapterListing {
 AdapterListing ReadAdapterListing(iphlp::GetAdaptersInfoFn adapters_info);
 
 // Where an adapter whose reading failed is now. An index changes when the adapter comes back
-// (a replug, a driver reload, a VPN reconnect, a resume), its hardware address does not: the
-// adapter with the same address, of those the one with the same name; an adapter without an
-// address (all zero or none) is found by name. Nothing when no listed adapter is it.
+// (a replug, a driver reload, a VPN reconnect, a resume), its hardware address and name do not:
+// the adapter with the same address and name; an adapter without an address (all zero or none)
+// is found by name among those without one. Nothing when no listed adapter is it.
 std::optional<AdapterEntry> FindAgain(const std::vector<AdapterEntry>& listed,
                                       const AdapterEntry& lost);
+// The same, as the position in listed.
+std::optional<std::size_t> FindPosition(const std::vector<AdapterEntry>& listed,
+                                        const AdapterEntry& lost);
+
+// The adapters known so far against a new listing: where each known one is now (nothing: gone),
+// and the positions of the listed ones that are new, in the listing's order.
+struct AdapterMatch {
+    std::vector<std::optional<std::size_t>> known_at;
+    std::vector<std::size_t> added;
+};
+AdapterMatch MatchAdapters(const std::vector<AdapterEntry>& known,
+                           const std::vector<AdapterEntry>& listed);
 
 // Positions (in adapters) of those the sum of all adapters reads. A byte that crosses a veth and
 // its bridge, or a tun and the card it rides on, passes several adapters: only adapters with

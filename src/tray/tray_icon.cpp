@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
+#include <QGuiApplication>
 
 #include "tray/crisp_icon.h"
 #include "tray/status_notifier_item.h"
@@ -42,6 +43,21 @@ void TrayIcon::Add() {
     notifier_.reset();  // no watcher, or the bus refused the item: Qt's icon it is
     icon_.show();
     WatchForHosts();
+    WatchXEmbedTray();
+}
+
+void TrayIcon::WatchXEmbedTray() {
+    if (xembed_watched_ || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    // Qt's X11 plugin tells of the tray manager's window coming and going through a signal of its
+    // native interface, a QObject whose class no public header declares.
+    auto* native = reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
+    if (native == nullptr) return;
+    xembed_watched_ = static_cast<bool>(connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)),
+                                                this, SLOT(OnXEmbedTrayChanged())));
+}
+
+void TrayIcon::OnXEmbedTrayChanged() {
+    if (!notifier_ && icon_.isVisible() && !QSystemTrayIcon::isSystemTrayAvailable()) emit HostLost();
 }
 
 void TrayIcon::WatchForHosts() {

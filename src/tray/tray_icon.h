@@ -66,15 +66,20 @@ class TrayIcon : public QObject {
     // A left double click on an XEmbed tray; a StatusNotifier host's Activate, which stands for
     // it there, as those hosts have no double click.
     void RestoreRequested();
-    // The StatusNotifierWatcher that showed the item left the session bus (a panel that quit,
-    // crashed or restarts); the item is offered again to the next one.
+    // The tray host went away: the StatusNotifierWatcher that showed the item left the session
+    // bus, or the XEmbed tray's manager gave up its selection (a panel that quit, crashed or
+    // restarts). The icon is offered again to the next one.
     void HostLost();
+
+  private slots:
+    void OnXEmbedTrayChanged();
 
   private:
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
     // Makes the StatusNotifierItem with what the icon shows now; false when the bus refuses it.
     bool StartNotifier();
     void WatchForHosts();
+    void WatchXEmbedTray();
     void OnWatcherStarted();
 
     void ShowImage(const QImage& image, const QIcon& icon);
@@ -85,6 +90,7 @@ class TrayIcon : public QObject {
     std::optional<TrayPicture> shown_;  // empty while the program's picture is shown
     std::optional<QString> given_tip_;  // the text last handed to SetTip, before shortening
     QMenu* menu_ = nullptr;
+    bool xembed_watched_ = false;
 };
 
 }  // namespace tray

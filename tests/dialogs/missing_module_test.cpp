@@ -14,38 +14,44 @@ namespace {
 
 using testsupport::MessageRecorder;
 using testsupport::MissingLoader;
+using testsupport::UnrelatedLoader;
+
+using Make = std::unique_ptr<InfoDialog> (*)(MessageRecorder&, const iphlp::ModuleLoader&);
 
 TEST(MissingModule, EachDialogReportsItsTextAndDoesNotOpen) {
-    using Make = std::unique_ptr<InfoDialog> (*)(MessageRecorder&);
     const struct {
         const char* dialog;
         Make make;
         const char* text;
     } cases[] = {
         {"TForm2",
-         [](MessageRecorder& m) -> std::unique_ptr<InfoDialog> {
-             return std::make_unique<TForm2>(MissingLoader(), m.Fn());
+         [](MessageRecorder& m, const iphlp::ModuleLoader& l) -> std::unique_ptr<InfoDialog> {
+             return std::make_unique<TForm2>(l, m.Fn());
          },
          "ＤＬＬロードに失敗しました。"},
         {"TForm3",
-         [](MessageRecorder& m) -> std::unique_ptr<InfoDialog> {
-             return std::make_unique<TForm3>(MissingLoader(), m.Fn());
+         [](MessageRecorder& m, const iphlp::ModuleLoader& l) -> std::unique_ptr<InfoDialog> {
+             return std::make_unique<TForm3>(l, m.Fn());
          },
          "ＤＬＬロードに失敗しました。"},
         {"TForm4",
-         [](MessageRecorder& m) -> std::unique_ptr<InfoDialog> {
-             return std::make_unique<TForm4>(MissingLoader(), m.Fn());
+         [](MessageRecorder& m, const iphlp::ModuleLoader& l) -> std::unique_ptr<InfoDialog> {
+             return std::make_unique<TForm4>(l, m.Fn());
          },
          "DLL Load Error."},
     };
-    for (const auto& c : cases) {
-        MessageRecorder messages;
-        const auto dialog = c.make(messages);
-        EXPECT_EQ(messages.texts, QStringList{QString::fromUtf8(c.text)}) << c.dialog;
-        EXPECT_TRUE(dialog->isClosed()) << c.dialog;
-        // The modal loop of a dialog that closed itself ends at once.
-        EXPECT_EQ(dialog->exec(), QDialog::Rejected) << c.dialog;
-        EXPECT_FALSE(dialog->isVisible()) << c.dialog;
+    // No module file at all, and some other library under the module's name.
+    for (const iphlp::ModuleLoader& loader : {MissingLoader(), UnrelatedLoader()}) {
+        for (const auto& c : cases) {
+            MessageRecorder messages;
+            const auto dialog = c.make(messages, loader);
+            const std::string where = std::string(c.dialog) + " " + loader.folders().front();
+            EXPECT_EQ(messages.texts, QStringList{QString::fromUtf8(c.text)}) << where;
+            EXPECT_TRUE(dialog->isClosed()) << where;
+            // The modal loop of a dialog that closed itself ends at once.
+            EXPECT_EQ(dialog->exec(), QDialog::Rejected) << where;
+            EXPECT_FALSE(dialog->isVisible()) << where;
+        }
     }
 }
 

@@ -42,6 +42,15 @@ dialog_closed() { ! dialog_open "$1"; }
 transient_for_main() {
   [[ $(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p') == $(printf '0x%x' "$main") ]]
 }
+screen_size() { xdpyinfo | awk '/dimensions:/ {sub("x", " ", $2); print $2; exit}'; }
+# The frame's centre is the desktop's, give or take the pixel an odd size leaves.
+centred_on_screen() {
+  local x y w h sw sh dx dy
+  read -r x y w h < <(outer_geometry "$1") || return 1
+  read -r sw sh < <(screen_size) || return 1
+  dx=$((2 * x + w - sw)) dy=$((2 * y + h - sh))
+  ((dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2))
+}
 # The dialog's icon is the main window's: the same _NET_WM_ICON pixels.
 icon_of() { xprop -id "$1" -notype 32c _NET_WM_ICON 2>/dev/null | sed 's/^[^=]*=//'; }
 has_program_icon() {
@@ -78,6 +87,10 @@ open_and_check() {  # open_and_check TITLE KEY MENU_KEYS...
   check "dialog $title is transient for the main window" \
     "$(xprop -id "$d" WM_TRANSIENT_FOR 2>/dev/null), main $(printf '0x%x' "$main")" transient_for_main "$d"
   check "dialog $title carries the program's icon" "no or another _NET_WM_ICON" has_program_icon "$d"
+  if ((${check_centre:-0})); then
+    check "dialog $title opens at the centre of the desktop" \
+      "frame $(outer_geometry "$d") on $(screen_size)" centred_on_screen "$d"
+  fi
   # The window stays on top of others; a modal dialog beneath it would block every click unseen.
   check "dialog $title lies above the main window" "stacking $(stacking | tr '\n' ' ')" above_main "$d"
   xdotool windowactivate --sync "$d" 2>/dev/null
@@ -114,7 +127,7 @@ start_program main '[form]\r\nTop=0\r\nLeft=0\r\nWidth=1000\r\nHeight=700\r\n' |
 pass "window appears"
 index=0
 for title in ネットワーク情報 アダプタ情報 接続状況; do
-  open_and_check "$title" Escape $(repeat $MENU_INFO Down) Right $(repeat $index Down) Return
+  check_centre=1 open_and_check "$title" Escape $(repeat $MENU_INFO Down) Right $(repeat $index Down) Return
   index=$((index + 1))
 done
 open_and_check "フォント.*" Return $(repeat $MENU_FONT Down) Right Return      # 数値表示

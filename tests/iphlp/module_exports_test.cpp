@@ -59,7 +59,8 @@ TEST(ModuleExports, OnlyTheEntryPointsLeaveTheModule) {
         "GetAdaptersInfo",    "GetIfEntry",
         "GetNetworkParams",   "GetTcp6Table",
         "GetTcpTable",        "VesmoGetIfCounterTable",
-        "VesmoGetIfCounters", "VesmoThreadNamespaceChanged"};
+        "VesmoGetIfCounters", "VesmoGetLinkChanges",
+        "VesmoThreadNamespaceChanged"};
     EXPECT_EQ(ExportedNames(file), entry_points);
 }
 

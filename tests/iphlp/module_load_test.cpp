@@ -1,9 +1,11 @@
 // Binding the module from a damaged file: the loader refuses it instead of dying inside dlopen.
+#include <dlfcn.h>
 #include <elf.h>
 #include <gtest/gtest.h>
 #include <link.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/iphlp/elf_image.h"
+#include "platform/iphlp/iphlp_types.h"
 #include "platform/iphlp/module.h"
 #include "support/temp_dir.h"
 
@@ -109,6 +112,51 @@ TEST_F(DamagedModule, HeadersPointingPastTheEndAreRefused) {
         EXPECT_EQ(Load(edited), nullptr) << c.what;
     }
     EXPECT_TRUE(IsWholeSharedObject(module_));
+}
+
+TEST_F(DamagedModule, ALoadTheLoaderRefusesPrintsTheLoadersReason) {
+    // Whole, but for another machine: the file check lets it through and dlopen refuses it.
+    std::vector<std::byte> foreign = module_;
+    const ElfW(Half) machine = EM_AARCH64;
+    std::memcpy(foreign.data() + offsetof(ElfW(Ehdr), e_machine), &machine, sizeof machine);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Load(foreign), nullptr);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    const std::string path = (folder_ / kModuleFileName).string();
+    ASSERT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL), nullptr);
+    const std::string reason = dlerror();
+    EXPECT_NE(printed.find("iphlpapi.dll"), std::string::npos) << printed;
+    EXPECT_NE(printed.find(reason), std::string::npos) << printed << "\nexpected: " << reason;
+}
+
+TEST(ModuleChoice, ALibraryWithoutTheEntryPointsIsNotTheModule) {
+    const ModuleLoader unrelated({VESMO_UNRELATED_DIR});
+    // It loads: only its entry points tell it from the module.
+    Module any(unrelated.LoadLibraryA("iphlpapi.dll"));
+    ASSERT_TRUE(any);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(unrelated.LoadLibraryA("iphlpapi.dll", {kGetIfEntry, kGetAdaptersInfo}), nullptr);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find(VESMO_UNRELATED_DIR "/vesmo-iphlp.so"), std::string::npos) << printed;
+    EXPECT_NE(printed.find(kGetIfEntry), std::string::npos) << printed;
+
+    // A later folder's real module is taken instead, and nothing is printed.
+    ::testing::internal::CaptureStderr();
+    Module real(ModuleLoader({VESMO_UNRELATED_DIR, VESMO_SCRIPTED_DIR})
+                    .LoadLibraryA("iphlpapi.dll", {kGetIfEntry, kGetAdaptersInfo}));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(real);
+    EXPECT_NE(GetProcAddress(real.get(), kGetIfEntry), nullptr);
+}
+
+TEST(ModuleChoice, NoModuleFileNamesEachFolderTried) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ModuleLoader({"/nonexistent/a", "/nonexistent/b"}).LoadLibraryA("iphlpapi.dll"),
+              nullptr);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    for (const char* path : {"/nonexistent/a/vesmo-iphlp.so", "/nonexistent/b/vesmo-iphlp.so"})
+        EXPECT_NE(printed.find(std::string(path) + ": " + std::strerror(ENOENT)), std::string::npos)
+            << printed;
 }
 
 }  // namespace

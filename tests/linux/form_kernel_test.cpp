@@ -120,12 +120,29 @@ class FormInNamespace : public ::testing::Test {
         return a;
     }
 
-    // count datagrams from the second namespace to the first; waits until veth-a counted them.
-    void Send(int count) {
-        const std::uint64_t before = IpLink(*a_, "veth-a").rx_packets;
+    // A second pair beside the first: `link` in the first namespace with address 02:..:0c,
+    // its peer in the second, on 10.89.0.0/24.
+    bool AddSecondVeth(const std::string& link) const {
+        bool ok =
+            a_->Ip({"link", "add", link, "address", "02:00:00:00:00:0c", "type", "veth", "peer",
+                    "name", "veth-d", "address", "02:00:00:00:00:0d", "netns", b_->path()});
+        ok &= b_->Ip({"addr", "add", "10.89.0.2/24", "dev", "veth-d"});
+        ok &= b_->Ip({"link", "set", "veth-d", "up"});
+        ok &= b_->Ip({"neigh", "add", "10.89.0.1", "lladdr", "02:00:00:00:00:0c", "dev", "veth-d",
+                      "nud", "permanent"});
+        ok &= a_->Ip({"link", "set", link, "up"});
+        ok &= a_->Ip({"addr", "add", "10.89.0.1/24", "dev", link});
+        return ok && a_->Ip({"neigh", "add", "10.89.0.2", "lladdr", "02:00:00:00:00:0d", "dev",
+                             link, "nud", "permanent"});
+    }
+
+    // count datagrams from the second namespace to the first; waits until the receiving link
+    // counted them.
+    void Send(int count, const std::string& link = "veth-a", const char* to_ip = "10.88.0.1") {
+        const std::uint64_t before = IpLink(*a_, link).rx_packets;
         b_->RunInside([&] {
             UniqueFd sender(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-            const sockaddr_in to = Address("10.88.0.1");
+            const sockaddr_in to = Address(to_ip);
             std::vector<char> data(kPayload, 'v');
             for (int i = 0; i < count; ++i)
                 ASSERT_EQ(sendto(sender.get(), data.data(), data.size(), 0,
@@ -133,7 +150,7 @@ class FormInNamespace : public ::testing::Test {
                           static_cast<ssize_t>(data.size()));
         });
         const auto deadline = steady_clock::now() + seconds(5);
-        while (IpLink(*a_, "veth-a").rx_packets < before + static_cast<std::uint64_t>(count)) {
+        while (IpLink(*a_, link).rx_packets < before + static_cast<std::uint64_t>(count)) {
             ASSERT_LT(steady_clock::now(), deadline) << "the datagrams did not arrive";
             std::this_thread::sleep_for(milliseconds(5));
         }
@@ -234,6 +251,84 @@ TEST_F(FormInNamespace, TheSumCountsTrafficThroughABridgedCardOnce) {
         EXPECT_DOUBLE_EQ(rate, counted * 8) << c.card_stand_in;
         form_.reset();
     }
+}
+
+TEST_F(FormInNamespace, AGoneAdapterIsNotSwappedForAnotherOfItsAddress) {
+    // A bridge with the address of its card, as bridges, bonds, VLANs and macvlans have.
+    const auto add_bridge = [this] {
+        return a_->Ip({"link", "add", "br-a", "address", "02:00:00:00:00:0a", "type", "bridge"});
+    };
+    ASSERT_TRUE(add_bridge());
+    // Of the two items with that address the later, the bridge, is chosen.
+    MakeForm({"02-00-00-00-00-0a"}, true);
+    ASSERT_EQ(form_->menu_if->Count(), 3);
+    const vcl::TMenuItem* bridge = form_->menu_if->Items(2);
+    ASSERT_TRUE(bridge->Checked());
+    const std::uint32_t bridge_index = IpLink(*a_, "br-a").index;
+    ASSERT_EQ(bridge->Tag, bridge_index);
+    int boxes = TakeOpenBoxes();
+    EXPECT_DOUBLE_EQ(Tick(), 0.0);
+
+    ASSERT_TRUE(a_->Ip({"link", "del", "br-a"}));
+    for (int i = 0; i < 3; ++i) {
+        Send(20);  // over the card, which is not the chosen adapter
+        EXPECT_DOUBLE_EQ(Tick(), 0.0) << "tick " << i;
+        boxes += TakeOpenBoxes();
+    }
+    EXPECT_EQ(boxes, 1) << "the loss is reported once";
+    EXPECT_EQ(bridge->Tag, bridge_index);
+    EXPECT_TRUE(bridge->Checked());
+
+    // The bridge itself back, under a new index: it is the chosen adapter again, silently.
+    ASSERT_TRUE(add_bridge());
+    const std::uint32_t new_index = IpLink(*a_, "br-a").index;
+    ASSERT_NE(new_index, bridge_index);
+    EXPECT_DOUBLE_EQ(Tick(), 0.0);
+    EXPECT_DOUBLE_EQ(Tick(), 0.0);
+    EXPECT_EQ(TakeOpenBoxes(), 0);
+    EXPECT_EQ(bridge->Tag, new_index);
+}
+
+TEST_F(FormInNamespace, AnAdapterThatAppearsLaterIsOfferedAndCounted) {
+    MakeForm({}, true);
+    ASSERT_TRUE(form_->menu_adapall->Checked());
+    ASSERT_EQ(form_->menu_if->Count(), 2);
+    int boxes = TakeOpenBoxes();
+    EXPECT_DOUBLE_EQ(Tick(), 0.0);
+
+    // A tether comes up: offered at the next tick, and its traffic is in the sum after it.
+    ASSERT_TRUE(AddSecondVeth("veth-c"));
+    EXPECT_DOUBLE_EQ(Tick(), 0.0);
+    ASSERT_EQ(form_->menu_if->Count(), 3);
+    const vcl::TMenuItem* tether = form_->menu_if->Items(2);
+    EXPECT_EQ(tether->Hint, "02-00-00-00-00-0C");
+    EXPECT_EQ(tether->Tag, IpLink(*a_, "veth-c").index);
+    EXPECT_TRUE(tether->Visible());
+    Send(30, "veth-c", "10.89.0.1");
+    EXPECT_DOUBLE_EQ(Tick(), 30.0 * kWireBytes * 8);
+
+    // Unplugged: its item leaves the menu, the sum stays chosen, nothing to report.
+    ASSERT_TRUE(a_->Ip({"link", "del", "veth-c"}));
+    EXPECT_DOUBLE_EQ(Tick(), 0.0);
+    EXPECT_FALSE(tether->Visible());
+    EXPECT_TRUE(form_->menu_adapall->Checked());
+    boxes += TakeOpenBoxes();
+    EXPECT_EQ(boxes, 0);
+
+    // Back: the same item, chosen; unplugged again, it stays chosen and in view.
+    ASSERT_TRUE(AddSecondVeth("veth-c"));
+    Tick();
+    EXPECT_EQ(form_->menu_if->Count(), 3);
+    EXPECT_TRUE(tether->Visible());
+    form_->menu_if->Items(2)->Click();
+    ASSERT_TRUE(tether->Checked());
+    Send(10, "veth-c", "10.89.0.1");
+    EXPECT_DOUBLE_EQ(Tick(), 10.0 * kWireBytes * 8);
+    ASSERT_TRUE(a_->Ip({"link", "del", "veth-c"}));
+    Tick();
+    EXPECT_EQ(TakeOpenBoxes(), 1);  // the chosen adapter's loss is told
+    EXPECT_TRUE(tether->Checked());
+    EXPECT_TRUE(tether->Visible());
 }
 
 // Stops this process for stop_ms after wait_ms, from a child of its own (given back).

@@ -418,6 +418,46 @@ TEST_F(KernelModule, OneLinksCountersFollowTheThreadFromNamespaceToNamespace) {
     worker.join();
 }
 
+TEST_F(KernelModule, LinkChangesCountTheThreadsNamespaceOnly) {
+    const auto changes_of = module_->Proc<VesmoGetLinkChangesFn>(kVesmoGetLinkChanges);
+    ASSERT_NE(changes_of, nullptr);
+    std::string why;
+    auto c = NetworkNamespace::Create("c", &why);
+    ASSERT_TRUE(c) << why;
+    const auto now = [&] {
+        ULONG64 changes = 0;
+        EXPECT_EQ(changes_of(&changes), NO_ERROR);
+        return changes;
+    };
+    std::thread worker([&] {
+        auto in_c = c->EnterOnThisThread();
+        ASSERT_TRUE(in_c.has_value());
+        const ULONG64 start = now();
+        EXPECT_EQ(now(), start);  // nothing happened
+        ASSERT_TRUE(c->Ip({"link", "add", "ifb-c", "type", "ifb"}));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (now() == start) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the new link was not told";
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const ULONG64 added = now();
+        EXPECT_EQ(now(), added);
+        {
+            // In another namespace the count moves once (its links are others), and the links
+            // of the first are not told there.
+            auto in_b = ns_b_->EnterOnThisThread();
+            ASSERT_TRUE(in_b.has_value());
+            const ULONG64 moved = now();
+            EXPECT_NE(moved, added);
+            ASSERT_TRUE(c->Ip({"link", "del", "ifb-c"}));
+            EXPECT_TRUE(c->Ip({"link", "add", "ifb-d", "type", "ifb"}));
+            EXPECT_EQ(now(), moved);
+        }
+        EXPECT_EQ(changes_of(nullptr), ERROR_INVALID_PARAMETER);
+    });
+    worker.join();
+}
+
 TEST_F(KernelModule, CountersGrowAsTheKernelCountsKnownTraffic) {
     std::uint32_t veth_a = IndexOf(*ns_a_, "veth-a");
     std::uint32_t veth_b = IndexOf(*ns_b_, "veth-b");

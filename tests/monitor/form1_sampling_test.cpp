@@ -174,7 +174,7 @@ TEST_F(SamplingWindow, UnknownArgumentGivesMessageAndSamplesSum) {
 
 TEST_F(SamplingWindow, MissingModuleEndsWithoutReadingAnything) {
     monitor::FormEnvironment env = Environment();
-    env.module_folders = {dir_.path()};
+    env.module_folders = {Folder()};
     monitor::TForm1 form(std::move(env));
     EXPECT_TRUE(form.Terminated());
     EXPECT_EQ(fatal_messages_, std::vector<QString>{"DLL Load Error."});
@@ -191,11 +191,20 @@ TEST_F(SamplingWindow, TruncatedModuleTakesTheLoadErrorPath) {
     cut.write(whole.read(3000));
     cut.close();
     monitor::FormEnvironment env = Environment();
-    env.module_folders = {dir_.path()};
+    env.module_folders = {Folder()};
     monitor::TForm1 form(std::move(env));
     EXPECT_TRUE(form.Terminated());
     EXPECT_EQ(fatal_messages_, std::vector<QString>{"DLL Load Error."});
     EXPECT_EQ(script_.Calls("GetAdaptersInfo"), 0);
+}
+
+TEST_F(SamplingWindow, ALibraryThatIsNotTheModuleTakesTheLoadErrorPath) {
+    monitor::FormEnvironment env = Environment();
+    env.module_folders = {VESMO_UNRELATED_DIR};
+    monitor::TForm1 form(std::move(env));
+    EXPECT_TRUE(form.Terminated());
+    EXPECT_EQ(fatal_messages_, std::vector<QString>{"DLL Load Error."});
+    EXPECT_FALSE(form.Timer1.Enabled());
 }
 
 TEST_F(SamplingWindow, AdapterListFailureMessages) {
@@ -307,6 +316,93 @@ TEST_F(SamplingWindow, ReplugUnderANewIndexGoesOnWithoutSpikeOrBox) {
     const int lists = script_.Calls("GetAdaptersInfo");
     form->Timer1Timer();
     EXPECT_EQ(script_.Calls("GetAdaptersInfo"), lists);
+}
+
+// Items of the interface menu shown now, by caption.
+QStringList ShownAdapterItems(const monitor::TForm1& form) {
+    QStringList shown;
+    for (int i = 1; i < form.menu_if->Count(); ++i)
+        if (form.menu_if->Items(i)->Visible()) shown << form.menu_if->Items(i)->Caption();
+    return shown;
+}
+
+TEST_F(SamplingWindow, TheMenuAndTheSumFollowAdaptersThatComeAndGo) {
+    auto form = MakeForm();
+    form->Timer1.SetInterval(1000);
+    ASSERT_TRUE(form->menu_adapall->Checked());
+    form->Timer1Timer();
+
+    // A VPN comes up: it is offered, and the sum counts it from the next tick on.
+    script_.AddAdapter(7, "vpn0", "00-A0-C9-00-00-07");
+    script_.SetCounters(7, 900000, 0);
+    form->Timer1Timer();
+    EXPECT_EQ(ShownAdapterItems(*form), (QStringList{"eth0", "eth1", "vpn0"}));
+    EXPECT_DOUBLE_EQ(form->RateHistory.rcvd[form->RateHistory.history_pos], 0.0);  // no spike
+    script_.SetCounters(7, 900000 + 1250, 0);
+    form->Timer1Timer();
+    EXPECT_DOUBLE_EQ(form->RateHistory.rcvd[form->RateHistory.history_pos], 10000.0);
+    vcl::TMenuItem* vpn = form->menu_if->Items(3);
+    EXPECT_EQ(vpn->Hint, "00-A0-C9-00-00-07");
+
+    // It goes: its item leaves the menu; it comes back: the same item shows again.
+    script_.RemoveAdapter(7);
+    form->Timer1Timer();
+    EXPECT_EQ(ShownAdapterItems(*form), (QStringList{"eth0", "eth1"}));
+    script_.AddAdapter(7, "vpn0", "00-A0-C9-00-00-07");
+    form->Timer1Timer();
+    EXPECT_EQ(ShownAdapterItems(*form), (QStringList{"eth0", "eth1", "vpn0"}));
+    EXPECT_EQ(form->menu_if->Count(), 4);
+    EXPECT_EQ(form->menu_if->Items(3), vpn);
+
+    // Chosen and gone: it stays, checked, and the loss is told once; chosen again when it
+    // comes back under a new index, and no longer shown once another item is chosen.
+    vpn->Click();
+    ASSERT_TRUE(vpn->Checked());
+    script_.RemoveAdapter(7);
+    form->Timer1Timer();
+    form->Timer1Timer();
+    EXPECT_EQ(OpenMessages(), QStringList{"ネットワークの送受信量取得時にエラーが起きました。"});
+    CloseMessages();
+    EXPECT_TRUE(vpn->Checked());
+    EXPECT_EQ(ShownAdapterItems(*form), (QStringList{"eth0", "eth1", "vpn0"}));
+    script_.AddAdapter(7, "vpn0", "00-A0-C9-00-00-07");
+    script_.SetAdapterIndex(7, 17);
+    script_.SetCounters(17, 5000, 0);
+    form->Timer1Timer();
+    script_.SetCounters(17, 5000 + 2500, 0);
+    form->Timer1Timer();
+    EXPECT_DOUBLE_EQ(form->RateHistory.rcvd[form->RateHistory.history_pos], 20000.0);
+    EXPECT_EQ(vpn->Tag, 17);
+    EXPECT_TRUE(OpenMessages().isEmpty());
+    script_.RemoveAdapter(17);
+    form->Timer1Timer();
+    CloseMessages();
+    form->menu_adapall->Click();
+    EXPECT_EQ(ShownAdapterItems(*form), (QStringList{"eth0", "eth1"}));
+
+    // The last adapters go too: the list is empty, not unreadable.
+    script_.RemoveAdapter(2);
+    script_.RemoveAdapter(3);
+    form->Timer1Timer();
+    EXPECT_TRUE(ShownAdapterItems(*form).isEmpty());
+    EXPECT_TRUE(OpenMessages().isEmpty());
+}
+
+TEST_F(SamplingWindow, OnlyAFewItemsOfGoneAdaptersAreKept) {
+    auto form = MakeForm();
+    // Containers that each get a veth of a new name and address, started and stopped.
+    for (std::uint32_t i = 0; i < 40; ++i) {
+        const QByteArray mac =
+            QStringLiteral("02-00-00-00-01-%1").arg(i, 2, 16, QChar('0')).toLatin1();
+        script_.AddAdapter(100 + i, "veth", mac.constData());
+        form->Timer1Timer();
+        script_.RemoveAdapter(100 + i);
+        form->Timer1Timer();
+    }
+    EXPECT_EQ(ShownAdapterItems(*form), (QStringList{"eth0", "eth1"}));
+    EXPECT_EQ(form->menu_if->Count(), 1 + 2 + static_cast<int>(monitor::TForm1::kGoneItemsKept));
+    EXPECT_EQ(form->Adapters.size(), 2 + monitor::TForm1::kGoneItemsKept);
+    EXPECT_EQ(form->menu_if->Items(1)->Caption(), "eth0");  // present ones are never dropped
 }
 
 TEST_F(SamplingWindow, ALossIsToldOnceUntilTheAdapterIsBack) {

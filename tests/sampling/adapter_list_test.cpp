@@ -32,10 +32,14 @@ TEST(FindAgain, TheSameAdapterUnderItsNewIndex) {
          Entry(3, kCard, "enx00a0c9"),
          {Entry(2, kOther, "veth0"), Entry(9, kCard, "enx00a0c9")},
          9},
-        {"renamed on its way back: the address decides",
+        {"another name with that address is another adapter (a bridge, bond or macvlan)",
          Entry(3, kCard, "eth0"),
-         {Entry(2, kOther, "veth0"), Entry(9, kCard, "eth1")},
-         9},
+         {Entry(2, kOther, "veth0"), Entry(9, kCard, "br0")},
+         std::nullopt},
+        {"a deleted VLAN is not swapped for its card",
+         Entry(7, kCard, "eth0.10"),
+         {Entry(9, kCard, "eth0")},
+         std::nullopt},
         {"a VLAN shares the card's address: the name picks the card",
          Entry(3, kCard, "eth0"),
          {Entry(7, kCard, "eth0.10"), Entry(9, kCard, "eth0")},
@@ -61,6 +65,24 @@ TEST(FindAgain, TheSameAdapterUnderItsNewIndex) {
             EXPECT_EQ(found->index, *c.found) << c.what;
         }
     }
+}
+
+TEST(MatchAdapters, WhereEachKnownOneIsAndWhichAreNew) {
+    const std::vector<AdapterEntry> known = {Entry(2, kCard, "eth0"), Entry(5, {}, "tun0"),
+                                             Entry(6, kOther, "veth1")};
+    // eth0 is back under a new index, tun0 is gone, a VLAN of eth0 and a wg link are new.
+    const std::vector<AdapterEntry> listed = {Entry(6, kOther, "veth1"), Entry(9, kCard, "eth0.7"),
+                                              Entry(11, kCard, "eth0"), Entry(12, {}, "wg0")};
+    const AdapterMatch match = MatchAdapters(known, listed);
+    EXPECT_EQ(match.known_at, (std::vector<std::optional<std::size_t>>{2, std::nullopt, 0}));
+    EXPECT_EQ(match.added, (std::vector<std::size_t>{1, 3}));
+
+    // Two known entries of one adapter: only the first is it.
+    const AdapterMatch twins = MatchAdapters({Entry(2, kCard, "eth0"), Entry(3, kCard, "eth0")},
+                                             {Entry(4, kCard, "eth0")});
+    EXPECT_EQ(twins.known_at, (std::vector<std::optional<std::size_t>>{0, std::nullopt}));
+    EXPECT_TRUE(twins.added.empty());
+    EXPECT_EQ(MatchAdapters({}, listed).added, (std::vector<std::size_t>{0, 1, 2, 3}));
 }
 
 TEST(SumMembers, HardwareAdaptersWhenThereIsOneElseAll) {

@@ -21,6 +21,8 @@ using ScriptSetFailingFn = void (*)(std::uint32_t index, int fail);
 // The adapter comes back under another index (a replug): same address, same name, and its
 // counters go on from where they are.
 using ScriptSetAdapterIndexFn = void (*)(std::uint32_t index, std::uint32_t new_index);
+// The adapter goes away: no list, table or reading has it any more.
+using ScriptRemoveAdapterFn = void (*)(std::uint32_t index);
 // Whether the adapter list says a device stands behind the adapter (default: no).
 using ScriptSetHasDeviceFn = void (*)(std::uint32_t index, int has_device);
 // Result code GetAdaptersInfo gives (0: the list).
@@ -79,6 +81,7 @@ inline constexpr const char* kScriptSetCounterBits = "ScriptSetCounterBits";
 inline constexpr const char* kScriptSetFailing = "ScriptSetFailing";
 inline constexpr const char* kScriptSetAdapterIndex = "ScriptSetAdapterIndex";
 inline constexpr const char* kScriptSetHasDevice = "ScriptSetHasDevice";
+inline constexpr const char* kScriptRemoveAdapter = "ScriptRemoveAdapter";
 inline constexpr const char* kScriptSetAdaptersInfoResult = "ScriptSetAdaptersInfoResult";
 inline constexpr const char* kScriptCallCount = "ScriptCallCount";
 inline constexpr const char* kScriptAddAdapterAddress = "ScriptAddAdapterAddress";

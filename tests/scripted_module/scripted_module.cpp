@@ -65,6 +65,7 @@ struct Script {
     DWORD tcp_result = NO_ERROR;
     std::vector<MIB_TCP6ROW> tcp6_rows;
     DWORD tcp6_result = NO_ERROR;
+    std::uint64_t link_changes = 0;  // grows with every adapter added, removed or re-indexed
 
     Adapter* Find(DWORD index) {
         auto it = std::find_if(adapters.begin(), adapters.end(),
@@ -140,6 +141,7 @@ __attribute__((visibility("default"))) void ScriptReset() {
     auto& s = TheScript();
     std::lock_guard guard(s.lock);
     s.adapters.clear();
+    ++s.link_changes;
     s.adapters_info_result = NO_ERROR;
     s.calls.clear();
     s.params = NetworkParams{};
@@ -167,6 +169,7 @@ __attribute__((visibility("default"))) void ScriptAddAdapter(std::uint32_t index
             MaskFromPrefix(slash == std::string::npos ? 32 : std::stoi(text.substr(slash + 1)));
     }
     s.adapters.push_back(std::move(a));
+    ++s.link_changes;
 }
 
 __attribute__((visibility("default"))) void ScriptSetCounters(std::uint32_t index, std::uint64_t in,
@@ -197,6 +200,14 @@ __attribute__((visibility("default"))) void ScriptSetAdapterIndex(std::uint32_t 
     auto& s = TheScript();
     std::lock_guard guard(s.lock);
     if (Adapter* a = s.Find(index)) a->index = new_index;
+    ++s.link_changes;
+}
+
+__attribute__((visibility("default"))) void ScriptRemoveAdapter(std::uint32_t index) {
+    auto& s = TheScript();
+    std::lock_guard guard(s.lock);
+    std::erase_if(s.adapters, [&](const Adapter& a) { return a.index == index; });
+    ++s.link_changes;
 }
 
 __attribute__((visibility("default"))) void ScriptSetHasDevice(std::uint32_t index, int has) {
@@ -265,6 +276,15 @@ __attribute__((visibility("default"))) void VesmoThreadNamespaceChanged() {
     auto& s = TheScript();
     std::lock_guard guard(s.lock);
     ++s.calls["VesmoThreadNamespaceChanged"];
+}
+
+__attribute__((visibility("default"))) DWORD VesmoGetLinkChanges(ULONG64* changes) {
+    auto& s = TheScript();
+    std::lock_guard guard(s.lock);
+    ++s.calls["VesmoGetLinkChanges"];
+    if (changes == nullptr) return ERROR_INVALID_PARAMETER;
+    *changes = s.link_changes;
+    return NO_ERROR;
 }
 
 __attribute__((visibility("default"))) DWORD VesmoGetIfCounterTable(VESMO_IFCOUNTERTABLE* table,

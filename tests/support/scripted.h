@@ -17,6 +17,8 @@ namespace testsupport {
 inline iphlp::ModuleLoader ScriptedLoader() { return iphlp::ModuleLoader({VESMO_SCRIPTED_DIR}); }
 // A loader that finds no module at all.
 inline iphlp::ModuleLoader MissingLoader() { return iphlp::ModuleLoader({"/nonexistent/vesmo"}); }
+// Some other library under the module's file name.
+inline iphlp::ModuleLoader UnrelatedLoader() { return iphlp::ModuleLoader({VESMO_UNRELATED_DIR}); }
 
 class Scripted {
   public:
@@ -47,6 +49,9 @@ class Scripted {
     }
     void SetAdapterIndex(std::uint32_t index, std::uint32_t new_index) const {
         Call<ScriptSetAdapterIndexFn>(kScriptSetAdapterIndex, index, new_index);
+    }
+    void RemoveAdapter(std::uint32_t index) const {
+        module_.Proc<ScriptRemoveAdapterFn>(kScriptRemoveAdapter)(index);
     }
     void SetHasDevice(std::uint32_t index, bool has_device) const {
         Call<ScriptSetHasDeviceFn>(kScriptSetHasDevice, index, has_device ? 1 : 0);

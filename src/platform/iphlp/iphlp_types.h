@@ -231,6 +231,11 @@ using VesmoGetIfCountersFn = DWORD (*)(VESMO_IFCOUNTERS* pRow);
 // network namespace (setns, unshare), and back again, calls this on that thread after each move,
 // before its next read. Optional: a module that keeps nothing need not offer it.
 using VesmoThreadNamespaceChangedFn = void (*)();
+// A count that grows whenever a link of the calling thread's network namespace was added, removed
+// or changed since this thread's first call, which starts the counting: a caller that calls it
+// before reading the adapter list, and again at each tick, reads the list again only when the
+// count has moved. Optional: without it the list is read once.
+using VesmoGetLinkChangesFn = DWORD (*)(ULONG64* pChanges);
 }
 
 inline constexpr const char* kGetIfEntry = "GetIfEntry";
@@ -241,5 +246,6 @@ inline constexpr const char* kGetTcp6Table = "GetTcp6Table";
 inline constexpr const char* kVesmoGetIfCounterTable = "VesmoGetIfCounterTable";
 inline constexpr const char* kVesmoGetIfCounters = "VesmoGetIfCounters";
 inline constexpr const char* kVesmoThreadNamespaceChanged = "VesmoThreadNamespaceChanged";
+inline constexpr const char* kVesmoGetLinkChanges = "VesmoGetLinkChanges";
 
 }  // namespace iphlp

@@ -2,9 +2,13 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "platform/iphlp/elf_image.h"
@@ -28,16 +32,48 @@ ModuleLoader ModuleLoader::ForExecutable(const std::string& exe_folder) {
     return ModuleLoader({folder, folder + "/../" VESMO_LIBEXEC_SUBDIR});
 }
 
-HMODULE ModuleLoader::LoadLibraryA(const char* name) const {
+namespace {
+
+// Why the file at path gives no module: empty when it does, and then *handle holds it.
+std::string TryLoad(const std::string& path, std::initializer_list<const char*> required,
+                    void** handle) {
+    *handle = nullptr;
+    if (access(path.c_str(), F_OK) != 0) return std::strerror(errno);
+    // A damaged file is refused here: the loader would map past its end and die of SIGBUS.
+    if (!IsWholeSharedObjectFile(path.c_str()))
+        return "開けないか、壊れているか、共有ライブラリではありません";
+    // RTLD_LOCAL keeps two modules of the same names (tests) apart.
+    void* loaded = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (loaded == nullptr) {
+        const char* why = dlerror();
+        return why != nullptr ? why : "読み込めません";
+    }
+    for (const char* entry : required) {
+        if (dlsym(loaded, entry) == nullptr) {
+            dlclose(loaded);
+            return std::string("エントリポイント ") + entry + " がありません";
+        }
+    }
+    *handle = loaded;
+    return {};
+}
+
+}  // namespace
+
+HMODULE ModuleLoader::LoadLibraryA(const char* name,
+                                   std::initializer_list<const char*> required) const {
     if (name == nullptr) return nullptr;
     const std::string file = IsIpHelperName(name) ? kModuleFileName : name;
+    std::vector<std::string> reasons;
     for (const auto& folder : folders_) {
         const std::string path = folder + "/" + file;
-        // A damaged file is refused here: the loader would map past its end and die of SIGBUS.
-        if (!IsWholeSharedObjectFile(path.c_str())) continue;
-        // RTLD_LOCAL keeps two modules of the same names (tests) apart.
-        if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
+        void* handle = nullptr;
+        std::string why = TryLoad(path, required, &handle);
+        if (handle != nullptr) return handle;
+        reasons.push_back(path + ": " + why);
     }
+    for (const std::string& reason : reasons)
+        std::fprintf(stderr, "vesmo: %s を読み込めません: %s\n", name, reason.c_str());
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 // dlopen.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,8 +25,11 @@ class ModuleLoader {
     static ModuleLoader ForExecutable(const std::string& exe_folder);
 
     // "iphlpapi.dll" (any letter case) maps to kModuleFileName; other names are looked up as
-    // they are. Gives nullptr when no folder holds a module that loads.
-    HMODULE LoadLibraryA(const char* name) const;
+    // they are. A file that loads but lacks one of the `required` entry points is some other
+    // library under the module's name: it is closed and the next folder tried. Gives nullptr
+    // when no folder holds a module that serves; then each folder's reason (the loader's own
+    // words where it refused) goes to standard error, as the caller's message says no more.
+    HMODULE LoadLibraryA(const char* name, std::initializer_list<const char*> required = {}) const;
 
     const std::vector<std::string>& folders() const { return folders_; }
 

@@ -12,6 +12,9 @@ iphlp::DWORD ReadAdaptersInfo(const FsRoot& root, iphlp::IP_ADAPTER_INFO* buffer
                               iphlp::ULONG* size);
 iphlp::DWORD ReadIfCounterTable(iphlp::VESMO_IFCOUNTERTABLE* table, iphlp::ULONG* size);
 iphlp::DWORD ReadIfCounters(iphlp::VESMO_IFCOUNTERS* row);
+iphlp::DWORD ReadLinkChanges(iphlp::ULONG64* changes);
+// The thread moved to another namespace: its link notifications are to come from there.
+void DropLinkWatch();
 
 // Bytes a counter table of n rows takes.
 std::size_t CounterTableSize(std::size_t rows);

@@ -28,7 +28,11 @@ __attribute__((visibility("default"))) DWORD VesmoGetIfCounterTable(VESMO_IFCOUN
 __attribute__((visibility("default"))) DWORD VesmoGetIfCounters(VESMO_IFCOUNTERS* row) {
     return vesmo::linux_iphlp::ReadIfCounters(row);
 }
+__attribute__((visibility("default"))) DWORD VesmoGetLinkChanges(ULONG64* changes) {
+    return vesmo::linux_iphlp::ReadLinkChanges(changes);
+}
 __attribute__((visibility("default"))) void VesmoThreadNamespaceChanged() {
     vesmo::linux_iphlp::DropKeptRouteSocket();
+    vesmo::linux_iphlp::DropLinkWatch();
 }
 }

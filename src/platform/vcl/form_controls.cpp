@@ -1,6 +1,7 @@
 #include "platform/vcl/form_controls.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
@@ -65,11 +66,48 @@ QFrame* MakeBevel(QWidget* parent, QPoint at, int width) {
     return line;
 }
 
-void CentreOnScreen(QWidget* window, QSize outer_size) {
+namespace {
+
+void MoveFrameToCentre(QWidget* window, QSize outer_size) {
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
     const QRect area = screen->geometry();
-    window->move(area.center() - QPoint(outer_size.width() / 2, outer_size.height() / 2));
+    // move() places the frame of a top-level window.
+    window->move(area.x() + (area.width() - outer_size.width()) / 2,
+                 area.y() + (area.height() - outer_size.height()) / 2);
+}
+
+// Until the window manager has framed a window, Qt knows only its client size, and a frame
+// added later (the title bar) would push it below the centre: centred again as its frame
+// becomes known, once, before the user could have moved it.
+class CentreWhenFramed : public QObject {
+  public:
+    explicit CentreWhenFramed(QWidget* window) : QObject(window), window_(window) {
+        window->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize) return false;
+        if (!window_->isVisible()) return false;
+        const QRect frame = window_->frameGeometry();
+        if (frame == window_->geometry()) return false;  // no frame yet (or none at all)
+        window_->removeEventFilter(this);
+        MoveFrameToCentre(window_, frame.size());
+        deleteLater();
+        return false;
+    }
+
+  private:
+    QWidget* window_;
+};
+
+}  // namespace
+
+void CentreOnScreen(QWidget* window, QSize outer_size) {
+    MoveFrameToCentre(window, outer_size);
+    new CentreWhenFramed(window);
 }
 
 DropDownComboBox::DropDownComboBox(QWidget* parent) : QComboBox(parent) {

@@ -50,7 +50,8 @@ void HeightenToShow(QLabel* field, const QString& tallest, int bottom_limit);
 enum class RightEdge { kKept, kMoves };
 void KeepClearOfCaption(const QWidget* caption, QWidget* field, RightEdge right_edge);
 
-// Moves a top-level window so that a frame of outer_size lies at the centre of its screen.
+// Moves a top-level window so that a frame of outer_size lies at the centre of its screen, and
+// centres it again on its real frame once the window manager has framed it.
 void CentreOnScreen(QWidget* window, QSize outer_size);
 
 // A combo box that reports its drop-down before the list opens, and whose list is as wide as

@@ -32,6 +32,11 @@ TMenuItem* TMenuItem::Add(std::unique_ptr<TMenuItem> child) {
     return children_.back().get();
 }
 
+void TMenuItem::Delete(int index) {
+    if (index < 0 || index >= Count()) return;
+    children_.erase(children_.begin() + index);
+}
+
 TMenuItem* TMenuItem::Add(QString name, QString caption, ClickHandler on_click) {
     auto item = std::make_unique<TMenuItem>(std::move(name), std::move(caption));
     item->OnClick = std::move(on_click);

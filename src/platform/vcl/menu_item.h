@@ -24,6 +24,8 @@ class TMenuItem {
     // Appends a child and returns it; the item owns its children.
     TMenuItem* Add(std::unique_ptr<TMenuItem> child);
     TMenuItem* Add(QString name, QString caption, ClickHandler on_click = {});
+    // Removes and destroys the child at index (its action leaves the menu with it).
+    void Delete(int index);
 
     const QString& Name() const { return name_; }
     const QString& Caption() const { return caption_; }
