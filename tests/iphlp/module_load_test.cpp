@@ -122,7 +122,7 @@ TEST_F(DamagedModule, ALoadTheLoaderRefusesPrintsTheLoadersReason) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(Load(foreign), nullptr);
     const std::string printed = ::testing::internal::GetCapturedStderr();
-    const std::string path = (folder_ / kModuleFileName).string();
+    const std::string path = folder_.File(kModuleFileName);
     ASSERT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL), nullptr);
     const std::string reason = dlerror();
     EXPECT_NE(printed.find("iphlpapi.dll"), std::string::npos) << printed;

@@ -266,14 +266,14 @@ TEST_F(FormInNamespace, AGoneAdapterIsNotSwappedForAnotherOfItsAddress) {
     ASSERT_TRUE(bridge->Checked());
     const std::uint32_t bridge_index = IpLink(*a_, "br-a").index;
     ASSERT_EQ(bridge->Tag, bridge_index);
-    int boxes = TakeOpenBoxes();
+    int boxes = testsupport::CloseMessages();
     EXPECT_DOUBLE_EQ(Tick(), 0.0);
 
     ASSERT_TRUE(a_->Ip({"link", "del", "br-a"}));
     for (int i = 0; i < 3; ++i) {
         Send(20);  // over the card, which is not the chosen adapter
         EXPECT_DOUBLE_EQ(Tick(), 0.0) << "tick " << i;
-        boxes += TakeOpenBoxes();
+        boxes += testsupport::CloseMessages();
     }
     EXPECT_EQ(boxes, 1) << "the loss is reported once";
     EXPECT_EQ(bridge->Tag, bridge_index);
@@ -285,7 +285,7 @@ TEST_F(FormInNamespace, AGoneAdapterIsNotSwappedForAnotherOfItsAddress) {
     ASSERT_NE(new_index, bridge_index);
     EXPECT_DOUBLE_EQ(Tick(), 0.0);
     EXPECT_DOUBLE_EQ(Tick(), 0.0);
-    EXPECT_EQ(TakeOpenBoxes(), 0);
+    EXPECT_EQ(testsupport::CloseMessages(), 0);
     EXPECT_EQ(bridge->Tag, new_index);
 }
 
@@ -293,7 +293,7 @@ TEST_F(FormInNamespace, AnAdapterThatAppearsLaterIsOfferedAndCounted) {
     MakeForm({}, true);
     ASSERT_TRUE(form_->menu_adapall->Checked());
     ASSERT_EQ(form_->menu_if->Count(), 2);
-    int boxes = TakeOpenBoxes();
+    int boxes = testsupport::CloseMessages();
     EXPECT_DOUBLE_EQ(Tick(), 0.0);
 
     // A tether comes up: offered at the next tick, and its traffic is in the sum after it.
@@ -312,7 +312,7 @@ TEST_F(FormInNamespace, AnAdapterThatAppearsLaterIsOfferedAndCounted) {
     EXPECT_DOUBLE_EQ(Tick(), 0.0);
     EXPECT_FALSE(tether->Visible());
     EXPECT_TRUE(form_->menu_adapall->Checked());
-    boxes += TakeOpenBoxes();
+    boxes += testsupport::CloseMessages();
     EXPECT_EQ(boxes, 0);
 
     // Back: the same item, chosen; unplugged again, it stays chosen and in view.
@@ -326,7 +326,7 @@ TEST_F(FormInNamespace, AnAdapterThatAppearsLaterIsOfferedAndCounted) {
     EXPECT_DOUBLE_EQ(Tick(), 10.0 * kWireBytes * 8);
     ASSERT_TRUE(a_->Ip({"link", "del", "veth-c"}));
     Tick();
-    EXPECT_EQ(TakeOpenBoxes(), 1);  // the chosen adapter's loss is told
+    EXPECT_EQ(testsupport::CloseMessages(), 1);  // the chosen adapter's loss is told
     EXPECT_TRUE(tether->Checked());
     EXPECT_TRUE(tether->Visible());
 }

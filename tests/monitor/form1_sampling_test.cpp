@@ -174,7 +174,7 @@ TEST_F(SamplingWindow, UnknownArgumentGivesMessageAndSamplesSum) {
 
 TEST_F(SamplingWindow, MissingModuleEndsWithoutReadingAnything) {
     monitor::FormEnvironment env = Environment();
-    env.module_folders = {Folder()};
+    env.module_folders = {dir_.path()};
     monitor::TForm1 form(std::move(env));
     EXPECT_TRUE(form.Terminated());
     EXPECT_EQ(fatal_messages_, std::vector<QString>{"DLL Load Error."});
@@ -191,7 +191,7 @@ TEST_F(SamplingWindow, TruncatedModuleTakesTheLoadErrorPath) {
     cut.write(whole.read(3000));
     cut.close();
     monitor::FormEnvironment env = Environment();
-    env.module_folders = {Folder()};
+    env.module_folders = {dir_.path()};
     monitor::TForm1 form(std::move(env));
     EXPECT_TRUE(form.Terminated());
     EXPECT_EQ(fatal_messages_, std::vector<QString>{"DLL Load Error."});
