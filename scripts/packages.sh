@@ -9,6 +9,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ make pkg-config qt6-base-dev qt6-translati
 DISPLAY_PACKAGES=(xvfb xauth x11-utils openbox tint2 trayer xdotool imagemagick x11-apps dbus-x11
                   # the desktops users run: a StatusNotifier tray over D-Bus, a Wayland session
                   dbus python3-dbus python3-gi weston xwayland qt6-wayland
+                  # a real panel's tray: xfce4-panel under xfwm4
+                  xfwm4 xfce4-panel
                   # the Debian package's checks
                   lintian appstream desktop-file-utils man-db
                   # the yardstick of bench/process/run.sh

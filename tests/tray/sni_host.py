@@ -154,12 +154,15 @@ def pixel(data, size, x, y):
 
 
 def check_crisp(table):
-    """22 and 24 px hold the 16 px picture unscaled, centred on clear pixels; 32 px doubles it."""
+    """22 px holds the 16 px picture unscaled, centred on clear pixels."""
     base = table.get(16)
     if not check(base is not None and len(base) == 16 * 16 * 4, "IconPixmap has the 16 px picture",
                  sorted(table)):
         return
-    for size in (22, 24, 32, 48):
+    # Panels that shrink the largest picture to their 22 px slot (waybar, xfce4-panel) get it as
+    # it is: nothing larger is offered.
+    check(sorted(table) == [16, 22], "IconPixmap offers 16 and 22 px, nothing larger", sorted(table))
+    for size in (22,):
         data = table.get(size)
         if not check(data is not None and len(data) == size * size * 4, "IconPixmap has %d px" % size,
                      sorted(table)):
