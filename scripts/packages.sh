@@ -16,8 +16,8 @@ BUILD_PACKAGES=("${PROGRAM_PACKAGES[@]}"
 DISPLAY_PACKAGES=(xvfb xauth x11-utils openbox tint2 trayer xdotool imagemagick x11-apps dbus-x11
                   # the desktops users run: a StatusNotifier tray over D-Bus, a Wayland session
                   dbus python3-dbus python3-gi weston xwayland qt6-wayland
-                  # a real panel's tray: xfce4-panel under xfwm4
-                  xfwm4 xfce4-panel
+                  # real panels' trays: xfce4-panel under xfwm4, waybar under sway (with grim)
+                  xfwm4 xfce4-panel sway waybar grim
                   # the Debian package's checks
                   lintian appstream desktop-file-utils man-db
                   # the yardstick of bench/process/run.sh
