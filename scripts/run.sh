@@ -3,14 +3,13 @@
 # window manager and a tray host, runs the monitor for about 15 seconds and saves a screenshot.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# Only what running needs: the program without its tests and benchmarks.
+"$root/scripts/packages.sh" run
+"$root/scripts/build.sh" -DVESMO_BUILD_TESTS=OFF -DVESMO_BUILD_BENCH=OFF
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
-  "$root/scripts/packages.sh" build
-  "$root/scripts/build.sh"
   exec "$root/build/bin/vesmo" "$@"
 fi
 
-"$root/scripts/packages.sh" display
-"$root/scripts/build.sh"
 work=$(mktemp -d /tmp/vesmo-run.XXXXXX)
 source "$root/scripts/virtual_display.sh"
 start_virtual_display "$work"

@@ -7,7 +7,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/packages.sh" display
 build=${VESMO_BUILD_DIR:-$root/build}
-VESMO_BUILD_DIR=$build "$root/scripts/build.sh" -DVESMO_WERROR=ON -DVESMO_SANITIZE=OFF
+VESMO_BUILD_DIR=$build "$root/scripts/build.sh" -DVESMO_WERROR=ON -DVESMO_SANITIZE=OFF \
+  -DVESMO_BUILD_TESTS=ON -DVESMO_BUILD_BENCH=ON
 soak_filter=()
 [[ "${VESMO_SKIP_SOAK:-0}" == 1 ]] && soak_filter=(-LE soak)
 (cd "$build" && ctest --output-on-failure -j "$(nproc)" --timeout 1500 "${soak_filter[@]}")

@@ -43,8 +43,10 @@ QRect FollowBottomRight(const QRect& design, QSize client) {
                  design.height());
 }
 
-// The launch problems in the user's words; the script is named so the user knows which file.
-std::string ScriptProblemText(vcl::LaunchProblem problem, const std::string& script) {
+// The launch problems in the user's words; the script is named so the user knows which file,
+// and the terminals that ended at once, so the user knows which to look at.
+std::string ScriptProblemText(vcl::LaunchProblem problem, const std::string& script,
+                              const std::vector<std::string>& failed_terminals) {
     switch (problem) {
         case vcl::LaunchProblem::kMissing:
             return script + " が現在のフォルダにありません。";
@@ -57,7 +59,11 @@ std::string ScriptProblemText(vcl::LaunchProblem problem, const std::string& scr
         case vcl::LaunchProblem::kStartFailed:
             break;
     }
-    return script + " を起動できませんでした。";
+    std::string text = script + " を起動できませんでした。";
+    if (failed_terminals.empty()) return text;
+    std::string names;
+    for (const std::string& name : failed_terminals) names += (names.empty() ? "" : "、") + name;
+    return text + "\n（端末 " + names + " はすぐに終了しました）";
 }
 
 }  // namespace
@@ -295,8 +301,14 @@ void TForm4::StartScript(const char* script) {
         return;
     }
     // In a terminal window, so what the script prints is seen; the address is its one argument.
-    const auto problem = vcl::StartScriptInTerminal(std::string("./") + script, address);
-    if (problem) ShowMessage(ScriptProblemText(*problem, script).c_str());
+    const std::string name = script;
+    vcl::StartScriptInTerminal(std::string("./") + script, address, this,
+                               [this, name](const vcl::ScriptStart& start) {
+                                   if (!start.problem) return;
+                                   ShowMessage(ScriptProblemText(*start.problem, name,
+                                                                 start.failed_terminals)
+                                                   .c_str());
+                               });
 }
 
 void TForm4::FormClose() {

@@ -4,6 +4,29 @@
 
 namespace monitor {
 
+namespace {
+
+// The options QGuiApplication and QApplication (with the xcb platform) take themselves, each
+// also with two dashes and as "-option=value".
+constexpr const char* kQtOptions[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger",
+    "qwindowgeometry", "qwindowicon", "qwindowtitle", "reverse", "session", "display",
+    "geometry", "style", "stylesheet", "widgetcount", "nograb", "dograb", "sync", "name",
+    "title", "visual"};
+
+bool QtOption(const std::string& arg) {
+    std::string name = arg.substr(arg.rfind("--", 0) == 0 ? 2 : 1);
+    name = name.substr(0, name.find('='));
+    return std::any_of(std::begin(kQtOptions), std::end(kQtOptions),
+                       [&](const char* option) { return name == option; });
+}
+
+bool ProgramOption(const std::string& arg) {
+    return arg == "--help" || arg == "-h" || arg == "--version";
+}
+
+}  // namespace
+
 LaunchOptions ParseLaunchOptions(const std::vector<std::string>& argv) {
     LaunchOptions options;
     for (std::size_t i = 0; i < argv.size(); ++i) {
@@ -13,8 +36,18 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& argv) {
             options.args.push_back(argv[i]);
     }
     if (options.args.size() == 2) {
-        if (options.args[1] == "--help") options.command = EarlyCommand::kHelp;
+        if (options.args[1] == "--help" || options.args[1] == "-h")
+            options.command = EarlyCommand::kHelp;
         if (options.args[1] == "--version") options.command = EarlyCommand::kVersion;
+    }
+    // A hardware address never starts with "-", nor does a value Qt's options take.
+    for (std::size_t i = 1; i < options.args.size(); ++i) {
+        const std::string& arg = options.args[i];
+        if (arg.size() > 1 && arg[0] == '-' && !ProgramOption(arg) && !QtOption(arg)) {
+            options.command = EarlyCommand::kUnknownOption;
+            options.unknown_option = arg;
+            break;
+        }
     }
     return options;
 }
@@ -25,7 +58,7 @@ std::string UsageText() {
            "\n"
            "  00-A0-C9-12-34-56  このハードウェアアドレスのアダプタを表示します\n"
            "                     (引数が一つのときだけ。それ以外の数の引数は無視します)\n"
-           "  --help             この説明を表示して終了します\n"
+           "  -h, --help         この説明を表示して終了します\n"
            "  --version          バージョンを表示して終了します\n"
            "  --from-launcher    設定を $XDG_CONFIG_HOME/vesmo に保存します "
            "(メニューからの起動用)\n"

@@ -8,7 +8,9 @@
 
 namespace monitor {
 
-enum class EarlyCommand { kRun, kHelp, kVersion };
+// kUnknownOption: an option that is neither the program's nor Qt's (a typing slip, or a habit
+// from other programs): the usage goes to standard error instead of starting the window.
+enum class EarlyCommand { kRun, kHelp, kVersion, kUnknownOption };
 
 // Given by the installed desktop entry: the settings file goes to the user's configuration
 // folder instead of the folder the launcher happened to start the program in.
@@ -19,10 +21,12 @@ struct LaunchOptions {
     bool settings_in_config_folder = false;
     // The arguments to hand on (the program's name first), without the launcher option.
     std::vector<std::string> args;
+    std::string unknown_option;  // with kUnknownOption
 };
 
-// argv with the program's name first. "--help" or "--version" as the only argument ends the
-// program with its text; every other argument list runs it.
+// argv with the program's name first. "--help" (or "-h") or "--version" as the only argument
+// ends the program with its text; an option that is neither the program's nor one of Qt's
+// ends it with the usage as an error; every other argument list runs it.
 LaunchOptions ParseLaunchOptions(const std::vector<std::string>& argv);
 
 std::string UsageText();

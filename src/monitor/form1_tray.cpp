@@ -90,12 +90,16 @@ void TForm1::AppMinimize() {
     // window at once, so it is left only once the window is shown again (TrayIconNotify).
     hide();
     Tag = 1;
+    if (tray_) tray_->icon.OfferShowWindow(true);
     DrawTrayIcon();
 }
 
 void TForm1::AppRestore() {
     Tag = 0;
-    if (tray_) tray_->icon.ShowProgramPicture();
+    if (tray_) {
+        tray_->icon.ShowProgramPicture();
+        tray_->icon.OfferShowWindow(false);
+    }
 }
 
 void TForm1::TrayIconNotify(QSystemTrayIcon::ActivationReason reason) {

@@ -57,6 +57,11 @@ int main(int argc, char** argv) {
         std::fputs(monitor::UsageText().c_str(), stdout);
         return 0;
     }
+    if (options.command == monitor::EarlyCommand::kUnknownOption) {
+        std::fprintf(stderr, "vesmo: 不明なオプションです: %s\n\n%s", options.unknown_option.c_str(),
+                     monitor::UsageText().c_str());
+        return 2;
+    }
     if (options.command == monitor::EarlyCommand::kVersion) {
         std::fputs(monitor::VersionText().c_str(), stdout);
         return 0;

@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "platform/vcl/menu_item.h"
+
 namespace tray {
 
 namespace {
@@ -17,7 +19,11 @@ QVariantMap ActionProperties(const QAction& action) {
         properties.insert(QStringLiteral("label"), DbusMenuLabel(action.text()));
     if (!action.isEnabled()) properties.insert(QStringLiteral("enabled"), false);
     if (!action.isVisible()) properties.insert(QStringLiteral("visible"), false);
-    if (action.isCheckable()) {
+    if (vcl::IsRadioAction(action)) {
+        // Every item of the group, chosen or not, so that hosts draw the group as one choice.
+        properties.insert(QStringLiteral("toggle-type"), QStringLiteral("radio"));
+        properties.insert(QStringLiteral("toggle-state"), action.isChecked() ? 1 : 0);
+    } else if (action.isCheckable()) {
         properties.insert(QStringLiteral("toggle-type"), QStringLiteral("checkmark"));
         properties.insert(QStringLiteral("toggle-state"), action.isChecked() ? 1 : 0);
     }
@@ -69,6 +75,18 @@ DbusMenuModel::DbusMenuModel(QObject* parent) : QObject(parent) {}
 void DbusMenuModel::SetMenu(QMenu* menu) {
     if (menu_ == menu) return;
     menu_ = menu;
+    NoteChange();
+}
+
+void DbusMenuModel::SetLeadingActions(const QList<QAction*>& actions) {
+    for (const QPointer<QAction>& old : leading_)
+        if (old) disconnect(old, nullptr, this, nullptr);
+    leading_.clear();
+    for (QAction* action : actions) {
+        leading_.push_back(action);
+        connect(action, &QAction::changed, this, &DbusMenuModel::NoteChange);
+        connect(action, &QObject::destroyed, this, &DbusMenuModel::NoteChange);
+    }
     NoteChange();
 }
 
@@ -151,11 +169,15 @@ DbusMenuItem DbusMenuModel::Build(int id, QAction* action, QMenu* menu, int dept
         Watch(menu);
     }
     item.properties = OnlyNamed(properties, names);
-    if (menu && depth != 0) {
-        for (QAction* child : menu->actions())
-            item.children.push_back(
-                Build(IdOf(child), child, child->menu(), depth < 0 ? -1 : depth - 1, names));
-    }
+    if (depth == 0) return item;
+    QList<QAction*> children;
+    if (!action)  // the menu itself
+        for (const QPointer<QAction>& leading : leading_)
+            if (leading) children.push_back(leading);
+    if (menu) children += menu->actions();
+    for (QAction* child : children)
+        item.children.push_back(
+            Build(IdOf(child), child, child->menu(), depth < 0 ? -1 : depth - 1, names));
     return item;
 }
 

@@ -40,6 +40,9 @@ class DbusMenuModel : public QObject {
     // The menu to offer; null offers none. The model does not own it.
     void SetMenu(QMenu* menu);
     bool HasMenu() const { return !menu_.isNull(); }
+    // Items shown above the menu's own, only to the host (the window's own menu stays as it
+    // is); none by default. Not owned.
+    void SetLeadingActions(const QList<QAction*>& actions);
 
     // Counts the changes of the menu's items; starts at 1.
     uint Revision() const { return revision_; }
@@ -75,6 +78,7 @@ class DbusMenuModel : public QObject {
     void NoteChange();
 
     QPointer<QMenu> menu_;
+    QList<QPointer<QAction>> leading_;
     QHash<QAction*, int> ids_;
     QHash<int, QPointer<QAction>> actions_;
     QList<QMenu*> watched_;

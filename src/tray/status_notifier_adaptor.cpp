@@ -38,7 +38,9 @@ const QDBusArgument& operator>>(const QDBusArgument& in, SniToolTip& tip) {
 SniPixmapList SniPixmapsFor(const QImage& image) {
     SniPixmapList list;
     if (image.isNull()) return list;
-    for (int size : {16, 22, 24, 32, 48, 64}) {
+    // waybar and xfce4-panel take the largest picture and shrink it to their 22 px slot, which
+    // blurs any larger one; GNOME takes the 16 px picture and Plasma the one of its slot.
+    for (int size : {16, 22}) {
         const QImage scaled =
             CrispScaled(image, QSize(size, size)).convertToFormat(QImage::Format_ARGB32);
         SniPixmap pixmap{size, size, QByteArray()};

@@ -34,7 +34,8 @@ const QDBusArgument& operator>>(const QDBusArgument& in, SniPixmap& pixmap);
 QDBusArgument& operator<<(QDBusArgument& out, const SniToolTip& tip);
 const QDBusArgument& operator>>(const QDBusArgument& in, SniToolTip& tip);
 
-// The sizes hosts ask for, each drawn by whole factors from the 16 px picture.
+// The 16 px picture, and the same centred in the 22 px slot most panels give an item; nothing
+// larger, as several hosts shrink the largest picture to their slot.
 SniPixmapList SniPixmapsFor(const QImage& image);
 
 class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {

@@ -106,6 +106,10 @@ void StatusNotifierItem::SetImage(const QImage& image) {
 
 void StatusNotifierItem::SetMenu(QMenu* menu) { menu_->SetMenu(menu); }
 
+void StatusNotifierItem::SetLeadingMenuActions(const QList<QAction*>& actions) {
+    menu_->SetLeadingActions(actions);
+}
+
 QDBusObjectPath StatusNotifierItem::MenuPath() const {
     return QDBusObjectPath(menu_->HasMenu() ? kMenuPath : QStringLiteral("/NO_DBUSMENU"));
 }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <memory>
 
+class QAction;
 class QDBusServiceWatcher;
 class QMenu;
 
@@ -46,6 +47,8 @@ class StatusNotifierItem : public QObject {
     void SetToolTip(const QString& text);
     // The command menu hosts may draw; none until it is set. Not owned.
     void SetMenu(QMenu* menu);
+    // Items the D-Bus menu shows above the command menu's; not owned.
+    void SetLeadingMenuActions(const QList<QAction*>& actions);
 
     // What the adaptor answers.
     const QImage& Image() const { return image_; }

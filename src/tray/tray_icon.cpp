@@ -16,9 +16,11 @@ TrayClick TrayClickFor(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
         case QSystemTrayIcon::Context:
             return TrayClick::OpenMenu;
-        case QSystemTrayIcon::DoubleClick:
-            return TrayClick::Restore;
         case QSystemTrayIcon::Trigger:
+        case QSystemTrayIcon::DoubleClick:
+            // A click is what the hosts without a double click send too; a double click starts
+            // with one, and the second finds the window shown.
+            return TrayClick::Restore;
         case QSystemTrayIcon::MiddleClick:
         case QSystemTrayIcon::Unknown:
             break;
@@ -26,8 +28,11 @@ TrayClick TrayClickFor(QSystemTrayIcon::ActivationReason reason) {
     return TrayClick::Nothing;
 }
 
-TrayIcon::TrayIcon(QObject* parent) : QObject(parent) {
+TrayIcon::TrayIcon(QObject* parent)
+    : QObject(parent), show_window_(QStringLiteral("ウィンドウを表示")) {
     connect(&icon_, &QSystemTrayIcon::activated, this, &TrayIcon::OnActivated);
+    show_window_line_.setSeparator(true);
+    connect(&show_window_, &QAction::triggered, this, &TrayIcon::RestoreRequested);
 }
 
 TrayIcon::~TrayIcon() = default;
@@ -78,9 +83,21 @@ bool TrayIcon::StartNotifier() {
             &TrayIcon::MenuRequested);
     connect(notifier_.get(), &StatusNotifierItem::WatcherLost, this, &TrayIcon::HostLost);
     notifier_->SetMenu(menu_);
+    notifier_->SetLeadingMenuActions(LeadingMenuActions());
     notifier_->SetImage(shown_ ? TrayPictureImage(*shown_) : ImageList1());
     notifier_->SetToolTip(icon_.toolTip());
     return notifier_->Register();
+}
+
+void TrayIcon::OfferShowWindow(bool offered) {
+    if (offered == show_window_offered_) return;
+    show_window_offered_ = offered;
+    if (notifier_) notifier_->SetLeadingMenuActions(LeadingMenuActions());
+}
+
+QList<QAction*> TrayIcon::LeadingMenuActions() {
+    if (!show_window_offered_) return {};
+    return {&show_window_, &show_window_line_};
 }
 
 void TrayIcon::OnWatcherStarted() {

@@ -3,6 +3,7 @@
 // with the byte totals as its tip.
 #pragma once
 
+#include <QAction>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -21,7 +22,7 @@ class StatusNotifierItem;
 
 // What a mouse action on the icon asks of the program.
 enum class TrayClick { OpenMenu, Restore, Nothing };
-// Right press: the menu; left double-click: restore; a single click and the rest: nothing.
+// Right press: the menu; a left click or double click: restore; the rest: nothing.
 TrayClick TrayClickFor(QSystemTrayIcon::ActivationReason reason);
 
 class TrayIcon : public QObject {
@@ -45,6 +46,10 @@ class TrayIcon : public QObject {
     bool HostPresent() const;
     // The command menu a StatusNotifier host may draw itself. Not owned; set before Add.
     void SetMenu(QMenu* menu) { menu_ = menu; }
+    // While the window is in the tray, the D-Bus menu starts with "ウィンドウを表示": hosts that open
+    // the menu on a click (GNOME's AppIndicator extension) have no other single click back.
+    // The window's own menu is left as it is.
+    void OfferShowWindow(bool offered);
     // The StatusNotifierItem while the icon is one; null otherwise.
     const StatusNotifierItem* NotifierItem() const { return notifier_.get(); }
 
@@ -63,8 +68,8 @@ class TrayIcon : public QObject {
     // The command menu is to open with its top left corner at this screen position: the cursor
     // on an XEmbed tray, the place a StatusNotifier host gives.
     void MenuRequested(const QPoint& global_pos);
-    // A left double click on an XEmbed tray; a StatusNotifier host's Activate, which stands for
-    // it there, as those hosts have no double click.
+    // A left click or double click on an XEmbed tray; a StatusNotifier host's Activate (its
+    // click); "ウィンドウを表示" chosen from the D-Bus menu.
     void RestoreRequested();
     // The tray host went away: the StatusNotifierWatcher that showed the item left the session
     // bus, or the XEmbed tray's manager gave up its selection (a panel that quit, crashed or
@@ -84,7 +89,12 @@ class TrayIcon : public QObject {
 
     void ShowImage(const QImage& image, const QIcon& icon);
 
+    QList<QAction*> LeadingMenuActions();
+
     QSystemTrayIcon icon_;
+    QAction show_window_;
+    QAction show_window_line_;
+    bool show_window_offered_ = false;
     std::unique_ptr<StatusNotifierItem> notifier_;
     std::unique_ptr<QDBusServiceWatcher> host_watcher_;
     std::optional<TrayPicture> shown_;  // empty while the program's picture is shown

@@ -421,10 +421,52 @@ TEST_F(Form4ScriptTest, NoTerminalOrATerminalThatCannotStartIsReported) {
     WriteExecutable(QtPath(bin_, "x-terminal-emulator"), "#!/nonexistent/interpreter\n");
     UsePath(QtPath(bin_));
     form.Button3->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.texts.size() == 2; }, 10000));
     EXPECT_EQ(messages.texts,
               (QStringList{QStringLiteral("ping.bat を表示する端末が見つかりません。\n"
                                           "（x-terminal-emulator などの端末が必要です）"),
-                           QStringLiteral("ping.bat を起動できませんでした。")}));
+                           QStringLiteral("ping.bat を起動できませんでした。\n"
+                                          "（端末 x-terminal-emulator はすぐに終了しました）")}));
+    EXPECT_FALSE(QFile::exists(QtPath(folder_, "ping.bat.args")));
+}
+
+// The desktop's terminal cannot open a window here (a Wayland-only one in an X11 session ends at
+// once with a failure): the next installed terminal runs the script, and nothing is said.
+TEST_F(Form4ScriptTest, ATerminalThatEndsAtOnceGivesWayToTheNextInstalledOne) {
+    WriteScript("ping.bat");
+    WriteExecutable(QtPath(bin_, "x-terminal-emulator"),
+                    "#!/bin/sh\necho 'no Wayland display' >&2\nexit 1\n");
+    WriteExecutable(QtPath(bin_, "xterm"),
+                    "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"${0%/*}/xterm.args.tmp\"\n"
+                    "mv \"${0%/*}/xterm.args.tmp\" \"${0%/*}/xterm.args\"\n"
+                    "[ \"$1\" = -e ] && shift\nexec \"$@\"\n");
+    // Only the test's terminals: none of the machine's own.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/bin/mv"), QtPath(bin_, "mv")));
+    UsePath(QtPath(bin_));
+    script.SetTcpTable(SampleTable());
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
+    SelectRow(form, 1);
+    form.Button3->click();
+    EXPECT_EQ(WaitForFile(QtPath(bin_, "xterm.args")).toStdString(),
+              ("-e\n" + QtPath(folder_, "ping.bat") + "\n93.184.216.34\n").toStdString());
+    EXPECT_EQ(Arguments("ping.bat"), "1\n93.184.216.34\n");
+    QTest::qWait(2000);  // past the time a failing terminal has to end: no message comes
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST_F(Form4ScriptTest, WhenEveryTerminalEndsAtOnceTheMessageNamesThem) {
+    WriteScript("ping.bat");
+    WriteExecutable(QtPath(bin_, "x-terminal-emulator"), "#!/bin/sh\nexit 1\n");
+    WriteExecutable(QtPath(bin_, "xterm"), "#!/bin/sh\nexit 2\n");
+    UsePath(QtPath(bin_));
+    script.SetTcpTable(SampleTable());
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
+    SelectRow(form, 1);
+    form.Button3->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.texts.isEmpty(); }, 10000));
+    EXPECT_EQ(messages.texts,
+              QStringList{QStringLiteral("ping.bat を起動できませんでした。\n"
+                                         "（端末 x-terminal-emulator、xterm はすぐに終了しました）")});
     EXPECT_FALSE(QFile::exists(QtPath(folder_, "ping.bat.args")));
 }
 

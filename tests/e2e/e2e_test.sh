@@ -150,7 +150,7 @@ for state in off on; do
     -a "$has_title" -eq "$want_title"
 done
 
-# ---- Minimise to the tray, the live picture, the icon's menu, restore by double click ----
+# ---- Minimise to the tray, the live picture, the icon's menu, restore by a click ----
 read -r ox oy ow oh < <(outer_geometry "$main")
 xdotool windowminimize "$main"
 check "minimised: the window is hidden" "it stays mapped" wait_until 5 window_gone "$main"
@@ -182,14 +182,15 @@ else
   xdotool key Escape
   wait_until 3 popup_menu_closed || true
 
-  xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click --repeat 2 --delay 120 1
+  # One click, as on a StatusNotifier host (a double click starts with one).
+  xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
   if wait_until 5 find_main; then
     restored_in_place() { read -r nx ny nw nh < <(outer_geometry "$main") && [[ "$nx $ny $nw $nh" == "$ox $oy $ow $oh" ]]; }
     wait_until 5 restored_in_place
-    check "double click restores the window at the same place" "before ${ox},${oy} ${ow}x${oh}, after ${nx},${ny} ${nw}x${nh}" \
+    check "a click restores the window at the same place" "before ${ox},${oy} ${ow}x${oh}, after ${nx},${ny} ${nw}x${nh}" \
       test "$nx" -eq "$ox" -a "$ny" -eq "$oy" -a "$nw" -eq "$ow" -a "$nh" -eq "$oh"
   else
-    fail "double click restores the window at the same place" "the window stays hidden"
+    fail "a click restores the window at the same place" "the window stays hidden"
   fi
 fi
 if ! window_viewable "$main"; then

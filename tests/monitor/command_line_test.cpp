@@ -18,14 +18,32 @@ struct ArgsCase {
     std::vector<std::string> handed_on;
 };
 
-TEST(ParseLaunchOptions, HelpAndVersionOnlyAsTheOneArgument) {
+TEST(ParseLaunchOptions, HelpAndVersionOnlyAsTheOneArgumentUnknownOptionsNever) {
     const ArgsCase cases[] = {
         {{"vesmo"}, EarlyCommand::kRun, false, {"vesmo"}},
         {{"vesmo", "--help"}, EarlyCommand::kHelp, false, {"vesmo", "--help"}},
         {{"vesmo", "--version"}, EarlyCommand::kVersion, false, {"vesmo", "--version"}},
         // Two arguments are ignored as a whole, as any two are.
         {{"vesmo", "--help", "x"}, EarlyCommand::kRun, false, {"vesmo", "--help", "x"}},
-        {{"vesmo", "-h"}, EarlyCommand::kRun, false, {"vesmo", "-h"}},
+        {{"vesmo", "-h"}, EarlyCommand::kHelp, false, {"vesmo", "-h"}},
+        {{"vesmo", "-h", "x"}, EarlyCommand::kRun, false, {"vesmo", "-h", "x"}},
+        // Options of neither the program nor Qt: the usage, as an error.
+        {{"vesmo", "--helpme"}, EarlyCommand::kUnknownOption, false, {"vesmo", "--helpme"}},
+        {{"vesmo", "-x"}, EarlyCommand::kUnknownOption, false, {"vesmo", "-x"}},
+        {{"vesmo", "00-A0-C9-12-34-56", "--verbose"},
+         EarlyCommand::kUnknownOption,
+         false,
+         {"vesmo", "00-A0-C9-12-34-56", "--verbose"}},
+        // Qt's own options, with their values, still reach Qt.
+        {{"vesmo", "-platform", "offscreen"},
+         EarlyCommand::kRun,
+         false,
+         {"vesmo", "-platform", "offscreen"}},
+        {{"vesmo", "--platform=xcb", "-style=fusion", "-display", ":1", "-reverse"},
+         EarlyCommand::kRun,
+         false,
+         {"vesmo", "--platform=xcb", "-style=fusion", "-display", ":1", "-reverse"}},
+        {{"vesmo", "-"}, EarlyCommand::kRun, false, {"vesmo", "-"}},
         {{"vesmo", "00-a0-c9-12-34-56"}, EarlyCommand::kRun, false, {"vesmo", "00-a0-c9-12-34-56"}},
         // The launcher's option is taken out, so a named adapter is still the one argument.
         {{"vesmo", "--from-launcher"}, EarlyCommand::kRun, true, {"vesmo"}},

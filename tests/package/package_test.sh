@@ -1,6 +1,7 @@
 #!/bin/bash
-# The Debian package as built by cpack: lintian finds no errors, its AppStream file and desktop
-# entry validate, the desktop entry has one main category, no maintainer script runs ldconfig;
+# The Debian package as built by cpack: lintian finds no errors and, at --pedantic, no missing
+# hardening flag; the copyright file and AppStream give the GPL-3.0-or-later; its AppStream file
+# and desktop entry validate, the desktop entry has one main category, no maintainer script runs ldconfig;
 # unpacked, the program answers --help and --version and, started by the desktop entry's own
 # command line, keeps its settings in $XDG_CONFIG_HOME/vesmo (made, mode 700).
 # Usage: package_test.sh BUILD_DIR. Exit 77 (skipped) without the Debian tools.
@@ -21,12 +22,20 @@ echo "package: $(basename "$deb")"
 if lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1; then pass "lintian finds no errors"
 else fail "lintian: $(grep '^E:' "$work/lintian.log" | tr '\n' ' ')"; fi
 grep '^[EW]:' "$work/lintian.log"
+# Every tag, down to the pedantic and informational ones: none says a hardening flag is missing.
+lintian --pedantic --display-info "$deb" >"$work/lintian-all.log" 2>&1
+hardening=$(grep -E '^[EWIP]: .*hardening-' "$work/lintian-all.log")
+[[ -z $hardening ]] && pass "lintian --pedantic shows no hardening tag" ||
+    fail "lintian: $(tr '\n' ' ' <<<"$hardening")"
 
 dpkg-deb -x "$deb" "$work/root"
 dpkg-deb -e "$deb" "$work/control"
 if grep -qs ldconfig "$work"/control/postinst "$work"/control/postrm "$work"/control/triggers; then
     fail "a maintainer script runs ldconfig"; else pass "no ldconfig for the private module"; fi
 [[ -s $work/root/usr/share/doc/vesmo/copyright ]] && pass "copyright file" || fail "no copyright"
+grep -q '^License: GPL-3.0+$' "$work/root/usr/share/doc/vesmo/copyright" &&
+    grep -q '/usr/share/common-licenses/GPL-3' "$work/root/usr/share/doc/vesmo/copyright" &&
+    pass "the copyright file gives the GPL-3.0-or-later" || fail "the copyright file names no GPL-3.0+"
 [[ -s $work/root/usr/share/man/man1/vesmo.1.gz ]] && pass "manual page in section 1" ||
     fail "no manual page"
 # zcat(1) reads the manual page as man would; groff's own check needs man-db.
@@ -38,6 +47,8 @@ fi
 metainfo=$(ls "$work"/root/usr/share/metainfo/*.metainfo.xml 2>/dev/null)
 if [[ -n $metainfo ]] && appstreamcli validate --no-net --strict "$metainfo" >"$work/as.log" 2>&1
 then pass "appstreamcli accepts $(basename "$metainfo")"; else fail "appstream: $(cat "$work/as.log")"; fi
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" &&
+    pass "AppStream names the GPL-3.0-or-later" || fail "AppStream's project_license is not GPL-3.0-or-later"
 
 desktop=$work/root/usr/share/applications/vesmo.desktop
 if out=$(desktop-file-validate "$desktop" 2>&1) && [[ -z $out ]]; then pass "desktop entry validates"

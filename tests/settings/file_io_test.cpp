@@ -206,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkedFile,
 
 TEST(AtomicSave, LoopOfLinksIsAnError) {
     TempDir dir;
-    ::symlink("b", dir.File("vesmo0.ini").c_str());
-    ::symlink("vesmo0.ini", dir.File("b").c_str());
+    ASSERT_EQ(::symlink("b", dir.File("vesmo0.ini").c_str()), 0);
+    ASSERT_EQ(::symlink("vesmo0.ini", dir.File("b").c_str()), 0);
     EXPECT_EQ(ReplaceFileAtomically(dir.File("vesmo0.ini"), "x").error, ELOOP);
 }
 

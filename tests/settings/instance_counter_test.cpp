@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UnusableFolder{"LinkToAPrivateFolder", ENOTDIR, false,
                                    [](const std::string& f) {
                                        ::mkdir((f + "-real").c_str(), 0700);
-                                       ::symlink((f + "-real").c_str(), f.c_str());
+                                       ASSERT_EQ(::symlink((f + "-real").c_str(), f.c_str()), 0);
                                    }},
                     // A fallback in the shared temporary folder that another user made first.
                     UnusableFolder{"MadeFirstByAnotherUser", EPERM, true,

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <algorithm>
 
+#include "platform/vcl/menu_item.h"
 #include "tray/dbus_menu_model.h"
 
 namespace tray {
@@ -187,6 +188,76 @@ TEST(DbusMenuModel, WithoutAMenuThereIsAnEmptyLayout) {
     ASSERT_TRUE(root);
     EXPECT_TRUE(root->children.isEmpty());
     EXPECT_EQ(model.Ids(), QList<int>{0});
+}
+
+// A radio group of the window's menu (three styles, one chosen) beside a plain switch.
+TEST(DbusMenuModel, EveryItemOfARadioGroupIsARadioItemWithItsState) {
+    vcl::TPopupMenu popup(QStringLiteral("PopupMenu1"));
+    vcl::TMenuItem* graph = popup.Add(QStringLiteral("menu_graph"), QStringLiteral("グラフモード"));
+    vcl::TMenuItem* styles[3] = {};
+    const char* names[3] = {"折れ線グラフ", "段差グラフ", "棒グラフ"};
+    for (int i = 0; i < 3; ++i) {
+        styles[i] = graph->Add(QString::number(i), QString::fromUtf8(names[i]));
+        styles[i]->SetRadioItem(true);
+    }
+    styles[2]->SetChecked(true);
+    vcl::TMenuItem* mono = popup.Add(QStringLiteral("menu_mono"), QStringLiteral("白黒"));
+    mono->SetChecked(true);
+    DbusMenuModel model;
+    model.SetMenu(popup.Menu());
+
+    auto states = [&] {
+        QList<QVariantMap> all;
+        const DbusMenuItem root = *model.Layout(0, -1, {});
+        const DbusMenuItem* sub = Child(root, "グラフモード");
+        if (sub)
+            for (const DbusMenuItem& item : sub->children) all.push_back(item.properties);
+        return all;
+    };
+    auto radio = [](const char* label, int state) {
+        return QVariantMap{{"label", QString::fromUtf8(label)},
+                           {"toggle-type", "radio"},
+                           {"toggle-state", state}};
+    };
+    EXPECT_EQ(states(), (QList<QVariantMap>{radio(names[0], 0), radio(names[1], 0),
+                                             radio(names[2], 1)}));
+    const DbusMenuItem root = *model.Layout(0, -1, {});
+    ASSERT_NE(Child(root, "白黒"), nullptr);
+    EXPECT_EQ(
+        Child(root, "白黒")->properties,
+        (QVariantMap{{"label", "白黒"}, {"toggle-type", "checkmark"}, {"toggle-state", 1}}));
+
+    styles[0]->SetChecked(true);
+    EXPECT_EQ(states(), (QList<QVariantMap>{radio(names[0], 1), radio(names[1], 0),
+                                             radio(names[2], 0)}));
+}
+
+TEST(DbusMenuModel, LeadingItemsComeFirstOnlyForTheHostAndCanBeClicked) {
+    Fixture f;
+    QAction show(QStringLiteral("ウィンドウを表示"));
+    QAction line;
+    line.setSeparator(true);
+    QSignalSpy changed(&f.model, &DbusMenuModel::LayoutChanged);
+    QSignalSpy shown(&show, &QAction::triggered);
+
+    f.model.SetLeadingActions({&show, &line});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() == 1; }));
+    const DbusMenuItem root = *f.model.Layout(0, -1, {});
+    ASSERT_EQ(root.children.size(), 8);
+    EXPECT_EQ(root.children[0].properties, (QVariantMap{{"label", "ウィンドウを表示"}}));
+    EXPECT_EQ(root.children[1].properties, (QVariantMap{{"type", "separator"}}));
+    EXPECT_EQ(root.children[2].properties.value("label").toString(), "実行(_R)");
+    EXPECT_EQ(f.menu.actions().size(), 6);  // the menu itself is as it was
+    EXPECT_EQ(f.model.Ids().size(), 10);
+
+    EXPECT_TRUE(f.model.Click(root.children[0].id));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.count() == 1; }));
+
+    f.model.SetLeadingActions({});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() == 2; }));
+    const DbusMenuItem after = *f.model.Layout(0, -1, {});
+    ASSERT_EQ(after.children.size(), 6);
+    EXPECT_EQ(after.children[0].properties.value("label").toString(), "実行(_R)");
 }
 
 }  // namespace

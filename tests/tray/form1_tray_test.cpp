@@ -120,27 +120,28 @@ TEST_F(TrayWindow, TicksInTheTrayRedrawTheIcon) {
     EXPECT_EQ(Shown(*form), LivePicture(*form));
 }
 
-TEST_F(TrayWindow, DoubleClickRestoresTheWindowAndTheProgramPicture) {
-    auto form = MakeTrayForm();
-    MinimiseByUser(*form);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Tag == 1; }, 2000));
-    form->Timer1Timer();
-    const QString tip = Icon(*form)->Native().toolTip();
-    Notify(*form, QSystemTrayIcon::DoubleClick);
-    EXPECT_EQ(form->Tag, 0);
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_FALSE(form->isMinimized());
-    EXPECT_EQ(Shown(*form), ProgramPicture());
-    EXPECT_EQ(Icon(*form)->Native().toolTip(), tip);  // the tip stays
+TEST_F(TrayWindow, ClickOrDoubleClickRestoresTheWindowAndTheProgramPicture) {
+    for (auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick}) {
+        auto form = MakeTrayForm();
+        MinimiseByUser(*form);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->Tag == 1; }, 2000));
+        form->Timer1Timer();
+        const QString tip = Icon(*form)->Native().toolTip();
+        Notify(*form, reason);
+        EXPECT_EQ(form->Tag, 0) << reason;
+        EXPECT_TRUE(form->isVisible()) << reason;
+        EXPECT_FALSE(form->isMinimized()) << reason;
+        EXPECT_EQ(Shown(*form), ProgramPicture()) << reason;
+        EXPECT_EQ(Icon(*form)->Native().toolTip(), tip) << reason;  // the tip stays
+    }
 }
 
-TEST_F(TrayWindow, SingleClickAndOtherButtonsDoNothing) {
+TEST_F(TrayWindow, OtherButtonsDoNothing) {
     auto form = MakeTrayForm();
     MinimiseByUser(*form);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->Tag == 1; }, 2000));
     const QImage live = Shown(*form);
-    for (auto reason :
-         {QSystemTrayIcon::Trigger, QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Unknown}) {
+    for (auto reason : {QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Unknown}) {
         Notify(*form, reason);
         QApplication::processEvents();
         EXPECT_EQ(form->Tag, 1);

@@ -154,12 +154,15 @@ def pixel(data, size, x, y):
 
 
 def check_crisp(table):
-    """22 and 24 px hold the 16 px picture unscaled, centred on clear pixels; 32 px doubles it."""
+    """22 px holds the 16 px picture unscaled, centred on clear pixels."""
     base = table.get(16)
     if not check(base is not None and len(base) == 16 * 16 * 4, "IconPixmap has the 16 px picture",
                  sorted(table)):
         return
-    for size in (22, 24, 32, 48):
+    # Panels that shrink the largest picture to their 22 px slot (waybar, xfce4-panel) get it as
+    # it is: nothing larger is offered.
+    check(sorted(table) == [16, 22], "IconPixmap offers 16 and 22 px, nothing larger", sorted(table))
+    for size in (22,):
         data = table.get(size)
         if not check(data is not None and len(data) == size * size * 4, "IconPixmap has %d px" % size,
                      sorted(table)):
@@ -182,6 +185,22 @@ def label(entry):
     return "-" if entry[1].get("type") == "separator" else str(entry[1].get("label", ""))
 
 
+def top_labels(bus, sender, path):
+    menu = bus.get_object(sender, path)
+    revision, root = call(menu, "GetLayout", 0, 1, dbus.Array(["label", "type"], signature="s"),
+                          interface=MENU)
+    return [label(entry) for entry in root[2]]
+
+
+def choose(bus, sender, path, name):
+    """Clicks a top-level item of the D-Bus menu by its text, as a host does."""
+    menu = bus.get_object(sender, path)
+    revision, root = call(menu, "GetLayout", 0, 1, dbus.Array([], signature="s"), interface=MENU)
+    entry = next((e for e in root[2] if label(e) == name), None)
+    if check(entry is not None, "the D-Bus menu has " + name, [label(e) for e in root[2]]):
+        call(menu, "Event", entry[0], "clicked", dbus.Int32(0), dbus.UInt32(0), interface=MENU)
+
+
 def check_dbus_menu(bus, sender, path):
     """The window's command menu as a D-Bus menu: read, left alone, then clicked from the host."""
     menu = bus.get_object(sender, path)
@@ -201,16 +220,21 @@ def check_dbus_menu(bus, sender, path):
     revision, root = call(menu, "GetLayout", 0, -1, dbus.Array([], signature="s"), interface=MENU)
     top = list(root[2])
     names = [label(entry) for entry in top]
-    check(names[:3] == ["Vesmo ver 2.6", "-", "インターフェース"] and names[-2:] == ["ヘルプ", "終了"],
-          "the D-Bus menu holds the window's commands in their order", names)
+    # In the tray, a host that opens the menu on a click (GNOME) gets the way back first.
+    check(names[:5] == ["ウィンドウを表示", "-", "Vesmo ver 2.6", "-", "インターフェース"] and
+          names[-2:] == ["ヘルプ", "終了"],
+          "in the tray the D-Bus menu starts with ウィンドウを表示, then the window's commands in order",
+          names)
     graph = next((entry for entry in top if label(entry) == "グラフモード"), None)
     if not check(graph is not None and graph[1].get("children-display") == "submenu" and
                  len(graph[2]) == 7, "グラフモード is a submenu of the seven styles", graph):
         return
     styles = {label(entry): entry for entry in graph[2]}
-    check([name for name, e in styles.items() if e[1].get("toggle-state") == 1] == ["棒グラフ"],
-          "the style in use carries the check mark, the others none",
-          {name: e[1].get("toggle-state") for name, e in styles.items()})
+    check(all(e[1].get("toggle-type") == "radio" for e in styles.values()) and
+          [name for name, e in styles.items() if e[1].get("toggle-state") == 1] == ["棒グラフ"] and
+          all(e[1].get("toggle-state") in (0, 1) for e in styles.values()),
+          "the styles are one radio group: each a radio item, the style in use on, the others off",
+          {name: (e[1].get("toggle-type"), e[1].get("toggle-state")) for name, e in styles.items()})
     check(sorted(name for name, e in styles.items() if not e[1].get("visible", True)) ==
           sorted(["波形グラフ", "星形"]), "the styles the window hides are offered hidden",
           {name: e[1].get("visible") for name, e in styles.items()})
@@ -345,10 +369,20 @@ def run(bus, watcher, program, work):
     pump_until(5, lambda: window_at(610, 330) is None)
 
     icons_before = counts["NewIcon"]
-    call(item, "Activate", 20, 20)
-    check(pump_until(10, main_window_viewable), "Activate brings the window back")
+    choose(bus, sender, path, "ウィンドウを表示")
+    check(pump_until(10, main_window_viewable), "ウィンドウを表示 from the host's menu brings the window back")
     check(pump_until(5, lambda: counts["NewIcon"] > icons_before and pixmaps(item)[16] != live[16]),
           "the icon shows the program's picture again once the window is back")
+    check(pump_until(5, lambda: top_labels(bus, sender, path)[:1] == ["Vesmo ver 2.6"]),
+          "with the window shown the D-Bus menu is the window's menu alone",
+          top_labels(bus, sender, path)[:3])
+
+    subprocess.run(["xdotool", "windowminimize", main_windows()[0]])
+    check(pump_until(10, lambda: not main_window_viewable()), "minimised again, the window goes to the tray")
+    check(pump_until(5, lambda: top_labels(bus, sender, path)[:1] == ["ウィンドウを表示"]),
+          "back in the tray, the D-Bus menu offers ウィンドウを表示 again", top_labels(bus, sender, path)[:3])
+    call(item, "Activate", 20, 20)
+    check(pump_until(10, main_window_viewable), "Activate brings the window back")
     check(program.poll() is None, "the program still runs")
 
     program.send_signal(signal.SIGTERM)

@@ -248,7 +248,7 @@ class TrayHandOverTest : public QObject {
         QTest::addColumn<int>("restores");
         QTest::newRow("right press") << QSystemTrayIcon::Context << 1 << 0;
         QTest::newRow("double click") << QSystemTrayIcon::DoubleClick << 0 << 1;
-        QTest::newRow("single click") << QSystemTrayIcon::Trigger << 0 << 0;
+        QTest::newRow("single click") << QSystemTrayIcon::Trigger << 0 << 1;
         QTest::newRow("middle") << QSystemTrayIcon::MiddleClick << 0 << 0;
         QTest::newRow("unknown") << QSystemTrayIcon::Unknown << 0 << 0;
     }

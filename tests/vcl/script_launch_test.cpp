@@ -74,40 +74,51 @@ TEST(PlanScriptLaunch, AnArgumentWithShellCharactersStaysOneWord) {
     EXPECT_EQ(plan.argv, (Argv{"/t", "-e", "/bin/sh", "/w/ping.bat", "1; rm -rf ~ $(x)"}));
 }
 
-TEST(ChooseTerminal, TheDesktopsChoiceFirstThenAKnownTerminalOnThePath) {
+TEST(InstalledTerminals, TheDesktopsChoiceFirstThenEveryKnownTerminalOnThePathOnce) {
+    using Found = std::vector<std::pair<std::string, Argv>>;
     const struct {
         const char* what;
         std::map<std::string, std::string> on_path;
-        std::optional<std::string> path;
-        Argv run_option;
+        std::map<std::string, std::string> links;  // path -> the file it names
+        Found found;
     } cases[] = {
-        {"the desktop's choice",
+        {"the desktop's choice, then the others in their order",
          {{"x-terminal-emulator", "/usr/bin/x-terminal-emulator"}, {"xterm", "/usr/bin/xterm"}},
-         "/usr/bin/x-terminal-emulator",
-         {"-e"}},
+         {},
+         {{"/usr/bin/x-terminal-emulator", {"-e"}}, {"/usr/bin/xterm", {"-e"}}}},
         {"GNOME's terminal takes argv after --",
          {{"gnome-terminal", "/usr/bin/gnome-terminal"}, {"xterm", "/usr/bin/xterm"}},
-         "/usr/bin/gnome-terminal",
-         {"--"}},
+         {},
+         {{"/usr/bin/gnome-terminal", {"--"}}, {"/usr/bin/xterm", {"-e"}}}},
         {"xfce's terminal takes argv after -x",
          {{"xfce4-terminal", "/usr/bin/xfce4-terminal"}},
-         "/usr/bin/xfce4-terminal",
-         {"-x"}},
-        {"xterm", {{"xterm", "/opt/bin/xterm"}}, "/opt/bin/xterm", {"-e"}},
-        {"foot takes argv as is", {{"foot", "/usr/bin/foot"}}, "/usr/bin/foot", {}},
-        {"none", {{"bash", "/bin/bash"}}, std::nullopt, {}},
+         {},
+         {{"/usr/bin/xfce4-terminal", {"-x"}}}},
+        {"xterm", {{"xterm", "/opt/bin/xterm"}}, {}, {{"/opt/bin/xterm", {"-e"}}}},
+        {"foot takes argv as is", {{"foot", "/usr/bin/foot"}}, {}, {{"/usr/bin/foot", {}}}},
+        {"the desktop's choice is foot: foot is not tried again",
+         {{"x-terminal-emulator", "/usr/bin/x-terminal-emulator"},
+          {"foot", "/usr/bin/foot"},
+          {"xterm", "/usr/bin/xterm"}},
+         {{"/usr/bin/x-terminal-emulator", "/usr/bin/foot"}},
+         {{"/usr/bin/x-terminal-emulator", {"-e"}}, {"/usr/bin/xterm", {"-e"}}}},
+        {"none", {{"bash", "/bin/bash"}}, {}, {}},
     };
     for (const auto& c : cases) {
-        const auto terminal =
-            ChooseTerminal([&](std::string_view name) -> std::optional<std::string> {
+        const auto terminals = InstalledTerminals(
+            [&](std::string_view name) -> std::optional<std::string> {
                 const auto found = c.on_path.find(std::string(name));
                 if (found == c.on_path.end()) return std::nullopt;
                 return found->second;
+            },
+            [&](const std::string& path) {
+                const auto link = c.links.find(path);
+                return link == c.links.end() ? path : link->second;
             });
-        ASSERT_EQ(terminal.has_value(), c.path.has_value()) << c.what;
-        if (!terminal) continue;
-        EXPECT_EQ(terminal->path, *c.path) << c.what;
-        EXPECT_EQ(terminal->run_option, c.run_option) << c.what;
+        Found found;
+        for (const Terminal& terminal : terminals)
+            found.emplace_back(terminal.path, terminal.run_option);
+        EXPECT_EQ(found, c.found) << c.what;
     }
 }
 

@@ -4,6 +4,14 @@
 
 namespace vcl {
 
+namespace {
+// Only a checked item is checkable (see SyncAction), so the action itself cannot tell a radio
+// item that is not chosen from a plain command.
+constexpr char kRadioProperty[] = "vesmoRadioItem";
+}  // namespace
+
+bool IsRadioAction(const QAction& action) { return action.property(kRadioProperty).toBool(); }
+
 TMenuItem::TMenuItem(QString name, QString caption)
     : name_(std::move(name)), caption_(std::move(caption)), action_(std::make_unique<QAction>()) {
     action_->setObjectName(name_);
@@ -97,6 +105,7 @@ void TMenuItem::SyncAction() {
     action_->setCheckable(checked_);
     action_->setChecked(checked_);
     action_->setVisible(visible_);
+    action_->setProperty(kRadioProperty, radio_);
 }
 
 void TPopupMenu::Popup(int x, int y) {

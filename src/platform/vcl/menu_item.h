@@ -75,6 +75,10 @@ class TMenuItem {
     std::unique_ptr<QAction> action_;
 };
 
+// The item of this action is a radio item: its group shows which one is chosen, also to a
+// desktop that draws the menu itself from the actions.
+bool IsRadioAction(const QAction& action);
+
 // The root of a context menu; Popup shows it with its top-left corner at a screen position.
 class TPopupMenu : public TMenuItem {
   public:

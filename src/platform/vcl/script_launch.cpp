@@ -1,5 +1,7 @@
 #include "platform/vcl/script_launch.h"
 
+#include <algorithm>
+
 namespace vcl {
 
 namespace {
@@ -34,16 +36,22 @@ bool RunsWithoutShell(std::string_view first_bytes) {
 
 }  // namespace
 
-std::optional<Terminal> ChooseTerminal(
-    const std::function<std::optional<std::string>(std::string_view name)>& find_on_path) {
+std::vector<Terminal> InstalledTerminals(
+    const std::function<std::optional<std::string>(std::string_view name)>& find_on_path,
+    const std::function<std::string(const std::string& path)>& same_file) {
+    std::vector<Terminal> terminals;
+    std::vector<std::string> seen;
     for (const KnownTerminal& known : kKnownTerminals) {
-        if (auto path = find_on_path(known.name)) {
-            Terminal terminal{std::move(*path), {}};
-            if (known.run_option != nullptr) terminal.run_option.emplace_back(known.run_option);
-            return terminal;
-        }
+        auto path = find_on_path(known.name);
+        if (!path) continue;
+        std::string key = same_file(*path);
+        if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+        seen.push_back(std::move(key));
+        Terminal terminal{std::move(*path), {}};
+        if (known.run_option != nullptr) terminal.run_option.emplace_back(known.run_option);
+        terminals.push_back(std::move(terminal));
     }
-    return std::nullopt;
+    return terminals;
 }
 
 LaunchPlan PlanScriptLaunch(const std::string& script_path, const ScriptFile& file,

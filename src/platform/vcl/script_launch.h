@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+class QObject;
+
 namespace vcl {
 
 // A terminal and the option after which the rest of its command line is the program and its
@@ -18,10 +20,13 @@ struct Terminal {
     std::vector<std::string> run_option;
 };
 
-// The desktop's choice (Debian's x-terminal-emulator), else the first known terminal that
-// find_on_path finds (gives its full path, or nothing).
-std::optional<Terminal> ChooseTerminal(
-    const std::function<std::optional<std::string>(std::string_view name)>& find_on_path);
+// Every known terminal that find_on_path finds (it gives the full path, or nothing), the
+// desktop's choice (Debian's x-terminal-emulator) first. A terminal that is one tried already
+// under another name (same_file gives the same key, as for x-terminal-emulator, a link to the
+// chosen terminal) is left out.
+std::vector<Terminal> InstalledTerminals(
+    const std::function<std::optional<std::string>(std::string_view name)>& find_on_path,
+    const std::function<std::string(const std::string& path)>& same_file);
 
 // What is known about the script file before starting it.
 struct ScriptFile {
@@ -42,9 +47,19 @@ struct LaunchPlan {
 LaunchPlan PlanScriptLaunch(const std::string& script_path, const ScriptFile& file,
                             const std::optional<Terminal>& terminal, const std::string& argument);
 
-// Looks at the file, picks a terminal from PATH and starts it detached in the current folder.
-// Nothing when it started; else why not.
-std::optional<LaunchProblem> StartScriptInTerminal(const std::string& script_path,
-                                                   const std::string& argument);
+// How a start ended: a problem, or none; and the terminals (by file name) that ended at once
+// with a failure before one ran the script or none was left.
+struct ScriptStart {
+    std::optional<LaunchProblem> problem;
+    std::vector<std::string> failed_terminals;
+};
+
+// Looks at the file and starts it detached in the current folder in the first terminal from the
+// PATH that does not end at once with a failure (a Wayland-only terminal in an X11 session, say),
+// trying the others in turn. `done` runs once: at once for a problem found before any start,
+// else from the event loop when a terminal runs the script (or ends well) or none is left;
+// never after `context` is gone.
+void StartScriptInTerminal(const std::string& script_path, const std::string& argument,
+                           QObject* context, std::function<void(const ScriptStart&)> done);
 
 }  // namespace vcl

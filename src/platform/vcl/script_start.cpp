@@ -1,17 +1,29 @@
-// StartScriptInTerminal: the facts about the file and the PATH for the launching rule.
+// StartScriptInTerminal: the facts about the file and the PATH for the launching rule, and the
+// terminals tried in turn until one runs the script.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QDir>
-#include <QProcess>
+#include <QFileInfo>
+#include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <fstream>
+#include <memory>
 
 #include "platform/vcl/script_launch.h"
 
 namespace vcl {
 
 namespace {
+
+// A terminal that cannot open its window (no display of its kind, a broken setup) ends within
+// moments; one that is still there after this is showing the script.
+constexpr int kFailsAtOnceMs = 1500;
 
 ScriptFile LookAt(const std::string& path) {
     ScriptFile file;
@@ -27,29 +39,147 @@ ScriptFile LookAt(const std::string& path) {
     return file;
 }
 
+std::string FileName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Starts argv (argv[0] a full path) in `folder`, detached in a session of its own: a watcher
+// process starts it, waits up to kFailsAtOnceMs and writes one byte to the pipe, '1' when it
+// ended with a failure by then, '0' otherwise, and ends; the terminal is then nobody's child
+// here. Gives the watcher's id and the pipe's read end, or -1.
+pid_t StartWatched(const std::vector<std::string>& argv, const std::string& folder, int& report) {
+    std::vector<char*> words;
+    for (const std::string& word : argv) words.push_back(const_cast<char*>(word.c_str()));
+    words.push_back(nullptr);
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
+    const pid_t watcher = ::fork();
+    if (watcher < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return -1;
+    }
+    if (watcher == 0) {
+        // Only calls that are safe after fork in a program with threads, up to the exec.
+        ::setsid();
+        const pid_t terminal = ::fork();
+        if (terminal == 0) {
+            if (::chdir(folder.c_str()) == 0) ::execv(words[0], words.data());
+            ::_exit(127);
+        }
+        char verdict = terminal < 0 ? '1' : '0';
+        for (int waited = 0; terminal > 0 && waited < kFailsAtOnceMs; waited += 20) {
+            int status = 0;
+            if (::waitpid(terminal, &status, WNOHANG) == terminal) {
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) verdict = '1';
+                break;
+            }
+            const struct timespec step = {0, 20 * 1000 * 1000};
+            ::nanosleep(&step, nullptr);
+        }
+        (void)!::write(ends[1], &verdict, 1);
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    report = ends[0];
+    return watcher;
+}
+
+// The terminals still to try, one at a time; deletes itself once `done` has run.
+class TerminalAttempts : public QObject {
+  public:
+    TerminalAttempts(QObject* context, std::vector<std::vector<std::string>> plans,
+                     std::string folder, std::function<void(const ScriptStart&)> done)
+        : QObject(context), plans_(std::move(plans)), folder_(std::move(folder)),
+          done_(std::move(done)) {}
+    ~TerminalAttempts() override { StopWatching(); }
+    TerminalAttempts(const TerminalAttempts&) = delete;
+    TerminalAttempts& operator=(const TerminalAttempts&) = delete;
+
+    void TryNext() {
+        while (next_ < plans_.size()) {
+            const std::vector<std::string>& argv = plans_[next_++];
+            int report = -1;
+            watcher_ = StartWatched(argv, folder_, report);
+            if (watcher_ < 0) {
+                result_.failed_terminals.push_back(FileName(argv.front()));
+                continue;
+            }
+            report_ = report;
+            notifier_ = std::make_unique<QSocketNotifier>(report_, QSocketNotifier::Read);
+            connect(notifier_.get(), &QSocketNotifier::activated, this, [this, argv] {
+                char verdict = '1';
+                if (::read(report_, &verdict, 1) != 1) verdict = '1';
+                StopWatching();
+                if (verdict == '0') return Finish();
+                result_.failed_terminals.push_back(FileName(argv.front()));
+                TryNext();
+            });
+            return;
+        }
+        result_.problem = LaunchProblem::kStartFailed;
+        Finish();
+    }
+
+  private:
+    void StopWatching() {
+        if (notifier_) notifier_->setEnabled(false);
+        notifier_.reset();
+        if (report_ >= 0) ::close(report_);
+        report_ = -1;
+        // The watcher ends right after its verdict (or within kFailsAtOnceMs): not left a zombie.
+        if (watcher_ > 0) ::waitpid(watcher_, nullptr, 0);
+        watcher_ = -1;
+    }
+    void Finish() {
+        done_(result_);
+        deleteLater();
+    }
+
+    std::vector<std::vector<std::string>> plans_;
+    std::size_t next_ = 0;
+    std::string folder_;
+    std::function<void(const ScriptStart&)> done_;
+    ScriptStart result_;
+    pid_t watcher_ = -1;
+    int report_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
 }  // namespace
 
-std::optional<LaunchProblem> StartScriptInTerminal(const std::string& script_path,
-                                                   const std::string& argument) {
-    const auto terminal = ChooseTerminal([](std::string_view name) -> std::optional<std::string> {
-        const QString found = QStandardPaths::findExecutable(
-            QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-        if (found.isEmpty()) return std::nullopt;
-        return found.toStdString();
-    });
+void StartScriptInTerminal(const std::string& script_path, const std::string& argument,
+                           QObject* context, std::function<void(const ScriptStart&)> done) {
+    const std::vector<Terminal> terminals = InstalledTerminals(
+        [](std::string_view name) -> std::optional<std::string> {
+            const QString found = QStandardPaths::findExecutable(
+                QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+            if (found.isEmpty()) return std::nullopt;
+            return found.toStdString();
+        },
+        [](const std::string& path) {
+            const QString target = QFileInfo(QString::fromStdString(path)).canonicalFilePath();
+            return target.isEmpty() ? path : target.toStdString();
+        });
     // The terminal may start its command elsewhere (a terminal server): give it a full path.
     const std::string full_path =
         QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromStdString(script_path)))
             .toStdString();
-    const LaunchPlan plan = PlanScriptLaunch(full_path, LookAt(full_path), terminal, argument);
-    if (plan.problem) return plan.problem;
-    QStringList arguments;
-    for (std::size_t i = 1; i < plan.argv.size(); ++i)
-        arguments.push_back(QString::fromStdString(plan.argv[i]));
-    if (!QProcess::startDetached(QString::fromStdString(plan.argv.front()), arguments,
-                                 QDir::currentPath()))
-        return LaunchProblem::kStartFailed;
-    return std::nullopt;
+    const ScriptFile file = LookAt(full_path);
+    std::vector<std::vector<std::string>> plans;
+    for (const Terminal& terminal : terminals) {
+        LaunchPlan plan = PlanScriptLaunch(full_path, file, terminal, argument);
+        if (plan.problem) return done({plan.problem, {}});
+        plans.push_back(std::move(plan.argv));
+    }
+    if (plans.empty()) {
+        const LaunchPlan plan = PlanScriptLaunch(full_path, file, std::nullopt, argument);
+        return done({plan.problem, {}});
+    }
+    auto* attempts = new TerminalAttempts(context, std::move(plans),
+                                          QDir::currentPath().toStdString(), std::move(done));
+    attempts->TryNext();
 }
 
 }  // namespace vcl
