@@ -166,7 +166,8 @@ std::string FileStatus::message() const {
     return path + ": " + std::strerror(error);
 }
 
-FileContent ReadWholeFile(const std::string& path, std::size_t max_bytes) {
+FileContent ReadWholeFile(const std::string& path, std::size_t max_bytes,
+                          std::size_t spare_bytes) {
     FileContent content;
     content.status.path = path;
     // Not blocking: a pipe in the file's place must not hang the caller.
@@ -193,7 +194,7 @@ FileContent ReadWholeFile(const std::string& path, std::size_t max_bytes) {
         content.status = Refused(path, FileRefusal::kTooLarge, max_bytes);
         return content;
     }
-    content.bytes.reserve(static_cast<std::size_t>(info.st_size));
+    content.bytes.reserve(static_cast<std::size_t>(info.st_size) + spare_bytes);
     char buffer[16384];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);

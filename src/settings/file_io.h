@@ -34,8 +34,10 @@ struct FileContent {
 };
 
 // Reads a regular file of at most max_bytes bytes; a larger one, or one that is not a regular file,
-// is refused without being read (bytes stay empty).
-FileContent ReadWholeFile(const std::string& path, std::size_t max_bytes);
+// is refused without being read (bytes stay empty). The bytes have room for spare_bytes more, so
+// a caller that adds a little does not copy them all.
+FileContent ReadWholeFile(const std::string& path, std::size_t max_bytes,
+                          std::size_t spare_bytes = 0);
 
 // A symbolic link's final target (links to links followed); path itself when it is no link. The
 // target need not exist. Not ok for a loop of links.

@@ -25,7 +25,7 @@ std::atomic<std::int64_t> g_close_started_ns{0};
 static_assert(std::atomic<std::int64_t>::is_always_lock_free, "used in a signal handler");
 
 std::int64_t MonotonicNs() {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);  // safe in a signal handler
     return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
