@@ -48,7 +48,9 @@ FileStatus FinalLinkTarget(const std::string& path, std::string& target);
 // its target is replaced, in the target's folder. An existing file keeps its permission bits, and
 // one whose permission bits allow no writing is refused. Sibling files that an earlier save left
 // behind when it was killed are removed. On failure the old file is untouched and no sibling file
-// of this save is left behind.
+// of this save is left behind. In a folder that cannot take a new file, a file the user may write
+// is written over in place (cut to its new length only once the new text is in); a missing file
+// there gives an error that names the folder.
 FileStatus ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace settings
