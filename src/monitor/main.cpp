@@ -67,10 +67,10 @@ int main(int argc, char** argv) {
     // The instance's number, and with it its settings file, is taken before Qt opens the display:
     // the window size stored there chooses how Qt sends pixels. The file is written back to the
     // folder it was read from.
+    const std::string settings_folder = settings::ProcessCurrentDirectory();
     auto prepared = std::make_shared<monitor::PreparedSettings>(monitor::PreparedSettings{
-        settings::SettingsFileLocator(
-            settings::InstanceCounter::ForCurrentUser(),
-            [folder = settings::ProcessCurrentDirectory()] { return folder; }),
+        settings::SettingsFileLocator(settings::InstanceCounter::ForSettingsFolder(settings_folder),
+                                      [settings_folder] { return settings_folder; }),
         {}});
     prepared->file = settings::ProfileFile::Load(
         prepared->locator.SettingsFilePath(settings::SettingsMoment::kStartUp));
