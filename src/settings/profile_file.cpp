@@ -50,6 +50,12 @@ void ForEachLine(std::string_view text, std::size_t from, Line line) {
     }
 }
 
+// A key of the kind the program asks for: ASCII, no blanks around it, no "=" or line break.
+bool IsPlainKey(std::string_view key) {
+    return !key.empty() && IsAscii(key) && TrimBlanks(key).size() == key.size() &&
+           key.find_first_of("=\r\n") == std::string_view::npos;
+}
+
 // An ASCII section line's name: trimmed, between "[" and the first "]" (or the line's end).
 std::string_view AsciiSectionName(std::string_view inside) {
     return TrimBlanks(inside.substr(0, inside.find(']')));
@@ -121,35 +127,11 @@ std::size_t ProfileFile::LineEndAfter(std::size_t mark) const {
 
 bool ProfileFile::IsSection(std::size_t mark) const { return (marks_[mark] & kSectionMark) != 0; }
 
-// Compares in place, without finding the line's end first: a section of a million entries is
-// passed at every key.
-bool ProfileFile::EntryNameIs(std::size_t mark, std::string_view name) const {
-    const bool plain = !name.empty() && TrimBlanks(name).size() == name.size() &&
-                       name.find_first_of("=\r\n") == std::string_view::npos;
-    if (!plain) {
-        const std::string_view raw = LineAt(mark).raw;
-        const std::string_view stored = TrimBlanks(raw.substr(0, raw.find('=')));
-        return stored.size() == name.size() && IsAscii(stored) && NamesMatch(stored, name);
-    }
-    const std::string_view text = text_;
-    const auto blank = [&](std::size_t at) {
-        return at < text.size() && (text[at] == ' ' || text[at] == '\t');
-    };
-    std::size_t at = marks_[mark] & ~kSectionMark;
-    while (blank(at)) ++at;
-    if (text.size() - at < name.size() || !NamesMatch(text.substr(at, name.size()), name))
-        return false;
-    at += name.size();
-    while (blank(at)) ++at;
-    return at < text.size() && text[at] == '=';
-}
-
 // Bytes below 0x80 are ASCII in code page 932, and a byte above never decodes to ASCII alone
 // (it gives a character beyond ASCII or U+FFFD): so ASCII names, the program's own, are compared
 // without decoding anything. Only a section's closing ']' (0x5D, which can be the second byte of
 // a character) is looked for in the decoded text, when the line is not ASCII.
 bool ProfileFile::NameMatches(std::size_t mark, std::string_view name, bool name_is_ascii) const {
-    if (!IsSection(mark) && name_is_ascii) return EntryNameIs(mark, name);
     const std::string_view raw = LineAt(mark).raw;
     if (IsSection(mark)) {
         const std::string_view inside = TrimBlanks(raw).substr(1);
@@ -158,6 +140,8 @@ bool ProfileFile::NameMatches(std::size_t mark, std::string_view name, bool name
         return NamesMatch(TrimBlanks(std::string_view(text).substr(0, text.find(']'))), name);
     }
     const std::string_view stored = TrimBlanks(raw.substr(0, raw.find('=')));
+    if (name_is_ascii)
+        return stored.size() == name.size() && IsAscii(stored) && NamesMatch(stored, name);
     if (IsAscii(stored)) return false;
     return NamesMatch(codec_.ToUtf8(stored), name);
 }
@@ -187,10 +171,36 @@ std::optional<std::size_t> ProfileFile::FindEntry(std::string_view section,
     if (!header) return std::nullopt;
     const bool ascii = IsAscii(key);
     const std::size_t end = SectionEnd(*header);
+    if (IsPlainKey(key)) {
+        for (std::size_t mark = *header + 1; mark < end; ++mark) {
+            if (PlainKeyIs(mark, key)) return mark;
+        }
+        return std::nullopt;
+    }
     for (std::size_t mark = *header + 1; mark < end; ++mark) {
         if (NameMatches(mark, key, ascii)) return mark;
     }
     return std::nullopt;
+}
+
+// Compared in place, without finding the line's end first, and mostly decided by the first
+// byte: a section of a million entries is passed at every key.
+bool ProfileFile::PlainKeyIs(std::size_t mark, std::string_view key) const {
+    const std::string_view text = text_;
+    const auto blank = [&](std::size_t at) {
+        return at < text.size() && (text[at] == ' ' || text[at] == '\t');
+    };
+    std::size_t at = marks_[mark];  // an entry's mark is its place
+    while (blank(at)) ++at;
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+    };
+    if (text.size() - at < key.size() || lower(text[at]) != lower(key.front()) ||
+        !NamesMatch(text.substr(at, key.size()), key))
+        return false;
+    at += key.size();
+    while (blank(at)) ++at;
+    return at < text.size() && text[at] == '=';
 }
 
 void ProfileFile::Splice(std::size_t mark, std::size_t from, std::size_t to,

@@ -73,8 +73,8 @@ class ProfileFile {
     // The value an entry line holds, decoded, without its blanks and quotes.
     std::string ValueOf(std::size_t mark) const;
     bool NameMatches(std::size_t mark, std::string_view name, bool name_is_ascii) const;
-    // Whether an entry's key is the ASCII name.
-    bool EntryNameIs(std::size_t mark, std::string_view name) const;
+    // Whether an entry's key is `key`, one that IsPlainKey() accepts.
+    bool PlainKeyIs(std::size_t mark, std::string_view key) const;
     std::optional<std::size_t> FindSection(std::string_view section) const;
     std::size_t SectionEnd(std::size_t header) const;
     std::optional<std::size_t> FindEntry(std::string_view section, std::string_view key) const;
