@@ -203,12 +203,12 @@ bool ProfileFile::PlainKeyIs(std::size_t mark, std::string_view key) const {
     return at < text.size() && text[at] == '=';
 }
 
-void ProfileFile::Splice(std::size_t mark, std::size_t from, std::size_t to,
+void ProfileFile::Splice(std::size_t first_moved, std::size_t from, std::size_t to,
                          std::string_view bytes) {
     text_.replace(from, to - from, bytes);
     // Unsigned arithmetic moves a place back as well as forward; the section bit stays.
     const std::uint32_t shift = Place(bytes.size()) - Place(to - from);
-    for (std::size_t later = mark + 1; later < marks_.size(); ++later) marks_[later] += shift;
+    for (std::size_t later = first_moved; later < marks_.size(); ++later) marks_[later] += shift;
 }
 
 void ProfileFile::InsertLine(std::size_t mark, std::size_t at, std::string_view raw) {
@@ -221,7 +221,7 @@ void ProfileFile::InsertLine(std::size_t mark, std::size_t at, std::string_view 
     // The new line's mark goes in first, so that the splice moves only the marks after it.
     const LineKind kind = KindOf(raw);
     if (kind == LineKind::kOther) {
-        Splice(mark - 1, at, at, bytes);
+        Splice(mark, at, at, bytes);
         return;
     }
     marks_.insert(marks_.begin() + static_cast<std::ptrdiff_t>(mark),
@@ -233,7 +233,7 @@ void ProfileFile::InsertLine(std::size_t mark, std::size_t at, std::string_view 
             if (found.header && *found.header >= mark) ++*found.header;
         }
     }
-    Splice(mark, at, at, bytes);
+    Splice(mark + 1, at, at, bytes);
 }
 
 std::optional<std::string> ProfileFile::ReadValue(std::string_view section,
@@ -280,7 +280,8 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key,
         const std::string_view name = TrimBlanks(line.raw.substr(0, line.raw.find('=')));
         const std::size_t name_end =
             line.start + static_cast<std::size_t>(name.data() - line.raw.data()) + name.size();
-        Splice(*entry, name_end, LineEndAfter(*entry), "=" + encoded_value + std::string(kLineEnd));
+        Splice(*entry + 1, name_end, LineEndAfter(*entry),
+               "=" + encoded_value + std::string(kLineEnd));
         return;
     }
     const std::string entry_line = codec_.FromUtf8(OneLine(key)) + "=" + encoded_value;

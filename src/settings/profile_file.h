@@ -78,8 +78,8 @@ class ProfileFile {
     std::optional<std::size_t> FindSection(std::string_view section) const;
     std::size_t SectionEnd(std::size_t header) const;
     std::optional<std::size_t> FindEntry(std::string_view section, std::string_view key) const;
-    // Puts bytes in place of text_[from, to) and moves the marks after `mark` along with them.
-    void Splice(std::size_t mark, std::size_t from, std::size_t to, std::string_view bytes);
+    // Puts bytes in place of text_[from, to) and moves the marks from first_moved on with them.
+    void Splice(std::size_t first_moved, std::size_t from, std::size_t to, std::string_view bytes);
     // A new line at byte position `at`, whose mark (if it is a section or an entry) becomes mark
     // number `mark`.
     void InsertLine(std::size_t mark, std::size_t at, std::string_view raw);
