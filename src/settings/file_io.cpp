@@ -284,10 +284,16 @@ FileStatus ReplaceFileAtomically(const std::string& path, std::string_view bytes
     if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
     // Some file systems report a failed write only at close.
     if (::close(fd.release()) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(sibling.c_str(), target.c_str()) != 0) error = errno;
-    if (error != 0) {
+    bool replaced = false;
+    if (error == 0) {
+        replaced = ::rename(sibling.c_str(), target.c_str()) == 0;
+        if (!replaced) error = errno;
+    }
+    if (!replaced) {
         ::unlink(sibling.c_str());
-        return Failure(path, error);
+        // A sticky folder lets only the file's owner replace it: write it in place instead.
+        if (error == EPERM || error == EACCES) error = WriteInPlace(target, bytes);
+        return error == 0 ? FileStatus{path, 0} : Failure(path, error);
     }
     SyncFolder(FolderOf(target));
     return FileStatus{path, 0};

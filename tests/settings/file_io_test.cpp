@@ -66,6 +66,7 @@ std::string SaveWithoutRights(const std::function<FileStatus()>& save) {
 // given the file where the case says the file is the saver's).
 struct LockedFolderCase {
     const char* name;
+    mode_t folder_mode;
     bool file_exists;
     bool saver_owns_file;
     mode_t file_mode;
@@ -90,7 +91,7 @@ TEST_P(FolderThatCannotTakeANewFile, WritesTheUsersFileInPlaceOrNamesTheCause) {
             ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
         }
     }
-    ::chmod(dir.path().c_str(), 0555);
+    ::chmod(dir.path().c_str(), c.folder_mode);
 
     const std::string message =
         SaveWithoutRights([&] { return ReplaceFileAtomically(path, c.new_bytes); });
@@ -117,14 +118,17 @@ TEST_P(FolderThatCannotTakeANewFile, WritesTheUsersFileInPlaceOrNamesTheCause) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FolderThatCannotTakeANewFile,
-    testing::Values(LockedFolderCase{"ShorterTextIsWrittenInPlace", true, true, 0640,
+    testing::Values(LockedFolderCase{"ShorterTextIsWrittenInPlace", 0555, true, true, 0640,
                                      "[form]\r\nTop=5\r\n", ""},
-                    LockedFolderCase{"LongerTextIsWrittenInPlace", true, true, 0600,
+                    LockedFolderCase{"LongerTextIsWrittenInPlace", 0555, true, true, 0600,
                                      "[form]\r\nTop=5\r\nLeft=6\r\nWidth=300\r\n", ""},
-                    LockedFolderCase{"MissingFileNamesTheFolder", false, true, 0644, "x",
+                    LockedFolderCase{"MissingFileNamesTheFolder", 0555, false, true, 0644, "x",
                                      "FOLDER: Permission denied"},
-                    LockedFolderCase{"AnotherUsersFileIsReadOnly", true, false, 0644, "x",
-                                     "FILE: 読み取り専用のファイルです"}),
+                    LockedFolderCase{"AnotherUsersFileIsReadOnly", 0555, true, false, 0644, "x",
+                                     "FILE: 読み取り専用のファイルです"},
+                    // Only the file's owner may replace it in a sticky folder.
+                    LockedFolderCase{"AnotherUsersWritableFileInAStickyFolder", 01777, true, false,
+                                     0666, "[form]\r\nTop=5\r\n", ""}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(AtomicSave, ReplacesTheFileAndLeavesNoOtherFile) {

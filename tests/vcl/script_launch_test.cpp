@@ -131,6 +131,7 @@ struct WriterCase {
     Place above, folder, script;
     bool others_may_write;
     bool linked_from_a_private_folder = false;  // the name is a link there to the script
+    const char* link_owner = "user";
 };
 
 TEST(OthersMayWrite, OnlyTheUsersOrRootsFilesAndFoldersAreTrusted) {
@@ -164,6 +165,19 @@ TEST(OthersMayWrite, OnlyTheUsersOrRootsFilesAndFoldersAreTrusted) {
          {"user", 0700},
          true,
          true},
+        {"a link to the user's script",
+         {"user", 0755},
+         {"user", 0700},
+         {"user", 0700},
+         false,
+         true},
+        {"another user's link to the user's script",
+         {"user", 0755},
+         {"user", 0700},
+         {"user", 0700},
+         true,
+         true,
+         "other"},
     };
     for (const WriterCase& c : cases) {
         char pattern[] = "/tmp/vesmo-writers-XXXXXX";
@@ -188,6 +202,7 @@ TEST(OthersMayWrite, OnlyTheUsersOrRootsFilesAndFoldersAreTrusted) {
             ASSERT_EQ(::chown(own.c_str(), kUser, kUser), 0);
             started = own + "/ping.bat";
             ASSERT_EQ(::symlink(script.c_str(), started.c_str()), 0);
+            ASSERT_EQ(::lchown(started.c_str(), uid_of(c.link_owner), uid_of(c.link_owner)), 0);
         }
         EXPECT_EQ(OthersMayWrite(started, kUser), c.others_may_write) << c.what;
         std::filesystem::remove_all(root);

@@ -64,6 +64,9 @@ bool OthersMayWrite(const std::string& path, uid_t uid) {
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     const auto real_folder = RealPath(folder);
     const auto real_file = RealPath(path);
+    // A link another user left there, while the folder was open to them, is theirs.
+    struct stat name {};
+    if (::lstat(path.c_str(), &name) != 0 || (name.st_uid != uid && name.st_uid != 0)) return true;
     return !real_folder || !real_file || !TrustedWithFolders(*real_folder, uid) ||
            !TrustedWithFolders(*real_file, uid);
 }
