@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -412,7 +413,7 @@ TEST_F(Form4ScriptTest, MissingOrUnrunnableScriptIsReported) {
 // Another user could have put a script of their own in a folder anyone may write.
 TEST_F(Form4ScriptTest, ScriptInAFolderOthersMayWriteIsNotStarted) {
     WriteScript("ping.bat");
-    ASSERT_TRUE(QFile::setPermissions(folder_.path(), QFile::Permissions(0x7777)));
+    ASSERT_EQ(::chmod(folder_.path().c_str(), 0777), 0);
     script.SetTcpTable(SampleTable());
     TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
     SelectRow(form, 1);
@@ -421,7 +422,7 @@ TEST_F(Form4ScriptTest, ScriptInAFolderOthersMayWriteIsNotStarted) {
         messages.texts,
         (QStringList{QStringLiteral("ping.bat を実行しません。\n"
                                     "（ほかのユーザーが書き換えられるファイルかフォルダです）")}));
-    EXPECT_FALSE(QFile::exists(bin_.filePath("terminal.args")));
+    EXPECT_FALSE(QFile::exists(QtPath(bin_, "terminal.args")));
 }
 
 TEST_F(Form4ScriptTest, NoTerminalOrATerminalThatCannotStartIsReported) {

@@ -11,7 +11,7 @@
 
 #include "settings/key_list.h"
 #include "settings/profile_file.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -50,9 +50,9 @@ void operator delete[](void* pointer, std::size_t) noexcept { Release(pointer); 
 namespace settings {
 namespace {
 
-using testing_support::ReadBytes;
-using testing_support::TempDir;
-using testing_support::WriteBytes;
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
 
 // Every key the program writes at close, as it writes them.
 void WriteEveryKey(ProfileFile& file) {
