@@ -82,8 +82,9 @@ if command -v setpriv >/dev/null; then
   mkdir -m 700 /tmp/user-run
   printf '[vesmo]\r\ncolor0=255\r\n' >"$locked/vesmo0.ini"
   chown 65534:65534 "$locked/vesmo0.ini" /tmp/user-run
+  user_vesmo=$(program_for_user "$vesmo" /tmp/user-bin)
   (cd "$locked" && exec setpriv --reuid=65534 --regid=65534 --clear-groups \
-    env HOME=/nonexistent XDG_RUNTIME_DIR=/tmp/user-run "$vesmo") >/dev/null 2>/tmp/user-err &
+    env HOME=/nonexistent XDG_RUNTIME_DIR=/tmp/user-run "$user_vesmo") >/dev/null 2>/tmp/user-err &
   d=$!
   started "$d"
   check "the user's instance holds number 0 in the shared fallback" holds "$d" /tmp/vesmo-65534/vesmo.0.lock

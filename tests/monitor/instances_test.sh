@@ -40,11 +40,13 @@ if [[ $(id -u) -eq 0 ]] && command -v setpriv >/dev/null; then
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
 chmod 755 "$work"
+user_vesmo=$vesmo
+((${#as_user[@]} == 0)) || user_vesmo=$(program_for_user "$vesmo" "$work/bin")
 shared=$work/shared
 mkdir -m 700 "$shared" "$work/user-run"
 ((${#as_user[@]} == 0)) || chown 65534:65534 "$shared" "$work/user-run"
 in_shared() {  # in_shared ENV...: an instance in the shared folder, as the user
-  (cd "$shared" && exec env "$@" HOME="$shared" "${as_user[@]}" "$vesmo") >/dev/null 2>&1 &
+  (cd "$shared" && exec env "$@" HOME="$shared" "${as_user[@]}" "$user_vesmo") >/dev/null 2>&1 &
   started $!
 }
 in_shared XDG_RUNTIME_DIR="$work/user-run"; e=$!

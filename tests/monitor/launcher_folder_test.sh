@@ -10,6 +10,7 @@ require_root "running the program as another user"
 require_commands setpriv
 make_scratch launcher-folder
 chmod 755 "$work"
+vesmo=$(program_for_user "$vesmo" "$work/bin")
 holds_number() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q 'vesmo\.0\.lock'; }
 
 # mode, owner of ~/.config/vesmo, then its mode afterwards and where vesmo0.ini is written.
