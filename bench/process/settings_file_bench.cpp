@@ -122,6 +122,17 @@ std::string ShortLines(const std::string& folder, const std::string& ordinary, s
     return path;
 }
 
+// A file of one short line repeated up to `size` bytes, the kind that cost the reader most per
+// byte.
+std::string Repeated(const std::string& folder, const std::string& name, const std::string& line,
+                     std::size_t size) {
+    const std::string path = folder + "/" + name + ".ini";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (std::size_t written = 0; written + line.size() <= size; written += line.size())
+        out << line;
+    return path;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,6 +171,9 @@ int main(int argc, char** argv) {
         {"1 MB of short lines", ShortLines(files, ordinary, 1000000)},
         {"10 MB of short lines", ShortLines(files, ordinary, 10000000)},
         {"50 MB of short lines", ShortLines(files, ordinary, 50000000)},
+        // Just under the 16 MiB limit (16,777,216 bytes), 64 bytes short.
+        {"16777152 line feeds", Repeated(files, "feeds", "\n", 16777152)},
+        {"16777152 B of \"[\" lines", Repeated(files, "sections", "[\n", 16777152)},
     };
 
     std::printf("Settings file sizes, %d runs each (median; peak is the largest)\n", runs);

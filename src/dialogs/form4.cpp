@@ -52,6 +52,9 @@ std::string ScriptProblemText(vcl::LaunchProblem problem, const std::string& scr
             return script + " が現在のフォルダにありません。";
         case vcl::LaunchProblem::kNotRunnable:
             return script + " を実行できません。\n（実行が許可されたファイルではありません）";
+        case vcl::LaunchProblem::kWritableByOthers:
+            return script +
+                   " を実行しません。\n（ほかのユーザーが書き換えられるファイルかフォルダです）";
         case vcl::LaunchProblem::kNoTerminal:
             return script +
                    " を表示する端末が見つかりません。\n（x-terminal-emulator "

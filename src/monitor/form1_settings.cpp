@@ -258,10 +258,12 @@ void TForm1::ReadSettings() {
         read_before = std::move(env_.prepared_settings->file);
         env_.prepared_settings.reset();
     } else {
-        const settings::InstanceCounter counter = env_.runtime_dir.empty()
-                                                      ? settings::InstanceCounter::ForCurrentUser()
-                                                      : settings::InstanceCounter(env_.runtime_dir);
         const std::string current_dir = env_.current_dir;
+        const settings::InstanceCounter counter =
+            env_.runtime_dir.empty()
+                ? settings::InstanceCounter::ForSettingsFolder(
+                      current_dir.empty() ? settings::ProcessCurrentDirectory() : current_dir)
+                : settings::InstanceCounter(env_.runtime_dir);
         settings::SettingsFileLocator::CurrentDirectoryFn directory =
             settings::ProcessCurrentDirectory;
         if (!current_dir.empty()) directory = [current_dir] { return current_dir; };

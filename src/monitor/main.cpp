@@ -30,7 +30,8 @@ std::string Environment(const char* name) {
 }
 
 // Started from the desktop's launcher: the settings file is kept in the user's configuration
-// folder. When that cannot be made the program goes on where it was started.
+// folder, which must be the user's own. When that cannot be made or used the program goes on
+// where it was started.
 void EnterLauncherSettingsFolder() {
     const std::string folder =
         settings::LauncherSettingsFolder(Environment("XDG_CONFIG_HOME"), Environment("HOME"));
@@ -38,9 +39,8 @@ void EnterLauncherSettingsFolder() {
         std::fputs("vesmo: HOME も XDG_CONFIG_HOME もないため設定フォルダを作れません\n", stderr);
         return;
     }
-    std::string error = settings::MakePrivateFolder(folder);
-    if (error.empty() && ::chdir(folder.c_str()) != 0) error = folder + ": " + std::strerror(errno);
-    // The reason is the system's own text; what the program says around it is its own.
+    const std::string error = settings::EnterPrivateFolder(folder);
+    // The reason is the system's own text or the folder rule's; what is said around it is ours.
     if (!error.empty())
         std::fprintf(stderr,
                      "vesmo: 設定フォルダを使えないため、起動したフォルダの設定を使います (%s)\n",
@@ -72,10 +72,10 @@ int main(int argc, char** argv) {
     // The instance's number, and with it its settings file, is taken before Qt opens the display:
     // the window size stored there chooses how Qt sends pixels. The file is written back to the
     // folder it was read from.
+    const std::string settings_folder = settings::ProcessCurrentDirectory();
     auto prepared = std::make_shared<monitor::PreparedSettings>(monitor::PreparedSettings{
-        settings::SettingsFileLocator(
-            settings::InstanceCounter::ForCurrentUser(),
-            [folder = settings::ProcessCurrentDirectory()] { return folder; }),
+        settings::SettingsFileLocator(settings::InstanceCounter::ForSettingsFolder(settings_folder),
+                                      [settings_folder] { return settings_folder; }),
         {}});
     prepared->file = settings::ProfileFile::Load(
         prepared->locator.SettingsFilePath(settings::SettingsMoment::kStartUp));

@@ -148,6 +148,28 @@ bool IsReadOnly(const std::string& path, const struct stat& info) {
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
+// A folder that cannot take a new file (its owner let the user write this file only): the file
+// is written over in place. Space for the new text is taken first, the text goes over the old
+// from its start and only then is the file cut to its new length, so a crash or a full disk
+// leaves the old text or the new one with, at worst, the old text's tail after it; never a file
+// cut short of its keys.
+int WriteInPlace(const std::string& target, std::string_view bytes) {
+    base::UniqueFd fd(
+        ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd) return errno;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return errno;
+    if (!S_ISREG(info.st_mode)) return EINVAL;
+    const off_t size = static_cast<off_t>(bytes.size());
+    if (size > 0 && ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        return errno;
+    if (::lseek(fd.get(), 0, SEEK_SET) != 0 || !WriteAll(fd.get(), bytes)) return errno;
+    if (::ftruncate(fd.get(), size) != 0 || ::fsync(fd.get()) != 0) return errno;
+    if (::close(fd.release()) != 0) return errno;
+    return 0;
+}
+
 }  // namespace
 
 std::string FileStatus::message() const {
@@ -166,7 +188,7 @@ std::string FileStatus::message() const {
     return path + ": " + std::strerror(error);
 }
 
-FileContent ReadWholeFile(const std::string& path, std::size_t max_bytes) {
+FileContent ReadWholeFile(const std::string& path, std::size_t max_bytes, std::size_t spare_bytes) {
     FileContent content;
     content.status.path = path;
     // Not blocking: a pipe in the file's place must not hang the caller.
@@ -193,7 +215,7 @@ FileContent ReadWholeFile(const std::string& path, std::size_t max_bytes) {
         content.status = Refused(path, FileRefusal::kTooLarge, max_bytes);
         return content;
     }
-    content.bytes.reserve(static_cast<std::size_t>(info.st_size));
+    content.bytes.reserve(static_cast<std::size_t>(info.st_size) + spare_bytes);
     char buffer[16384];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -245,7 +267,14 @@ FileStatus ReplaceFileAtomically(const std::string& path, std::string_view bytes
     RemoveLeftSiblings(target);
     std::string sibling;
     base::UniqueFd fd = CreateSibling(target, sibling);
-    if (!fd) return Failure(path, errno);
+    if (!fd) {
+        const int error = errno;
+        if (error != EACCES && error != EPERM) return Failure(path, error);
+        // The folder is the cause: a file there may still be written in place.
+        if (!exists) return Failure(FolderOf(target), error);
+        const int in_place = WriteInPlace(target, bytes);
+        return in_place == 0 ? FileStatus{path, 0} : Failure(path, in_place);
+    }
     // Keeps the sibling locked through the rename, after the descriptor that wrote it is closed.
     base::UniqueFd lock(::dup(fd.get()));
 
@@ -255,10 +284,16 @@ FileStatus ReplaceFileAtomically(const std::string& path, std::string_view bytes
     if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
     // Some file systems report a failed write only at close.
     if (::close(fd.release()) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(sibling.c_str(), target.c_str()) != 0) error = errno;
-    if (error != 0) {
+    bool replaced = false;
+    if (error == 0) {
+        replaced = ::rename(sibling.c_str(), target.c_str()) == 0;
+        if (!replaced) error = errno;
+    }
+    if (!replaced) {
         ::unlink(sibling.c_str());
-        return Failure(path, error);
+        // A sticky folder lets only the file's owner replace it: write it in place instead.
+        if (error == EPERM || error == EACCES) error = WriteInPlace(target, bytes);
+        return error == 0 ? FileStatus{path, 0} : Failure(path, error);
     }
     SyncFolder(FolderOf(target));
     return FileStatus{path, 0};

@@ -34,8 +34,10 @@ struct FileContent {
 };
 
 // Reads a regular file of at most max_bytes bytes; a larger one, or one that is not a regular file,
-// is refused without being read (bytes stay empty).
-FileContent ReadWholeFile(const std::string& path, std::size_t max_bytes);
+// is refused without being read (bytes stay empty). The bytes have room for spare_bytes more, so
+// a caller that adds a little does not copy them all.
+FileContent ReadWholeFile(const std::string& path, std::size_t max_bytes,
+                          std::size_t spare_bytes = 0);
 
 // A symbolic link's final target (links to links followed); path itself when it is no link. The
 // target need not exist. Not ok for a loop of links.
@@ -46,7 +48,9 @@ FileStatus FinalLinkTarget(const std::string& path, std::string& target);
 // its target is replaced, in the target's folder. An existing file keeps its permission bits, and
 // one whose permission bits allow no writing is refused. Sibling files that an earlier save left
 // behind when it was killed are removed. On failure the old file is untouched and no sibling file
-// of this save is left behind.
+// of this save is left behind. In a folder that cannot take a new file, a file the user may write
+// is written over in place (cut to its new length only once the new text is in); a missing file
+// there gives an error that names the folder.
 FileStatus ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace settings

@@ -70,11 +70,14 @@ InstanceNumber TakeIn(const CounterFolder& candidate) {
 
 }  // namespace
 
-std::vector<CounterFolder> InstanceCounter::CandidateFolders(const char* xdg_runtime_dir,
+std::vector<CounterFolder> InstanceCounter::CandidateFolders(const std::string& settings_folder,
                                                              const char* xdg_cache_home,
                                                              const char* home, uid_t uid) {
     std::vector<CounterFolder> folders;
-    if (IsAbsolute(xdg_runtime_dir)) folders.push_back({std::string(xdg_runtime_dir) + "/vesmo"});
+    if (IsAbsolute(settings_folder.c_str())) {
+        const bool root = settings_folder == "/";
+        folders.push_back({settings_folder + (root ? "" : "/") + ".vesmo-instances"});
+    }
     folders.push_back({"/tmp/vesmo-" + std::to_string(uid)});
     if (IsAbsolute(xdg_cache_home)) {
         folders.push_back({std::string(xdg_cache_home) + "/vesmo", true});
@@ -84,10 +87,9 @@ std::vector<CounterFolder> InstanceCounter::CandidateFolders(const char* xdg_run
     return folders;
 }
 
-InstanceCounter InstanceCounter::ForCurrentUser() {
-    return InstanceCounter(CandidateFolders(std::getenv("XDG_RUNTIME_DIR"),
-                                            std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"),
-                                            ::geteuid()));
+InstanceCounter InstanceCounter::ForSettingsFolder(const std::string& settings_folder) {
+    return InstanceCounter(CandidateFolders(settings_folder, std::getenv("XDG_CACHE_HOME"),
+                                            std::getenv("HOME"), ::geteuid()));
 }
 
 // Lock files are never removed: removing one while another process opens it would let two

@@ -1,4 +1,5 @@
-// Numbers for running instances of the program, shared by all instances of one user.
+// Numbers for running instances of the program, shared by the instances of one user that keep
+// their settings files in one folder.
 #pragma once
 
 #include <sys/types.h>
@@ -61,12 +62,15 @@ class InstanceCounter {
     explicit InstanceCounter(std::string folder)
         : InstanceCounter(std::vector<CounterFolder>{{std::move(folder)}}) {}
 
-    // $XDG_RUNTIME_DIR/vesmo when the runtime folder is given as an absolute path, then
-    // /tmp/vesmo-<uid>, then vesmo in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache).
-    static std::vector<CounterFolder> CandidateFolders(const char* xdg_runtime_dir,
+    // First .vesmo-instances beside the settings files (when their folder is an absolute path):
+    // instances that share settings files then share numbers, whatever runtime folder each was
+    // given (a session's, or none from su, cron or ssh). Where that folder cannot take it (not
+    // the user's to write), /tmp/vesmo-<uid>, then vesmo in the user's cache folder
+    // ($XDG_CACHE_HOME, else ~/.cache): places that do not change with the session either.
+    static std::vector<CounterFolder> CandidateFolders(const std::string& settings_folder,
                                                        const char* xdg_cache_home, const char* home,
                                                        uid_t uid);
-    static InstanceCounter ForCurrentUser();
+    static InstanceCounter ForSettingsFolder(const std::string& settings_folder);
 
     // The lowest number that no running instance holds, in the first folder that can be used.
     // Taking is one step for all instances: ones started at the same moment get different

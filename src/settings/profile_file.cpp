@@ -14,8 +14,10 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Lines are places in one text; the largest file read leaves room for every line written.
-static_assert(kLargestProfileBytes < std::numeric_limits<std::uint32_t>::max() / 2);
+// A mark is a place in the text below this bit, which tells a section from an entry; the largest
+// file read leaves room for every line written.
+constexpr std::uint32_t kSectionMark = std::uint32_t{1} << 31;
+static_assert(kLargestProfileBytes < kSectionMark / 2);
 
 std::string_view OneLine(std::string_view value) {
     return value.substr(0, value.find_first_of("\r\n"));
@@ -30,10 +32,42 @@ bool IsAscii(std::string_view text) {
 
 std::uint32_t Place(std::size_t offset) { return static_cast<std::uint32_t>(offset); }
 
+// Where the next line starts, for a line whose bytes stop at `stop` (its line end, if any).
+std::size_t PastLineEnd(std::string_view text, std::size_t stop) {
+    if (stop >= text.size()) return text.size();
+    return stop + (text[stop] == '\r' && stop + 1 < text.size() && text[stop + 1] == '\n' ? 2 : 1);
+}
+
+// Calls line(start, size) for each line of text from `from` on, the line end left out.
+template <typename Line>
+void ForEachLine(std::string_view text, std::size_t from, Line line) {
+    while (from < text.size()) {
+        std::size_t stop = text.find_first_of("\r\n", from);
+        if (stop == std::string_view::npos) stop = text.size();
+        line(from, stop - from);
+        if (stop == text.size()) break;
+        from = PastLineEnd(text, stop);
+    }
+}
+
+// A key of the kind the program asks for: ASCII, no blanks around it, no "=" or line break.
+bool IsPlainKey(std::string_view key) {
+    return !key.empty() && IsAscii(key) && TrimBlanks(key).size() == key.size() &&
+           key.find_first_of("=\r\n") == std::string_view::npos;
+}
+
+// An ASCII section line's name: trimmed, between "[" and the first "]" (or the line's end).
+std::string_view AsciiSectionName(std::string_view inside) {
+    return TrimBlanks(inside.substr(0, inside.find(']')));
+}
+
 }  // namespace
 
 ProfileFile ProfileFile::Load(const std::string& path) {
-    FileContent content = ReadWholeFile(path, kLargestProfileBytes);
+    // Room for the keys a close writes: growing a large text by doubling would hold three times
+    // its size for a moment.
+    constexpr std::size_t kRoomForWrites = 64 * 1024;
+    FileContent content = ReadWholeFile(path, kLargestProfileBytes, kRoomForWrites);
     ProfileFile file = FromBytes(std::move(content.bytes));
     file.path_ = path;
     file.load_status_ = std::move(content.status);
@@ -49,118 +83,86 @@ ProfileFile ProfileFile::FromBytes(std::string bytes) {
     }
     file.text_ = std::move(bytes);
     const std::string_view text = file.text_;
-    // One allocation for the lines, with room for the keys a close adds: growing by doubling
-    // would hold two copies at a time.
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        file.first_line_ = kByteOrderMark.size();
+    // Counted first, so the marks take one allocation of their own size: growing by doubling
+    // would hold up to three times as much for a moment.
+    std::size_t marked = 0;
+    ForEachLine(text, file.first_line_, [&](std::size_t start, std::size_t size) {
+        if (KindOf(text.substr(start, size)) != LineKind::kOther) ++marked;
+    });
     constexpr std::size_t kRoomForNewKeys = 64;
-    file.lines_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1 +
-                        kRoomForNewKeys);
-    file.byte_order_mark_ = text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
-    std::size_t start = file.byte_order_mark_ ? kByteOrderMark.size() : 0;
-    while (start < text.size()) {
-        const std::size_t stop = text.find_first_of("\r\n", start);
-        Line line;
-        line.start = Place(start);
-        if (stop == std::string_view::npos) {
-            line.size = Place(text.size() - start);
-            start = text.size();
-        } else {
-            line.size = Place(stop - start);
-            if (text[stop] == '\r' && stop + 1 < text.size() && text[stop + 1] == '\n') {
-                line.ending = LineEnd::kCrLf;
-                start = stop + 2;
-            } else {
-                line.ending = text[stop] == '\r' ? LineEnd::kCr : LineEnd::kLf;
-                start = stop + 1;
-            }
-        }
-        file.Parse(line);
-        if (line.kind == LineKind::kSection) file.sections_.push_back(Place(file.lines_.size()));
-        file.lines_.push_back(line);
-    }
+    file.marks_.reserve(marked + kRoomForNewKeys);
+    ForEachLine(text, file.first_line_, [&](std::size_t start, std::size_t size) {
+        const LineKind kind = KindOf(text.substr(start, size));
+        if (kind == LineKind::kSection) file.marks_.push_back(Place(start) | kSectionMark);
+        if (kind == LineKind::kEntry) file.marks_.push_back(Place(start));
+    });
     return file;
 }
 
-std::string_view ProfileFile::Raw(const Line& line) const {
-    return std::string_view(text_).substr(line.start, line.size);
+// Structure characters ('[', ';', '=', blanks) are found in the raw bytes, where code page 932
+// never uses them as the second byte of a character.
+ProfileFile::LineKind ProfileFile::KindOf(std::string_view raw) {
+    const std::string_view trimmed = TrimBlanks(raw);
+    if (trimmed.empty() || trimmed.front() == ';') return LineKind::kOther;
+    if (trimmed.front() == '[') return LineKind::kSection;
+    const std::size_t equals = raw.find('=');
+    if (equals == std::string_view::npos || TrimBlanks(raw.substr(0, equals)).empty())
+        return LineKind::kOther;
+    return LineKind::kEntry;
 }
 
-std::string_view ProfileFile::Name(const Line& line) const {
-    if (line.name_decoded) {
-        return std::string_view(decoded_names_).substr(line.name_start, line.name_size);
-    }
-    return Raw(line).substr(line.name_start, line.name_size);
+ProfileFile::LineText ProfileFile::LineAt(std::size_t mark) const {
+    const std::size_t start = marks_[mark] & ~kSectionMark;
+    const std::string_view text = text_;
+    const std::size_t stop = std::min(text.find_first_of("\r\n", start), text.size());
+    return {start, text.substr(start, stop - start)};
 }
+
+std::size_t ProfileFile::LineEndAfter(std::size_t mark) const {
+    const LineText line = LineAt(mark);
+    return PastLineEnd(text_, line.start + line.raw.size());
+}
+
+bool ProfileFile::IsSection(std::size_t mark) const { return (marks_[mark] & kSectionMark) != 0; }
 
 // Bytes below 0x80 are ASCII in code page 932, and a byte above never decodes to ASCII alone
 // (it gives a character beyond ASCII or U+FFFD): so ASCII names, the program's own, are compared
-// without decoding anything, and first by their length.
-bool ProfileFile::NameMatches(const Line& line, std::string_view name, bool name_is_ascii) const {
-    const std::string_view stored = Name(line);
-    if (line.name_decoded) return NamesMatch(stored, name);
+// without decoding anything. Only a section's closing ']' (0x5D, which can be the second byte of
+// a character) is looked for in the decoded text, when the line is not ASCII.
+bool ProfileFile::NameMatches(std::size_t mark, std::string_view name, bool name_is_ascii) const {
+    const std::string_view raw = LineAt(mark).raw;
+    if (IsSection(mark)) {
+        const std::string_view inside = TrimBlanks(raw).substr(1);
+        if (IsAscii(inside)) return name_is_ascii && NamesMatch(AsciiSectionName(inside), name);
+        const std::string text = codec_.ToUtf8(inside);
+        return NamesMatch(TrimBlanks(std::string_view(text).substr(0, text.find(']'))), name);
+    }
+    const std::string_view stored = TrimBlanks(raw.substr(0, raw.find('=')));
     if (name_is_ascii)
         return stored.size() == name.size() && IsAscii(stored) && NamesMatch(stored, name);
     if (IsAscii(stored)) return false;
     return NamesMatch(codec_.ToUtf8(stored), name);
 }
 
-// Structure characters ('[', ';', '=', blanks) are found in the raw bytes, where code page 932
-// never uses them as the second byte of a character; only the closing ']' (0x5D, which can be one)
-// is looked for in the decoded text, when the line is not ASCII.
-void ProfileFile::Parse(Line& line) {
-    line.kind = LineKind::kOther;
-    line.name_start = 0;
-    line.name_size = 0;
-    line.name_decoded = false;
-    const std::string_view raw = Raw(line);
-    const std::string_view trimmed = TrimBlanks(raw);
-    if (trimmed.empty() || trimmed.front() == ';') return;
-    if (trimmed.front() == '[') {
-        line.kind = LineKind::kSection;
-        const std::string_view inside = trimmed.substr(1);
-        if (IsAscii(inside)) {
-            const std::string_view name = TrimBlanks(inside.substr(0, inside.find(']')));
-            line.name_start = Place(static_cast<std::size_t>(name.data() - raw.data()));
-            line.name_size = Place(name.size());
-            return;
-        }
-        const std::string text = codec_.ToUtf8(inside);
-        const std::string_view name = TrimBlanks(std::string_view(text).substr(0, text.find(']')));
-        line.name_decoded = true;
-        line.name_start = Place(decoded_names_.size());
-        line.name_size = Place(name.size());
-        decoded_names_ += name;
-        return;
-    }
-    const std::size_t equals = raw.find('=');
-    if (equals == std::string_view::npos) return;
-    const std::string_view key = TrimBlanks(raw.substr(0, equals));
-    if (key.empty()) return;
-    line.kind = LineKind::kEntry;
-    line.name_start = Place(static_cast<std::size_t>(key.data() - raw.data()));
-    line.name_size = Place(key.size());
-}
-
-ProfileFile::Line ProfileFile::MakeLine(std::string_view raw) {
-    Line line;
-    line.start = Place(text_.size());
-    line.size = Place(raw.size());
-    line.ending = LineEnd::kCrLf;
-    text_ += raw;
-    Parse(line);
-    return line;
-}
-
 std::optional<std::size_t> ProfileFile::FindSection(std::string_view section) const {
-    const bool ascii = IsAscii(section);
-    for (const std::uint32_t header : sections_) {
-        if (NameMatches(lines_[header], section, ascii)) return header;
+    for (const FoundSection& found : found_sections_) {
+        if (found.name == section) return found.header;
     }
-    return std::nullopt;
+    const bool ascii = IsAscii(section);
+    std::optional<std::size_t> header;
+    for (std::size_t mark = 0; mark < marks_.size() && !header; ++mark) {
+        if (IsSection(mark) && NameMatches(mark, section, ascii)) header = mark;
+    }
+    found_sections_.push_back({std::string(section), header});
+    return header;
 }
 
 std::size_t ProfileFile::SectionEnd(std::size_t header) const {
-    const auto next = std::upper_bound(sections_.begin(), sections_.end(), header);
-    return next == sections_.end() ? lines_.size() : *next;
+    std::size_t mark = header + 1;
+    while (mark < marks_.size() && !IsSection(mark)) ++mark;
+    return mark;
 }
 
 std::optional<std::size_t> ProfileFile::FindEntry(std::string_view section,
@@ -169,33 +171,80 @@ std::optional<std::size_t> ProfileFile::FindEntry(std::string_view section,
     if (!header) return std::nullopt;
     const bool ascii = IsAscii(key);
     const std::size_t end = SectionEnd(*header);
-    for (std::size_t i = *header + 1; i < end; ++i) {
-        if (lines_[i].kind == LineKind::kEntry && NameMatches(lines_[i], key, ascii)) return i;
+    if (IsPlainKey(key)) {
+        for (std::size_t mark = *header + 1; mark < end; ++mark) {
+            if (PlainKeyIs(mark, key)) return mark;
+        }
+        return std::nullopt;
+    }
+    for (std::size_t mark = *header + 1; mark < end; ++mark) {
+        if (NameMatches(mark, key, ascii)) return mark;
     }
     return std::nullopt;
 }
 
-void ProfileFile::InsertLine(std::size_t position, std::string_view raw) {
+// Compared in place, without finding the line's end first, and mostly decided by the first
+// byte: a section of a million entries is passed at every key.
+bool ProfileFile::PlainKeyIs(std::size_t mark, std::string_view key) const {
+    const std::string_view text = text_;
+    const auto blank = [&](std::size_t at) {
+        return at < text.size() && (text[at] == ' ' || text[at] == '\t');
+    };
+    std::size_t at = marks_[mark];  // an entry's mark is its place
+    while (blank(at)) ++at;
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+    };
+    if (text.size() - at < key.size() || lower(text[at]) != lower(key.front()) ||
+        !NamesMatch(text.substr(at, key.size()), key))
+        return false;
+    at += key.size();
+    while (blank(at)) ++at;
+    return at < text.size() && text[at] == '=';
+}
+
+void ProfileFile::Splice(std::size_t first_moved, std::size_t from, std::size_t to,
+                         std::string_view bytes) {
+    text_.replace(from, to - from, bytes);
+    // Unsigned arithmetic moves a place back as well as forward; the section bit stays.
+    const std::uint32_t shift = Place(bytes.size()) - Place(to - from);
+    for (std::size_t later = first_moved; later < marks_.size(); ++later) marks_[later] += shift;
+}
+
+void ProfileFile::InsertLine(std::size_t mark, std::size_t at, std::string_view raw) {
+    std::string bytes;
     // The line before the new one may be a last line without an end.
-    if (position > 0 && lines_[position - 1].ending == LineEnd::kNone) {
-        lines_[position - 1].ending = LineEnd::kCrLf;
+    if (at > first_line_ && text_[at - 1] != '\n' && text_[at - 1] != '\r') bytes += kLineEnd;
+    const std::size_t start = at + bytes.size();
+    bytes += raw;
+    bytes += kLineEnd;
+    // The new line's mark goes in first, so that the splice moves only the marks after it.
+    const LineKind kind = KindOf(raw);
+    if (kind == LineKind::kOther) {
+        Splice(mark, at, at, bytes);
+        return;
     }
-    const Line line = MakeLine(raw);
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(position), line);
-    auto later = std::lower_bound(sections_.begin(), sections_.end(), position);
-    for (auto it = later; it != sections_.end(); ++it) ++*it;
-    if (line.kind == LineKind::kSection) sections_.insert(later, Place(position));
+    marks_.insert(marks_.begin() + static_cast<std::ptrdiff_t>(mark),
+                  Place(start) | (kind == LineKind::kSection ? kSectionMark : 0));
+    if (kind == LineKind::kSection) {
+        found_sections_.clear();  // it may be the first of its name
+    } else {
+        for (FoundSection& found : found_sections_) {
+            if (found.header && *found.header >= mark) ++*found.header;
+        }
+    }
+    Splice(mark + 1, at, at, bytes);
 }
 
 std::optional<std::string> ProfileFile::ReadValue(std::string_view section,
                                                   std::string_view key) const {
     const auto entry = FindEntry(section, key);
     if (!entry) return std::nullopt;
-    return ValueOf(lines_[*entry]);
+    return ValueOf(*entry);
 }
 
-std::string ProfileFile::ValueOf(const Line& entry) const {
-    const std::string_view raw = Raw(entry);
+std::string ProfileFile::ValueOf(std::size_t mark) const {
+    const std::string_view raw = LineAt(mark).raw;
     const std::string value = codec_.ToUtf8(raw.substr(raw.find('=') + 1));
     return std::string(Unquote(TrimBlanks(value)));
 }
@@ -222,28 +271,29 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key,
     const auto entry = FindEntry(section, key);
     // A value written back as it reads keeps its line: bytes that code page 932 cannot read
     // (text saved in another code) would otherwise come back as "?", and quotes would go.
-    if (entry && ValueOf(lines_[*entry]) == OneLine(value)) return;
+    if (entry && ValueOf(*entry) == OneLine(value)) return;
     const std::string encoded_value = codec_.FromUtf8(OneLine(value));
     if (entry) {
-        // Keeps the key as the file spells it, with its indentation.
-        const Line& old = lines_[*entry];
-        const std::string raw =
-            std::string(Raw(old).substr(0, old.name_start + old.name_size)) + "=" + encoded_value;
-        lines_[*entry] = MakeLine(raw);
+        // Keeps the key as the file spells it, with its indentation; the line now ends as written
+        // lines do.
+        const LineText line = LineAt(*entry);
+        const std::string_view name = TrimBlanks(line.raw.substr(0, line.raw.find('=')));
+        const std::size_t name_end =
+            line.start + static_cast<std::size_t>(name.data() - line.raw.data()) + name.size();
+        Splice(*entry + 1, name_end, LineEndAfter(*entry),
+               "=" + encoded_value + std::string(kLineEnd));
         return;
     }
     const std::string entry_line = codec_.FromUtf8(OneLine(key)) + "=" + encoded_value;
     if (const auto header = FindSection(section)) {
-        std::size_t after = *header;
+        // After the last entry of the section (every mark between its header and the next is
+        // one), or right after the header.
         const std::size_t end = SectionEnd(*header);
-        for (std::size_t i = *header + 1; i < end; ++i) {
-            if (lines_[i].kind == LineKind::kEntry) after = i;
-        }
-        InsertLine(after + 1, entry_line);
+        InsertLine(end, LineEndAfter(end - 1), entry_line);
         return;
     }
-    InsertLine(lines_.size(), "[" + codec_.FromUtf8(OneLine(section)) + "]");
-    InsertLine(lines_.size(), entry_line);
+    InsertLine(marks_.size(), text_.size(), "[" + codec_.FromUtf8(OneLine(section)) + "]");
+    InsertLine(marks_.size(), text_.size(), entry_line);
 }
 
 void ProfileFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
@@ -254,25 +304,20 @@ void ProfileFile::WriteBool(std::string_view section, std::string_view key, bool
     WriteString(section, key, FormatProfileBool(value));
 }
 
-std::string ProfileFile::ToBytes() const {
-    static constexpr std::string_view kEndings[] = {"", "\r\n", "\n", "\r"};
-    std::size_t total = 0;
-    for (const Line& line : lines_) total += line.size + 2;
-    std::string bytes;
-    bytes.reserve(total + kByteOrderMark.size());
-    if (byte_order_mark_) bytes += kByteOrderMark;
-    for (const Line& line : lines_) {
-        bytes += Raw(line);
-        bytes += kEndings[static_cast<std::size_t>(line.ending)];
-    }
-    return bytes;
-}
+std::string ProfileFile::ToBytes() const { return text_; }
 
 FileStatus ProfileFile::Save() const {
     // Replacing a file that exists but could not be read would lose what it holds.
     if (!load_status_.ok()) return load_status_;
     if (path_.empty()) return FileStatus{path_, ENOENT};
-    return ReplaceFileAtomically(path_, ToBytes());
+    // A file the next start would refuse to read would never be saved again.
+    if (text_.size() > kLargestProfileBytes) {
+        FileStatus status{path_, 0};
+        status.refusal = FileRefusal::kTooLarge;
+        status.size_limit = kLargestProfileBytes;
+        return status;
+    }
+    return ReplaceFileAtomically(path_, text_);
 }
 
 }  // namespace settings

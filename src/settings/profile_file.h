@@ -54,45 +54,54 @@ class ProfileFile {
     void WriteBool(std::string_view section, std::string_view key, bool value);
 
     std::string ToBytes() const;
+    // Refuses to make a file beyond kLargestProfileBytes, which the next start would not read.
     FileStatus Save() const;
 
   private:
     enum class LineKind : std::uint8_t { kOther, kSection, kEntry };
-    enum class LineEnd : std::uint8_t { kNone, kCrLf, kLf, kCr };
-    // A line as places in text_, some 20 bytes whatever the line holds: names and values are
-    // decoded only when a lookup needs them.
-    struct Line {
-        std::uint32_t start = 0;  // the line's bytes in text_, without the line end
-        std::uint32_t size = 0;
-        // The section or key name, trimmed: bytes of the line, or (name_decoded) UTF-8 text in
-        // decoded_names_, for a section line that had to be decoded to find its closing "]".
-        std::uint32_t name_start = 0;
-        std::uint32_t name_size = 0;
-        LineKind kind = LineKind::kOther;
-        LineEnd ending = LineEnd::kNone;
-        bool name_decoded = false;
+    // A line's bytes in text_, without its line end.
+    struct LineText {
+        std::size_t start = 0;
+        std::string_view raw;
     };
 
-    std::string_view Raw(const Line& line) const;
+    static LineKind KindOf(std::string_view raw);
+    LineText LineAt(std::size_t mark) const;
+    // Where the line of a mark ends, its line end included.
+    std::size_t LineEndAfter(std::size_t mark) const;
+    bool IsSection(std::size_t mark) const;
     // The value an entry line holds, decoded, without its blanks and quotes.
-    std::string ValueOf(const Line& entry) const;
-    std::string_view Name(const Line& line) const;
-    bool NameMatches(const Line& line, std::string_view name, bool name_is_ascii) const;
-    void Parse(Line& line);
-    Line MakeLine(std::string_view raw);
+    std::string ValueOf(std::size_t mark) const;
+    bool NameMatches(std::size_t mark, std::string_view name, bool name_is_ascii) const;
+    // Whether an entry's key is `key`, one that IsPlainKey() accepts.
+    bool PlainKeyIs(std::size_t mark, std::string_view key) const;
     std::optional<std::size_t> FindSection(std::string_view section) const;
     std::size_t SectionEnd(std::size_t header) const;
     std::optional<std::size_t> FindEntry(std::string_view section, std::string_view key) const;
-    void InsertLine(std::size_t position, std::string_view raw);
+    // Puts bytes in place of text_[from, to) and moves the marks from first_moved on with them.
+    void Splice(std::size_t first_moved, std::size_t from, std::size_t to, std::string_view bytes);
+    // A new line at byte position `at`, whose mark (if it is a section or an entry) becomes mark
+    // number `mark`.
+    void InsertLine(std::size_t mark, std::size_t at, std::string_view raw);
 
     Cp932Codec codec_;
-    std::string text_;  // the file's bytes, then the bytes of lines written since
-    // The file began with a UTF-8 byte-order mark (an editor's): it is no part of the first line,
-    // and it stays at the start when the file is written back.
-    bool byte_order_mark_ = false;
-    std::string decoded_names_;
-    std::vector<Line> lines_;
-    std::vector<std::uint32_t> sections_;  // the section lines, in order
+    // The file's bytes as they will be written: writes change them in place.
+    std::string text_;
+    // The start of the first line: after a UTF-8 byte-order mark (an editor's), which is no part
+    // of the first line and stays at the start when the file is written back.
+    std::size_t first_line_ = 0;
+    // One mark for each section line and each entry line, in file order: where it starts in
+    // text_, with kSectionMark for a section. Blank, comment and other lines have none, and
+    // names are read from the bytes when a lookup needs them: so a line costs at most two bytes
+    // of memory per byte of the file, whatever the file holds.
+    std::vector<std::uint32_t> marks_;
+    // Sections looked up, as asked, and their header's mark (none: not in the file): each of a
+    // file's thousands of sections would otherwise be read again at every key.
+    struct FoundSection {
+        std::string name;
+        std::optional<std::size_t> header;
+    };
+    mutable std::vector<FoundSection> found_sections_;
     std::string path_;
     FileStatus load_status_;
 };

@@ -1,9 +1,13 @@
 #include "settings/settings_folder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "base/unique_fd.h"
 
 namespace settings {
 
@@ -29,6 +33,21 @@ std::string MakePrivateFolder(const std::string& folder) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) return folder + ": " + std::strerror(errno);
     if (!S_ISDIR(st.st_mode)) return folder + ": " + std::strerror(ENOTDIR);
+    return {};
+}
+
+std::string EnterPrivateFolder(const std::string& folder) {
+    if (std::string error = MakePrivateFolder(folder); !error.empty()) return error;
+    // Checked and entered through one descriptor, so the folder cannot be swapped in between.
+    const base::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0) return folder + ": " + std::strerror(errno);
+    if (st.st_uid != ::geteuid()) return folder + ": ほかのユーザーのフォルダです";
+    constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
+    if ((st.st_mode & kOthersWrite) != 0 &&
+        ::fchmod(fd.get(), st.st_mode & 07777 & ~kOthersWrite) != 0)
+        return folder + ": " + std::strerror(errno);
+    if (::fchdir(fd.get()) != 0) return folder + ": " + std::strerror(errno);
     return {};
 }
 

@@ -14,4 +14,10 @@ std::string LauncherSettingsFolder(const std::string& xdg_config_home, const std
 // success, else what went wrong ("<folder>: <reason>").
 std::string MakePrivateFolder(const std::string& folder);
 
+// Makes folder as MakePrivateFolder does and makes it the current folder, as the user's own:
+// another user who may write there could put a script or a settings file of theirs in it. Group
+// and other write are taken away; a folder of another user is refused and left as it is. Empty on
+// success, else what went wrong ("<folder>: <reason>").
+std::string EnterPrivateFolder(const std::string& folder);
+
 }  // namespace settings

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -409,6 +410,21 @@ TEST_F(Form4ScriptTest, MissingOrUnrunnableScriptIsReported) {
     EXPECT_FALSE(QFile::exists(QtPath(bin_, "terminal.args")));
 }
 
+// Another user could have put a script of their own in a folder anyone may write.
+TEST_F(Form4ScriptTest, ScriptInAFolderOthersMayWriteIsNotStarted) {
+    WriteScript("ping.bat");
+    ASSERT_EQ(::chmod(folder_.path().c_str(), 0777), 0);
+    script.SetTcpTable(SampleTable());
+    TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
+    SelectRow(form, 1);
+    form.Button3->click();
+    EXPECT_EQ(
+        messages.texts,
+        (QStringList{QStringLiteral("ping.bat を実行しません。\n"
+                                    "（ほかのユーザーが書き換えられるファイルかフォルダです）")}));
+    EXPECT_FALSE(QFile::exists(QtPath(bin_, "terminal.args")));
+}
+
 TEST_F(Form4ScriptTest, NoTerminalOrATerminalThatCannotStartIsReported) {
     WriteScript("ping.bat");
     script.SetTcpTable(SampleTable());
@@ -584,7 +600,7 @@ TEST_F(Form4Test, Ipv6AddressesGetTheirNamesEachLookedUpOnce) {
     EXPECT_EQ(form.Rows().CellText(1, 0), "example.org");
     EXPECT_EQ(form.Rows().CellText(7, 0), "v6.example.org");
     EXPECT_EQ(form.Rows().CellText(7, 2), "<U+202E>evil.lan");  // read as it is stored
-    EXPECT_EQ(form.Rows().CellText(8, 0), "fe80::2%3");  // no name: numeric, with its scope
+    EXPECT_EQ(form.Rows().CellText(8, 0), "fe80::2%3");         // no name: numeric, with its scope
     const std::map<std::string, int> once = {
         {"::", 1}, {"2001:db8::80", 1}, {"fd00::10", 1}, {"fe80::1", 1}, {"fe80::2", 1}};
     EXPECT_EQ(names6.asked, once);

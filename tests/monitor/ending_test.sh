@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Ending by a signal never waits for a click: with a save that cannot succeed (the settings file's
 # place is taken by a folder), SIGTERM ends the program and the failure is on standard
-# error; SIGINT too. Usage: ending_test.sh PATH_TO_VESMO
+# error; SIGINT too. Two stop signals sent together, as a session's end sends them, end it with
+# the settings saved. Usage: ending_test.sh PATH_TO_VESMO
 set -euo pipefail
 vesmo=$(realpath "$1")
 source "$(dirname "$0")/process_checks.sh"
@@ -12,6 +13,23 @@ catches_signals() {
   mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
   [[ -n $mask ]] && (((16#$mask & 0x4003) == 0x4003))
 }
+
+# Two signals at once: the second joins the close the first began.
+mkdir pairs
+for pair in TERM:HUP TERM:INT INT:TERM HUP:TERM INT:HUP TERM:TERM; do
+  first=${pair%:*} second=${pair#*:}
+  folder=pairs/$first-$second
+  mkdir "$folder"
+  (cd "$folder" && exec "$vesmo") >"$folder/out" 2>"$folder/err" &
+  pid=$!
+  started "$pid"
+  check "SIG$first+SIG$second: the instance starts" wait_until 10 catches_signals "$pid"
+  kill "-$first" "$pid" && kill "-$second" "$pid"
+  check "SIG$first+SIG$second: the program ends" wait_until 10 process_ended "$pid"
+  wait "$pid" 2>/dev/null && status=0 || status=$?
+  check "SIG$first+SIG$second: it ends normally, not by a signal (status $status)" test "$status" = 0
+  check "SIG$first+SIG$second: the settings are saved" grep -q '^scale=' "$folder/vesmo0.ini"
+done
 
 mkdir vesmo0.ini
 for sig in TERM INT; do

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Instance numbers when the runtime folder cannot be used: the next private place hands them out,
-# so two running instances never share a settings file; with no place at all an instance writes
-# nothing. Runs in a private mount namespace with its own /tmp, so that the shared temporary
-# folder's fallback can be taken by "another user" first. Usage: instance_fallback_test.sh VESMO
+# Instance numbers when the place beside the settings files cannot be used: the next private place
+# hands them out, so two running instances never share a settings file; with no place at all an
+# instance writes nothing; an unprivileged user's file in a folder that takes no new file is still
+# saved. Runs in a private mount namespace with its own /tmp, so that the shared
+# temporary folder's fallback can be taken by "another user" first.
+# Usage: instance_fallback_test.sh VESMO
 set -euo pipefail
 vesmo=$(realpath "$1")
 source "$(dirname "$0")/process_checks.sh"
@@ -41,11 +43,10 @@ catches_term() {  # the instance's signal handlers are in place: start-up is ove
 start() { "$@" "$vesmo" >/dev/null 2>&1 & started $!; }  # its id in $!
 
 work=/tmp/work
-mkdir -p "$work/home" "$work/elsewhere"
-mkdir -m 700 "$work/run"
-ln -s "$work/elsewhere" "$work/run/vesmo"  # the runtime folder's place is a link
-mkdir -m 700 /tmp/vesmo-0
-chown 65534:65534 /tmp/vesmo-0  # another user made the shared fallback first
+mkdir -p "$work/home"
+mkdir -m 700 "$work/run" "$work/.vesmo-instances" /tmp/vesmo-0
+# Another user made the place beside the settings files and the shared fallback first.
+chown 65534:65534 "$work/.vesmo-instances" /tmp/vesmo-0
 export XDG_RUNTIME_DIR=$work/run HOME=$work/home QT_QPA_PLATFORM=offscreen
 unset XDG_CACHE_HOME
 cd "$work"
@@ -57,8 +58,8 @@ check "the first instance holds number 0 in the cache folder" holds "$a" "$cache
 start
 b=$!
 check "the second instance holds number 1 there" holds "$b" "$cache/vesmo.1.lock"
-check "nothing was made in the linked or the other user's folder" \
-  test -z "$(find "$work/elsewhere" /tmp/vesmo-0 -mindepth 1)"
+check "nothing was made in the other user's folders" \
+  test -z "$(find "$work/.vesmo-instances" /tmp/vesmo-0 -mindepth 1)"
 kill -TERM "$a" "$b"
 wait_until 10 process_ended "$a" || true
 wait_until 10 process_ended "$b" || true
@@ -72,5 +73,27 @@ check "an instance without a place starts" catches_term "$c"
 kill -TERM "$c"
 check "it ends" wait_until 10 process_ended "$c"
 check "it wrote nothing" test "$(cat vesmo0.ini)" = "$(printf '[form]\r\nTop=7\r\n')"
+
+# An unprivileged user's own file in a folder that takes no new file (root's): the numbers come
+# from the shared fallback, and the close writes the file in place.
+if command -v setpriv >/dev/null; then
+  locked=/tmp/locked
+  mkdir -m 755 "$locked"
+  mkdir -m 700 /tmp/user-run
+  printf '[vesmo]\r\ncolor0=255\r\n' >"$locked/vesmo0.ini"
+  chown 65534:65534 "$locked/vesmo0.ini" /tmp/user-run
+  user_vesmo=$(program_for_user "$vesmo" /tmp/user-bin)
+  (cd "$locked" && exec setpriv --reuid=65534 --regid=65534 --clear-groups \
+    env HOME=/nonexistent XDG_RUNTIME_DIR=/tmp/user-run "$user_vesmo") >/dev/null 2>/tmp/user-err &
+  d=$!
+  started "$d"
+  check "the user's instance holds number 0 in the shared fallback" holds "$d" /tmp/vesmo-65534/vesmo.0.lock
+  kill -TERM "$d"
+  check "it ends" wait_until 10 process_ended "$d"
+  check "its file is written in place (all keys, its own background)" \
+    sh -c "grep -q '^scale=' $locked/vesmo0.ini && grep -q '^color0=255' $locked/vesmo0.ini"
+  check "nothing else is made in that folder" test "$(ls -A "$locked")" = vesmo0.ini
+  check "no failure is reported" sh -c "! grep -q 設定ファイル /tmp/user-err"
+fi
 
 report

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Two real instances in one folder keep their own settings files, whichever closes first; a killed
-# instance's number is free again. Usage: instances_test.sh PATH_TO_VESMO
+# instance's number is free again; instances of an unprivileged user started with and without a
+# runtime folder (as from su, cron or ssh) count together. Usage: instances_test.sh PATH_TO_VESMO
 set -euo pipefail
 vesmo=$(realpath "$1")
 source "$(dirname "$0")/process_checks.sh"
@@ -32,5 +33,29 @@ kill -KILL "$c"; wait_until 10 process_ended "$c" || true
 start; d=$!; check "after a SIGKILL the next instance takes 0" holds_number "$d" 0
 kill -TERM "$d"; wait_until 10 process_ended "$d" || true
 check "it wrote vesmo0.ini and no other file" test -f vesmo0.ini -a ! -e vesmo1.ini
+
+# One with the session's runtime folder, one without: they share the folder, so they count together.
+as_user=()
+if [[ $(id -u) -eq 0 ]] && command -v setpriv >/dev/null; then
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+chmod 755 "$work"
+user_vesmo=$vesmo
+((${#as_user[@]} == 0)) || user_vesmo=$(program_for_user "$vesmo" "$work/bin")
+shared=$work/shared
+mkdir -m 700 "$shared" "$work/user-run"
+((${#as_user[@]} == 0)) || chown 65534:65534 "$shared" "$work/user-run"
+in_shared() {  # in_shared ENV...: an instance in the shared folder, as the user
+  (cd "$shared" && exec env "$@" HOME="$shared" "${as_user[@]}" "$user_vesmo") >/dev/null 2>&1 &
+  started $!
+}
+in_shared XDG_RUNTIME_DIR="$work/user-run"; e=$!
+check "with a runtime folder: number 0" holds_number "$e" 0
+in_shared -u XDG_RUNTIME_DIR; f=$!
+check "without one: number 1" holds_number "$f" 1
+kill -TERM "$e" "$f" || true
+wait_until 10 process_ended "$e" || true
+wait_until 10 process_ended "$f" || true
+check "each wrote a file of its own" test -f "$shared/vesmo0.ini" -a -f "$shared/vesmo1.ini"
 
 report

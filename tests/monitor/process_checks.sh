@@ -14,3 +14,11 @@ enter_offscreen_scratch() {  # enter_offscreen_scratch NAME
   cd "$work"
 }
 report() { echo "$passes passed, $failures failed"; [[ $failures -eq 0 ]]; }
+# The program and its module copied into FOLDER (made, mode 755), for a run as another user: the
+# build may sit in a folder only its owner can enter. Prints the copy's path.
+program_for_user() {  # program_for_user PROGRAM FOLDER
+  mkdir -p "$2"
+  chmod 755 "$2"
+  cp "$1" "$(dirname "$1")/vesmo-iphlp.so" "$2/"
+  echo "$2/$(basename "$1")"
+}

@@ -62,22 +62,74 @@ std::string SaveWithoutRights(const std::function<FileStatus()>& save) {
     return text;
 }
 
-TEST(AtomicSave, ReadOnlyFolderGivesAnErrorNamingThePathAndKeepsTheOldFile) {
+// A folder that cannot take a new file, the saver an unprivileged user (as root: nobody, who is
+// given the file where the case says the file is the saver's).
+struct LockedFolderCase {
+    const char* name;
+    mode_t folder_mode;
+    bool file_exists;
+    bool saver_owns_file;
+    mode_t file_mode;
+    std::string new_bytes;
+    // "" when saved; else the start of the message, with "FOLDER" and "FILE" for the paths.
+    std::string message;
+};
+
+void PrintTo(const LockedFolderCase& c, std::ostream* out) { *out << c.name; }
+
+class FolderThatCannotTakeANewFile : public testing::TestWithParam<LockedFolderCase> {};
+
+TEST_P(FolderThatCannotTakeANewFile, WritesTheUsersFileInPlaceOrNamesTheCause) {
+    const LockedFolderCase& c = GetParam();
     TempDir dir;
     const std::string path = dir.File("vesmo0.ini");
-    const std::string old_bytes = "[form]\r\nTop=1\r\n";
-    WriteBytes(path, old_bytes);
-    ::chmod(path.c_str(), 0644);
-    ::chmod(dir.path().c_str(), 0555);
+    const std::string old_bytes = "[form]\r\nTop=1\r\nLeft=2\r\n";
+    if (c.file_exists) {
+        WriteBytes(path, old_bytes);
+        ::chmod(path.c_str(), c.file_mode);
+        if (c.saver_owns_file && ::geteuid() == 0) {
+            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        }
+    }
+    ::chmod(dir.path().c_str(), c.folder_mode);
 
-    ProfileFile file = ProfileFile::Load(path);
-    file.WriteInteger("form", "Top", 2);
-    const std::string message = SaveWithoutRights([&] { return file.Save(); });
+    const std::string message =
+        SaveWithoutRights([&] { return ReplaceFileAtomically(path, c.new_bytes); });
 
-    EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << message;
-    EXPECT_EQ(ReadBytes(path), old_bytes);
-    EXPECT_EQ(EntriesIn(dir.path()), 1u);
+    struct stat info {};
+    if (c.message.empty()) {
+        EXPECT_EQ(message, "saved");
+        EXPECT_EQ(ReadBytes(path), c.new_bytes);
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.file_mode);
+    } else {
+        std::string expected = c.message;
+        if (const auto at = expected.find("FOLDER"); at != std::string::npos)
+            expected.replace(at, 6, dir.path());
+        if (const auto at = expected.find("FILE"); at != std::string::npos)
+            expected.replace(at, 4, path);
+        EXPECT_EQ(message.rfind(expected, 0), 0u) << message;
+        if (c.file_exists) {
+            EXPECT_EQ(ReadBytes(path), old_bytes);
+        }
+    }
+    EXPECT_EQ(EntriesIn(dir.path()), c.file_exists ? 1u : 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FolderThatCannotTakeANewFile,
+    testing::Values(LockedFolderCase{"ShorterTextIsWrittenInPlace", 0555, true, true, 0640,
+                                     "[form]\r\nTop=5\r\n", ""},
+                    LockedFolderCase{"LongerTextIsWrittenInPlace", 0555, true, true, 0600,
+                                     "[form]\r\nTop=5\r\nLeft=6\r\nWidth=300\r\n", ""},
+                    LockedFolderCase{"MissingFileNamesTheFolder", 0555, false, true, 0644, "x",
+                                     "FOLDER: Permission denied"},
+                    LockedFolderCase{"AnotherUsersFileIsReadOnly", 0555, true, false, 0644, "x",
+                                     "FILE: 読み取り専用のファイルです"},
+                    // Only the file's owner may replace it in a sticky folder.
+                    LockedFolderCase{"AnotherUsersWritableFileInAStickyFolder", 01777, true, false,
+                                     0666, "[form]\r\nTop=5\r\n", ""}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(AtomicSave, ReplacesTheFileAndLeavesNoOtherFile) {
     TempDir dir;

@@ -255,13 +255,17 @@ TEST(InstanceCounter, FolderOthersCanWriteToHandsOutNoNumber) {
     EXPECT_EQ(number.error().error, EPERM);
 }
 
-TEST(InstanceCounter, CandidatesAreTheRuntimeTheTemporaryAndTheCacheFolder) {
+// The runtime folder is no candidate: instances started with and without one (from su, cron,
+// ssh) would count apart and share vesmo0.ini.
+TEST(InstanceCounter, CandidatesAreBesideTheSettingsThenTheTemporaryAndTheCacheFolder) {
     using F = CounterFolder;
-    EXPECT_EQ(InstanceCounter::CandidateFolders("/run/user/1000", "/c", "/home/u", 1000),
-              (std::vector<F>{{"/run/user/1000/vesmo"}, {"/tmp/vesmo-1000"}, {"/c/vesmo", true}}));
-    EXPECT_EQ(InstanceCounter::CandidateFolders(nullptr, nullptr, "/home/u", 1000),
-              (std::vector<F>{{"/tmp/vesmo-1000"}, {"/home/u/.cache/vesmo", true}}));
-    EXPECT_EQ(InstanceCounter::CandidateFolders("relative/dir", "rel", nullptr, 42),
+    EXPECT_EQ(InstanceCounter::CandidateFolders("/home/u/notes", "/c", "/home/u", 1000),
+              (std::vector<F>{
+                  {"/home/u/notes/.vesmo-instances"}, {"/tmp/vesmo-1000"}, {"/c/vesmo", true}}));
+    EXPECT_EQ(InstanceCounter::CandidateFolders("/", nullptr, "/home/u", 1000),
+              (std::vector<F>{
+                  {"/.vesmo-instances"}, {"/tmp/vesmo-1000"}, {"/home/u/.cache/vesmo", true}}));
+    EXPECT_EQ(InstanceCounter::CandidateFolders(".", "rel", nullptr, 42),
               (std::vector<F>{{"/tmp/vesmo-42"}}));
 }
 

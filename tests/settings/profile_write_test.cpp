@@ -60,6 +60,17 @@ TEST(ProfileUpdate, NewKeyGoesAfterTheLastKeyOfItsSection) {
     EXPECT_EQ(after, "[vesmo]\r\na=1\r\nb=2\r\n; trailing comment\r\n\r\n[form]\r\nTop=1\r\n");
 }
 
+// A written line that reads as no key (an empty name) still moves every line after it.
+TEST(ProfileUpdate, ALineThatIsNoKeyKeepsTheLaterKeysInPlace) {
+    const std::string after = AfterWrites("[a]\r\nk=1\r\n[b]\r\nm=2", [](ProfileFile& f) {
+        f.WriteString("a", "", "x");
+        f.WriteString("b", "m", "3");
+        f.WriteString("a", "k", "5");
+        f.WriteString("b", "n", "4");
+    });
+    EXPECT_EQ(after, "[a]\r\nk=5\r\n=x\r\n[b]\r\nm=3\r\nn=4\r\n");
+}
+
 TEST(ProfileUpdate, NewKeyInASectionWithoutKeysFollowsItsName) {
     const std::string after = AfterWrites("[vesmo]\n; nothing yet\n[form]\n",
                                           [](ProfileFile& f) { f.WriteString("vesmo", "a", "1"); });

@@ -7,8 +7,10 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <thread>
 
 #include "platform/vcl/form_controls.h"
 #include "platform/vcl/menu_item.h"
@@ -21,20 +23,42 @@
 namespace vcl {
 namespace {
 
-// The first signal is left to the event loop; one more before the program has ended must end it,
-// or an end that hangs (a box, a stuck save) would hold up a logout.
-TEST(TerminationSignals, SecondSignalEndsTheProcessAtOnce) {
+// The first signal is left to the event loop. Signals that come with it (a session's end sends
+// several at once) join its close; only one that comes when the close has run for a while ends
+// the process at once, so an end that hangs cannot hold up a logout.
+TEST(TerminationSignals, SignalsThatComeWithTheFirstJoinItsClose) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            const TerminationSignals handlers([] {});
+            int closes = 0;
+            const TerminationSignals handlers([&closes] { ++closes; });
             std::raise(SIGTERM);
-            std::fputs("the first was caught\n", stderr);
-            std::raise(SIGTERM);
-            std::fputs("the second was caught too\n", stderr);
+            std::raise(SIGHUP);
+            std::raise(SIGINT);
+            QCoreApplication::processEvents();
+            std::raise(SIGTERM);  // while the close is under way
+            std::fprintf(stderr, "all were caught, %d close\n", closes);
             std::_Exit(0);
         },
-        testing::KilledBySignal(SIGTERM), "the first was caught\n$");
+        testing::ExitedWithCode(0), "all were caught, 1 close\n$");
+}
+
+TEST(TerminationSignals, SignalAfterALongCloseEndsTheProcessAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // A close that hangs well beyond the time it is given.
+            const TerminationSignals handlers([] {
+                std::fputs("the close hangs\n", stderr);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+                std::raise(SIGHUP);
+                std::fputs("the late signal was caught\n", stderr);
+            });
+            std::raise(SIGTERM);
+            QCoreApplication::processEvents();
+            std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGHUP), "the close hangs\n$");
 }
 
 TEST(TMenuItem, RadioGroupKeepsOneCheckPerGroup) {

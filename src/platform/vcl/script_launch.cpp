@@ -58,6 +58,7 @@ LaunchPlan PlanScriptLaunch(const std::string& script_path, const ScriptFile& fi
                             const std::optional<Terminal>& terminal, const std::string& argument) {
     if (!file.exists) return {{}, LaunchProblem::kMissing};
     if (!file.runnable) return {{}, LaunchProblem::kNotRunnable};
+    if (file.others_may_write) return {{}, LaunchProblem::kWritableByOthers};
     if (!terminal) return {{}, LaunchProblem::kNoTerminal};
     LaunchPlan plan;
     plan.argv.push_back(terminal->path);

@@ -3,6 +3,8 @@
 // line. The rule (which argv runs) is pure; StartScriptInTerminal does it for real.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,11 +33,12 @@ std::vector<Terminal> InstalledTerminals(
 // What is known about the script file before starting it.
 struct ScriptFile {
     bool exists = false;
-    bool runnable = false;    // a regular file the user may execute
-    std::string first_bytes;  // its first four bytes (fewer when the file is shorter)
+    bool runnable = false;          // a regular file the user may execute
+    std::string first_bytes;        // its first four bytes (fewer when the file is shorter)
+    bool others_may_write = false;  // another user could have written it (OthersMayWrite)
 };
 
-enum class LaunchProblem { kMissing, kNotRunnable, kNoTerminal, kStartFailed };
+enum class LaunchProblem { kMissing, kNotRunnable, kWritableByOthers, kNoTerminal, kStartFailed };
 
 struct LaunchPlan {
     std::vector<std::string> argv;  // empty when there is a problem
@@ -46,6 +49,12 @@ struct LaunchPlan {
 // "#!" script nor an ELF program goes through /bin/sh, as execvp does.
 LaunchPlan PlanScriptLaunch(const std::string& script_path, const ScriptFile& file,
                             const std::optional<Terminal>& terminal, const std::string& argument);
+
+// Whether a user other than `uid` (and root) could have written the file at path, or put it
+// there: the file or a link's target is not uid's or root's or may be written by group or
+// others, or so may a folder above it (a sticky folder only lets others remove their own
+// entries). The user's script would then run another user's commands as the user.
+bool OthersMayWrite(const std::string& path, uid_t uid);
 
 // How a start ended: a problem, or none; and the terminals (by file name) that ended at once
 // with a failure before one ran the script or none was left.

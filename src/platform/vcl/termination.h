@@ -13,9 +13,11 @@ namespace vcl {
 
 class TerminationSignals : public QObject {
   public:
-    // Only one may exist at a time; on_signal runs on the event loop's thread. A further signal
-    // that arrives before the program has ended ends it at once, as if nothing handled it, so an
-    // end that hangs cannot hold up a logout.
+    // Only one may exist at a time; on_signal runs once, on the event loop's thread. Further
+    // signals that come with the first or while on_signal runs join it; one that comes when
+    // on_signal has run for two seconds (or the loop has not taken the first for two seconds)
+    // ends the program at once, as if nothing handled it, so an end that hangs cannot hold up a
+    // logout.
     explicit TerminationSignals(std::function<void()> on_signal);
     ~TerminationSignals() override;
     TerminationSignals(const TerminationSignals&) = delete;
