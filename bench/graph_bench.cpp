@@ -1,7 +1,6 @@
 // The cost of one whole graph drawing per style, at the window's design size and full screen,
-// on the recording canvas (the renderer's own work), on QPainter over an image, and as the
-// window's frame (QPainter too, its discs kept between frames as the window keeps them). A plain
-// fill of the same image runs beside them as the floor of a repaint.
+// on the recording canvas (the renderer's own work) and on QPainter over an image, as the window
+// draws its frame. A plain fill of the same image runs beside them as the floor of a repaint.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -9,7 +8,6 @@
 #include <QPainter>
 #include <string>
 
-#include "frame_pictures.h"
 #include "graph/draw_graph.h"
 #include "graph/qt_canvas.h"
 #include "graph/recording_canvas.h"
@@ -67,10 +65,6 @@ void DrawOnQtCanvas(benchmark::State& state, int mode, BoxSize size) {
     benchmark::DoNotOptimize(image.constBits());
 }
 
-void DrawWindowFrame(benchmark::State& state, int mode, BoxSize size) {
-    benchframe::DrawTwoPicturesInTurn(state, BenchInput(mode, size));
-}
-
 void FillImage(benchmark::State& state, BoxSize size) {
     QImage image(size.width, size.height, QImage::Format_RGB32);
     for (auto _ : state) {
@@ -93,8 +87,6 @@ int main(int argc, char** argv) {
                                          DrawOnRecordingCanvas, mode, size);
             benchmark::RegisterBenchmark(("DrawGraph/qt" + suffix).c_str(), DrawOnQtCanvas, mode,
                                          size);
-            benchmark::RegisterBenchmark(("DrawGraph/frame" + suffix).c_str(), DrawWindowFrame,
-                                         mode, size);
         }
     }
     benchmark::Initialize(&argc, argv);

@@ -1,7 +1,7 @@
 // What one sampling tick may cost beyond reading the counters, in one run: the counter reading
 // of 100 adapters (ifb links in a namespace made here; needs root) beside drawing the graph at
-// the window's design size in every style (QPainter on an image, and the window's own frame with
-// its kept discs, with the one drawImage that shows it) and beside building the tray picture and
+// the window's design size in every style (QPainter on an image, and the window's own frame over
+// a run of ticks, with the one drawImage that shows it) and beside building the tray picture and
 // handing it to the tray icon.
 #include <benchmark/benchmark.h>
 
@@ -13,7 +13,6 @@
 #include <random>
 
 #include "bench_netns.h"
-#include "frame_pictures.h"
 #include "graph/draw_graph.h"
 #include "graph/graph_frame.h"
 #include "graph/qt_canvas.h"
@@ -126,13 +125,8 @@ void BM_DrawGraphDesignSize(benchmark::State& state) {
     }
 }
 
-// The same frame as the window draws it, its discs kept from frame to frame.
-void BM_WindowFrameDesignSize(benchmark::State& state) {
-    benchframe::DrawTwoPicturesInTurn(state, DesignSizeInput(state));
-}
-
-// As a run of real ticks: every frame has one new sample in each series and new places, so the
-// kept discs serve only the sizes that moved along.
+// The window's frame as a run of real ticks: every frame has one new sample in each series and
+// new places.
 void BM_WindowFrameDesignSizeRolling(benchmark::State& state) {
     graph::GraphInput input = DesignSizeInput(state);
     // Busy: rates up to a 10 Mbps full scale, so stars (drawn against a fixed 10 kbps) are
@@ -188,10 +182,6 @@ void BM_TrayPictureAndHandOver(benchmark::State& state) {
 BENCHMARK(BM_CounterReading100Adapters)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TickWithoutDrawing100Adapters)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawGraphDesignSize)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}})
-    ->ArgNames({"mode", "wide"})
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WindowFrameDesignSize)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}})
     ->ArgNames({"mode", "wide"})
     ->Unit(benchmark::kMicrosecond);

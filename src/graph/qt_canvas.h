@@ -9,7 +9,6 @@
 #include <QPainter>
 
 #include "graph/canvas.h"
-#include "graph/kept_shapes.h"
 
 namespace graph {
 
@@ -18,12 +17,8 @@ Color FromQColor(const QColor& color);
 
 class QtCanvas final : public Canvas {
   public:
-    // The painter (and the kept shapes, when given) must outlive the canvas; the painter's font
-    // is the canvas's font. With `kept`, ellipses are drawn once into images and copied, a wide
-    // pen's polygon outlines are made once as paths and filled, and its lines and curves are
-    // stroked once into stencils and filled through them.
-    explicit QtCanvas(QPainter& painter, KeptShapes* kept = nullptr);
-    ~QtCanvas() override;
+    // The painter must outlive the canvas; the painter's font is the canvas's font.
+    explicit QtCanvas(QPainter& painter);
     QtCanvas(const QtCanvas&) = delete;
     QtCanvas& operator=(const QtCanvas&) = delete;
 
@@ -48,21 +43,8 @@ class QtCanvas final : public Canvas {
     QPen Pen() const;
     QBrush Brush() const;
     void DrawThinLine(QPoint from, QPoint to);
-    // Strokes the wide pen's shape through `from` and the key's offsets from its kept stencil;
-    // false if the shape is not kept (the caller strokes it).
-    template <typename Stroke>
-    bool StrokeFromStencil(QPoint from, const StrokeKey& key, const Stroke& stroke);
-    bool StrokeLineFromStencil(QPoint from, QPoint to);
-    // Rows of one colour come one below the other (the background): they are filled as one.
-    void FlushFill();
-    static bool AllNear(std::span<const Point> points);
-    // Fills the wide pen's outline of the figure through `points` from the kept outlines.
-    template <typename MakeFigure>
-    void FillOutline(std::span<const Point> points, const MakeFigure& make_figure);
-    void DrawEllipse(QPainter& painter, const QRect& box) const;
 
     QPainter& painter_;
-    KeptShapes* kept_;
     BrushStyle brush_style_ = BrushStyle::Solid;
     Color brush_color_ = kWhite;
     PenStyle pen_style_ = PenStyle::Solid;
@@ -70,8 +52,6 @@ class QtCanvas final : public Canvas {
     Color pen_color_ = kBlack;
     Color font_color_ = kBlack;
     QPoint current_;
-    QRect pending_fill_;  // not yet filled, in brush colour `pending_fill_color_`
-    Color pending_fill_color_ = 0;
 };
 
 }  // namespace graph

@@ -207,8 +207,8 @@ class TForm1 : public QWidget {
     void PaintBox1Paint(QPainter& painter);
     graph::GraphInput CurrentGraphInput() const;
     // Draws the graph's frame for the current samples and settings, restarting the star
-    // outline when a redraw asked for it; false if the frame showed that picture already.
-    bool DrawFrame(const QFont& font);
+    // outline when a redraw asked for it.
+    void DrawFrame(const QFont& font);
     void FormResize();
     double FullScale(const TMenuItem* rate_menu) const;
     QColor FontColor() const;  // the rate text's colour as drawn (system colours resolved)

@@ -1,8 +1,6 @@
 // The redraw rule, painting the graph box, the star outline's steps, and the layout.
 #include <QPainter>
-#include <QRegion>
 #include <QTimer>
-#include <QWindow>
 
 #include "graph/draw_graph.h"
 #include "graph/graph_frame.h"
@@ -17,15 +15,10 @@ struct GraphState {
     // The star style traces its newest outline one edge per step; a redraw starts it afresh.
     graph::StarOutlineAnimator outline;
     QTimer outline_timer;
-    bool restart_outline = true;
-    // The frame is drawn here at each tick and shown from here at every paint.
+    // The frame is drawn at the paint after a redraw and shown from here at every paint, so an
+    // outline step shows only its edge.
     graph::GraphFrame frame;
-    bool frame_drawn = false;
-    // The outline's edges added to the frame since the last paint: a paint of no more than
-    // these shows the frame as it is.
-    QRegion traced_since_paint;
-    // The frame was drawn at a tick and has not been shown since.
-    bool drawn_for_paint = false;
+    bool redraw = true;
 };
 void GraphStateDeleter::operator()(GraphState* state) const { delete state; }
 
@@ -58,24 +51,11 @@ void TForm1::DrawGraph() {
         connect(&graph_->outline_timer, &QTimer::timeout, this, [this] {
             const auto edge = graph_->outline.Step();
             if (!edge || graph_->outline.Done()) graph_->outline_timer.stop();
-            if (!edge || !graph_->frame_drawn) return;
-            // Only the new edge's pixels are shown again, not the whole frame.
-            const QRect changed =
-                graph_->frame.DrawEdge(*edge, graph_->outline.Outline().pen_width);
-            graph_->traced_since_paint += changed;
-            PaintBox1->update(changed);
+            if (!edge || graph_->redraw || graph_->frame.Image().isNull()) return;
+            PaintBox1->update(graph_->frame.DrawEdge(*edge, graph_->outline.Outline().pen_width));
         });
     }
-    graph_->restart_outline = true;
-    // Once the box has been shown, the frame is drawn here, so a tick that leaves its picture as
-    // it was (an idle link, a lamp at the same level) does not show it again. A window that is
-    // not exposed (minimised to a task bar) paints nothing, so its frame waits for the paint.
-    const QWindow* shown = windowHandle();
-    if (graph_->frame_drawn && graph_->frame.Image().size() == PaintBox1->size() &&
-        shown != nullptr && shown->isExposed()) {
-        if (!DrawFrame(PaintBox1->font())) return;
-        graph_->drawn_for_paint = true;
-    }
+    graph_->redraw = true;
     PaintBox1->update();
 }
 
@@ -111,13 +91,12 @@ graph::GraphInput TForm1::CurrentGraphInput() const {
     return input;
 }
 
-bool TForm1::DrawFrame(const QFont& font) {
-    const graph::FrameDrawing drawing = graph_->frame.Draw(CurrentGraphInput(), font);
-    graph_->frame_drawn = !graph_->frame.Image().isNull();
-    if (!graph_->frame_drawn) return false;  // an empty box shows nothing
-    const auto& star_outline = drawing.result.star_outline;
-    if (graph_->restart_outline) {
-        graph_->restart_outline = false;
+void TForm1::DrawFrame(const QFont& font) {
+    const graph::DrawResult drawn = graph_->frame.Draw(CurrentGraphInput(), font);
+    if (graph_->frame.Image().isNull()) return;  // an empty box shows nothing
+    const auto& star_outline = drawn.star_outline;
+    if (graph_->redraw) {
+        graph_->redraw = false;
         graph_->outline.Stop();
         graph_->outline_timer.stop();
         if (star_outline) {
@@ -127,23 +106,14 @@ bool TForm1::DrawFrame(const QFont& font) {
         }
     }
     if (star_outline) DrawTracedEdges(graph_->frame, graph_->outline);
-    return drawing.changed || star_outline.has_value();
 }
 
 void TForm1::PaintBox1Paint(QPainter& painter) {
     if (!graph_) DrawGraph();  // first paint: set up the outline's timer
-    const QRegion region = PaintBox1->PaintRegion();
-    const bool frame_current =
-        graph_->frame_drawn && !graph_->restart_outline &&
-        graph_->frame.Image().size() == PaintBox1->size() &&
-        (graph_->drawn_for_paint || (region - graph_->traced_since_paint).isEmpty());
-    graph_->traced_since_paint = QRegion();
-    graph_->drawn_for_paint = false;
-    if (!frame_current) {
+    if (graph_->redraw || graph_->frame.Image().size() != PaintBox1->size())
         DrawFrame(painter.font());
-        if (!graph_->frame_drawn) return;
-    }
-    const QRect shown = region.boundingRect();
+    if (graph_->frame.Image().isNull()) return;
+    const QRect shown = PaintBox1->PaintRegion().boundingRect();
     painter.drawImage(shown.topLeft(), graph_->frame.Image(), shown);
 }
 

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
-#include <random>
 
 #include "graph/qt_canvas.h"
 #include "graph_test_support.h"
@@ -39,7 +38,7 @@ GraphInput StarInput(int pen_width) {
 TEST(GraphFrameTest, OutlineEdgesChangeOnlyTheRectangleTheyReport) {
     for (int pen_width : {1, 2}) {
         GraphFrame frame;
-        const DrawResult result = frame.Draw(StarInput(pen_width), QFont()).result;
+        const DrawResult result = frame.Draw(StarInput(pen_width), QFont());
         ASSERT_TRUE(result.star_outline);
         StarOutlineAnimator outline;
         outline.Start(*result.star_outline);
@@ -68,100 +67,45 @@ TEST(GraphFrameTest, OutlineEdgesChangeOnlyTheRectangleTheyReport) {
     }
 }
 
-// Frames drawn with kept discs and outlines, once they are kept and again from them, are the
-// frames QPainter draws afresh, in every style and pen, across a run of changing ticks.
-TEST(GraphFrameTest, FramesFromKeptShapesAreTheFramesDrawnAfresh) {
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> rate(0.0, 12000.0);
-    std::uniform_int_distribution<int> place(0, 32767);
-    for (int mode = kModeLine; mode <= kModeStar; ++mode) {
-        for (bool wide : {true, false}) {
-            GraphInput input = StarInput(wide ? 2 : 1);
-            input.graph_mode = mode;
-            input.sent_full_scale = 10000;
-            input.rcvd_full_scale = 10000;
-            GraphFrame frame;
-            for (int tick = 0; tick < 6; ++tick) {
-                input.rates.Advance();
-                const auto slot = static_cast<std::size_t>(input.rates.history_pos);
-                input.rates.sent[slot] = rate(random);
-                input.rates.rcvd[slot] = rate(random);
-                for (auto& ring : input.scatter.rings) ring[slot] = place(random);
-                for (int again = 0; again < 2; ++again) {  // the second draws from what was kept
-                    if (again == 1) {  // another picture in between, so the frame is drawn again
-                        GraphInput other = input;
-                        // The newest (the signal's lamps) and the one before (the newest star
-                        // drawn; the newest is only traced).
-                        for (const std::size_t changed : {slot, (slot + 19) % 20})
-                            other.rates.sent[changed] =
-                                input.rates.sent[changed] > 5000 ? 3000 : 9000;
-                        ASSERT_TRUE(frame.Draw(other, QFont()).changed);
-                    }
-                    ASSERT_TRUE(frame.Draw(input, QFont()).changed);
-                    QImage fresh(input.width, input.height, QImage::Format_RGB32);
-                    {
-                        QPainter painter(&fresh);
-                        QtCanvas canvas(painter);
-                        DrawGraph(canvas, input);
-                    }
-                    ASSERT_EQ(frame.Image(), fresh)
-                        << "style " << mode << " wide " << wide << " tick " << tick;
-                }
-            }
-        }
-    }
+QImage Fresh(const GraphInput& input, const QFont& font) {
+    QImage image(input.width, input.height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setFont(font);
+    QtCanvas canvas(painter);
+    DrawGraph(canvas, input);
+    return image;
 }
 
-// A tick whose drawing is the picture the frame holds leaves it as it is and says so: the signal
-// style shows only the newest samples, so an older one may change unseen. Another font, size or
-// picture, or an outline edge drawn since, draws it again.
-TEST(GraphFrameTest, DrawsAgainOnlyWhenThePictureWouldChange) {
+// Each drawing is the whole picture afresh: no outline edge, size or font of the last one is left.
+TEST(GraphFrameTest, EachDrawingIsThePictureDrawnAfresh) {
     GraphInput input = StarInput(2);
     input.graph_mode = kModeSignal;
     input.show_indicator = true;
-    const auto fresh = [](const GraphInput& drawn, const QFont& font) {
-        QImage image(drawn.width, drawn.height, QImage::Format_RGB32);
-        QPainter painter(&image);
-        painter.setFont(font);
-        QtCanvas canvas(painter);
-        DrawGraph(canvas, drawn);
-        return image;
-    };
     GraphFrame frame;
-    ASSERT_TRUE(frame.Draw(input, QFont()).changed);
-    const auto newest = static_cast<std::size_t>(input.rates.history_pos);
-    const std::size_t older = (newest + 1) % sampling::kHistorySize;
-    input.rates.sent[older] += 5000;
-    EXPECT_FALSE(frame.Draw(input, QFont()).changed);
-    EXPECT_EQ(frame.Image(), fresh(input, QFont()));
+    frame.Draw(input, QFont());
+    EXPECT_EQ(frame.Image(), Fresh(input, QFont()));
 
-    // The star style's newest star is handed back to be traced, not drawn: a new one comes back
-    // although the frame stays.
-    GraphInput stars = StarInput(2);
-    GraphFrame star_frame;
-    const auto first = star_frame.Draw(stars, QFont()).result.star_outline;
-    stars.rates.sent[newest] += 3000;
-    const FrameDrawing next = star_frame.Draw(stars, QFont());
-    EXPECT_FALSE(next.changed);
-    ASSERT_TRUE(first && next.result.star_outline);
-    EXPECT_NE(next.result.star_outline->points, first->points);
+    frame.DrawEdge({{0, 0}, {40, 40}}, 2);
+    ASSERT_NE(frame.Image(), Fresh(input, QFont()));
+    frame.Draw(input, QFont());
+    EXPECT_EQ(frame.Image(), Fresh(input, QFont())) << "the edge is gone";
 
     QFont larger;
     larger.setPixelSize(QFontInfo(QFont()).pixelSize() + 6);
-    EXPECT_TRUE(frame.Draw(input, larger).changed) << "the scale's second line moves down";
-    EXPECT_EQ(frame.Image(), fresh(input, larger));
-    EXPECT_FALSE(frame.Draw(input, larger).changed);
+    frame.Draw(input, larger);
+    EXPECT_EQ(frame.Image(), Fresh(input, larger)) << "the scale's second line moves down";
 
-    frame.DrawEdge({{0, 0}, {40, 40}}, 2);
-    EXPECT_TRUE(frame.Draw(input, larger).changed);
-    EXPECT_EQ(frame.Image(), fresh(input, larger)) << "the edge is gone";
-
-    input.rates.sent[newest] = 0;  // the lamp goes out
-    EXPECT_TRUE(frame.Draw(input, larger).changed);
-    EXPECT_EQ(frame.Image(), fresh(input, larger));
     input.width -= 1;
-    EXPECT_TRUE(frame.Draw(input, larger).changed);
-    EXPECT_EQ(frame.Image(), fresh(input, larger));
+    frame.Draw(input, larger);
+    EXPECT_EQ(frame.Image(), Fresh(input, larger));
+
+    // The star style's newest star is handed back to be traced, not drawn.
+    GraphInput stars = StarInput(2);
+    const auto first = frame.Draw(stars, QFont()).star_outline;
+    stars.rates.sent[static_cast<std::size_t>(stars.rates.history_pos)] += 3000;
+    const auto next = frame.Draw(stars, QFont()).star_outline;
+    ASSERT_TRUE(first && next);
+    EXPECT_NE(next->points, first->points);
 }
 
 TEST(GraphFrameTest, AnEmptyBoxGivesNoImageAndEdgesChangeNothing) {

@@ -1,5 +1,5 @@
 // The canvas over QPainter, read back pixel by pixel from a QImage: its pixel rules as a table,
-// kept disc images against discs drawn in place, text, and one whole frame.
+// thin lines in every direction, text, and one whole frame.
 #include "graph/qt_canvas.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <cstdlib>
 #include <functional>
-#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -45,28 +44,6 @@ Rect PaintedArea(const QImage& image) {
                 area.bottom = std::max(area.bottom, y + 1);
             }
     return area;
-}
-
-// One drawing straight through QPainter, and through the kept shapes twice over, so that the
-// second pass draws from what the first one kept.
-struct DirectAndKept {
-    QImage direct;
-    QImage kept;
-};
-DirectAndKept DrawBothWays(KeptShapes& kept_shapes, int size,
-                           const std::function<void(Canvas&)>& draw) {
-    DirectAndKept images{BlankImage(size, size), BlankImage(size, size)};
-    {
-        QPainter painter(&images.direct);
-        QtCanvas canvas(painter);
-        draw(canvas);
-    }
-    for (int pass = 0; pass < 2; ++pass) {
-        QPainter painter(&images.kept);
-        QtCanvas canvas(painter, &kept_shapes);
-        draw(canvas);
-    }
-    return images;
 }
 
 TEST(QtCanvasTest, ColoursRoundTripInTheWindowSystemsByteOrder) {
@@ -237,11 +214,14 @@ const PixelRule kPixelRules[] = {
 
 class QtCanvasPixelRules : public ::testing::TestWithParam<PixelRule> {};
 
-// Each rule holds drawn straight through QPainter and drawn through the kept disc images.
 TEST_P(QtCanvasPixelRules, Hold) {
     const PixelRule& rule = GetParam();
-    KeptShapes kept_shapes;
-    const auto [direct, kept] = DrawBothWays(kept_shapes, 40, rule.draw);
+    QImage direct = BlankImage(40, 40);
+    {
+        QPainter painter(&direct);
+        QtCanvas canvas(painter);
+        rule.draw(canvas);
+    }
     const Rect nothing{40, 40, -1, -1};
     const bool empty = rule.painted.left >= rule.painted.right;
     const Rect area = PaintedArea(direct);
@@ -255,7 +235,6 @@ TEST_P(QtCanvasPixelRules, Hold) {
     for (const Probe& probe : rule.probes)
         EXPECT_EQ(PixelAt(direct, probe.x, probe.y), probe.color)
             << "at " << probe.x << ", " << probe.y;
-    EXPECT_EQ(kept, direct);
 }
 
 INSTANTIATE_TEST_SUITE_P(QtCanvas, QtCanvasPixelRules, ::testing::ValuesIn(kPixelRules),
@@ -296,64 +275,6 @@ TEST(QtCanvasTest, ThinLinesDrawTheirStartButNotTheirEndInEveryDirection) {
         back.insert({centre.x, centre.y});
         EXPECT_EQ(forth, back);
     }
-}
-
-// A wide line or curve filled through its kept stencil covers the pixels QPainter strokes in
-// place, wherever it falls (across every edge too): random shapes, and curves as the waveform
-// makes them, each drawn twice so that the second comes from the stencil.
-TEST(QtCanvasTest, KeptStrokesAreTheStrokesDrawnInPlace) {
-    std::mt19937 random(20261220);
-    const auto coordinate = [&random](int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random);
-    };
-    KeptShapes kept_shapes;
-    for (int pen_width : {2, 3, 5}) {
-        for (int trial = 0; trial < 150; ++trial) {
-            std::vector<Point> points;
-            for (int i = 0; i < 4; ++i)
-                points.push_back({coordinate(-12, 60), coordinate(-12, 60)});
-            if (trial % 6 == 2) points[1].y = points[0].y;  // level and upright lines too
-            if (trial % 6 == 4) points[1].x = points[0].x;
-            if (trial % 2 == 1) {  // a smooth piece: control points a sixth of the way along
-                points[1] = {points[0].x + (points[3].x - points[0].x) / 6,
-                             points[0].y + (points[2].y - points[0].y) / 6};
-                points[2] = {points[3].x - (points[3].x - points[1].x) / 6,
-                             points[3].y - (points[3].y - points[1].y) / 6};
-            }
-            const auto [direct, kept] = DrawBothWays(kept_shapes, 50, [&](Canvas& canvas) {
-                canvas.SetPenWidth(pen_width);
-                canvas.SetPenColor(static_cast<Color>(trial * 0x010305));
-                canvas.MoveTo(points[0].x, points[0].y);
-                canvas.LineTo(points[1].x, points[1].y);
-                canvas.SetPenColor(kRed);
-                canvas.PolyBezier(points);
-            });
-            ASSERT_EQ(kept, direct) << "pen " << pen_width << " trial " << trial;
-        }
-    }
-    EXPECT_GT(kept_shapes.strokes.Size(), 0u);
-}
-
-// A disc drawn from its kept image is the disc QPainter draws in place, wherever it falls
-// (across every edge too), for every pen, brush and size the dot styles use.
-TEST(QtCanvasTest, KeptDiscsAreTheDiscsDrawnInPlace) {
-    KeptShapes kept_shapes;
-    for (int pen_width : {1, 2, 3}) {
-        for (int size = 1; size <= 40; size += 3) {
-            for (const Point at : {Point{4, 5}, Point{-7, 30}, Point{25, -3}}) {
-                const auto [direct, kept] = DrawBothWays(kept_shapes, 50, [&](Canvas& canvas) {
-                    canvas.SetPenWidth(pen_width);
-                    canvas.SetBrushColor(static_cast<Color>(size * 0x030507));
-                    canvas.Ellipse(at.x, at.y, at.x + size, at.y + size);
-                    canvas.SetBrushStyle(BrushStyle::Clear);
-                    canvas.Ellipse(at.x + 2, at.y + 1, at.x + size, at.y + size / 2 + 1);
-                });
-                ASSERT_EQ(kept, direct)
-                    << "pen " << pen_width << " size " << size << " at " << at.x << ", " << at.y;
-            }
-        }
-    }
-    EXPECT_GT(kept_shapes.discs.Size(), 0u);
 }
 
 TEST(QtCanvasTest, ClearBrushTextLeavesTheBackground) {
