@@ -5,7 +5,6 @@
 // and its last letter touched the edge; the label keeps them, as QLabel keeps no-break spaces.
 #include <gtest/gtest.h>
 
-#include <QGlyphRun>
 #include <QImage>
 #include <QLabel>
 #include <QPaintEvent>
@@ -16,7 +15,6 @@
 #include <memory>
 
 #include "platform/vcl/controls.h"
-#include "platform/vcl/glyph_changes.h"
 
 namespace vcl {
 namespace {
@@ -173,24 +171,16 @@ class PaintedArea : public QObject {
     QRegion area;
 };
 
-int AreaOf(const QRegion& region) {
-    int area = 0;
-    for (const QRect& rect : region) area += rect.width() * rect.height();
-    return area;
-}
-
 struct CaptionChange {
     const char* before;
     const char* after;
-    LabelCase font;    // its caption unused
-    bool mostly_kept;  // few glyphs change: the label must repaint less than half of itself
+    LabelCase font;  // its caption unused
 };
 
 class LabelCaptionChange : public testing::TestWithParam<CaptionChange> {};
 
-// A new caption repaints only where its glyphs differ from the old one's, and that covers every
-// pixel in which the two captions' pictures differ.
-TEST_P(LabelCaptionChange, RepaintsEveryChangedPixelAndLittleElse) {
+// A new caption repaints every pixel in which the two captions' pictures differ.
+TEST_P(LabelCaptionChange, RepaintsEveryChangedPixel) {
     const CaptionChange& c = GetParam();
     const auto parent = Parent();
     auto* label = new TLabel(parent.get());
@@ -221,9 +211,6 @@ TEST_P(LabelCaptionChange, RepaintsEveryChangedPixelAndLittleElse) {
         }
     }
     EXPECT_GT(changed, 0) << "the two captions look the same";
-    if (c.mostly_kept) {
-        EXPECT_LT(AreaOf(painted.area & label->rect()), label->width() * label->height() / 2);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -231,86 +218,40 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CaptionChange{"12.3 kbps / 625.0 kbps ",
                       "12.3 kbps / 625.7 kbps ",
-                      {"", "IPAPGothic", 9, 0, false, false},
-                      true},
+                      {"", "IPAPGothic", 9, 0, false, false}},
         CaptionChange{"12.3 kbps \n 625.0 kbps ",
                       "18.3 kbps \n 625.0 kbps ",
-                      {"", "IPAPGothic", 9, 0, false, false},
-                      true},
+                      {"", "IPAPGothic", 9, 0, false, false}},
         // Italic glyphs reach over their neighbours.
         CaptionChange{"1.23 Gbps / 999 bps ",
                       "1.73 Gbps / 999 bps ",
-                      {"", "DejaVu Serif", 0, 33, false, true},
-                      true},
+                      {"", "DejaVu Serif", 0, 33, false, true}},
         CaptionChange{"0.00 bps \n 10.0 kbps ",
                       "0.00 bps \n 19.0 kbps ",
-                      {"", "DejaVu Sans", 0, 16, true, false},
-                      true},
+                      {"", "DejaVu Sans", 0, 16, true, false}},
         // In a mono font a wide glyph takes a dot's place: its ink reaches far beyond the dot's.
         CaptionChange{"1.23 Gbps / 999 bps ",
                       "1W23 Gbps / 999 bps ",
-                      {"", "Nimbus Mono PS", 0, 17, false, false},
-                      true},
+                      {"", "Nimbus Mono PS", 0, 17, false, false}},
         // Kerned pairs, and a mono font.
         CaptionChange{"7.77 kbps \n 4.56 Mbps ",
                       "7.47 kbps \n 4.56 Mbps ",
-                      {"", "C059", 0, 13, false, false},
-                      false},
+                      {"", "C059", 0, 13, false, false}},
         CaptionChange{"1.23 Gbps \n 999 bps ",
                       "1.23 Gbps \n 998 bps ",
-                      {"", "Nimbus Mono PS", 0, 17, false, false},
-                      true},
+                      {"", "Nimbus Mono PS", 0, 17, false, false}},
         // A narrower caption keeps the label's width: the shorter text moves right.
         CaptionChange{"999 Mbps / 999 Mbps ",
                       "99 Mbps / 999 Mbps ",
-                      {"", "DejaVu Sans", 0, 14, false, false},
-                      false},
+                      {"", "DejaVu Sans", 0, 14, false, false}},
         CaptionChange{"999 Mbps / 999 Mbps ",
                       "1 bps / 1 bps ",
-                      {"", "DejaVu Sans", 0, 14, false, false},
-                      false},
+                      {"", "DejaVu Sans", 0, 14, false, false}},
         // Glyphs from the Japanese face beside Latin ones.
         CaptionChange{
-            "送信 12.3 kbps ", "送信 12.4 kbps ", {"", "IPAGothic", 0, 15, false, false}, true},
+            "送信 12.3 kbps ", "送信 12.4 kbps ", {"", "IPAGothic", 0, 15, false, false}},
         CaptionChange{
-            "送信 12.3 kbps ", "受信 12.3 kbps ", {"", "IPAGothic", 0, 15, false, false}, true}));
-
-// Equal glyphs at equal places change nothing; a glyph moved by a fraction of a pixel does.
-TEST(ChangedArea, IsEmptyOnlyForTheSameGlyphsInTheSamePlaces) {
-    QTextLayout layout(QStringLiteral("12.3 kbps"), QFont(QStringLiteral("DejaVu Sans"), 12));
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    PlacedGlyphs glyphs;
-    for (const QGlyphRun& run : layout.glyphRuns()) {
-        glyphs.fonts.push_back(run.rawFont());
-        for (qsizetype g = 0; g < run.glyphIndexes().size(); ++g)
-            glyphs.glyphs.push_back({0, run.glyphIndexes()[g], run.positions()[g]});
-    }
-    ASSERT_EQ(glyphs.fonts.size(), 1u);
-    ASSERT_EQ(glyphs.glyphs.size(), 9u);
-    EXPECT_TRUE(ChangedArea(glyphs, glyphs).isEmpty());
-    PlacedGlyphs moved = glyphs;
-    moved.glyphs[1].position.rx() += 0.25;
-    const QRegion changed = ChangedArea(glyphs, moved);
-    EXPECT_FALSE(changed.isEmpty());
-    EXPECT_FALSE(changed.intersects(QRect(glyphs.glyphs[3].position.toPoint(), QSize(1, 1))))
-        << "the glyphs after the moved one stay";
-    // A text that comes or goes changes all its ink, however its fonts are numbered.
-    const QRegion all = ChangedArea({}, glyphs);
-    EXPECT_EQ(ChangedArea(glyphs, {}), all);
-    EXPECT_TRUE((changed - all).isEmpty());
-    PlacedGlyphs renumbered = glyphs;
-    renumbered.fonts.insert(renumbered.fonts.begin(), QRawFont());
-    for (auto& glyph : renumbered.glyphs) glyph.font = 1;
-    EXPECT_TRUE(ChangedArea(glyphs, renumbered).isEmpty());
-    // The same glyph numbers in another face are other glyphs.
-    PlacedGlyphs other_face = glyphs;
-    other_face.fonts[0] = QRawFont::fromFont(QFont(QStringLiteral("DejaVu Serif"), 12));
-    const QRegion replaced = ChangedArea(glyphs, other_face);
-    EXPECT_TRUE((all - replaced).isEmpty());
-    EXPECT_TRUE((ChangedArea({}, other_face) - replaced).isEmpty());
-}
+            "送信 12.3 kbps ", "受信 12.3 kbps ", {"", "IPAGothic", 0, 15, false, false}}));
 
 }  // namespace
 }  // namespace vcl

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
-#include <QGlyphRun>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -87,39 +86,12 @@ void TLabel::LayOut() {
     }
     size.setWidth(std::max(size.width(), kept_width_));
     kept_width_ = size.width();
-    const QSize old_size = this->size();
     resize(size);
-    PlacedGlyphs placed = Placed();
-    // A label of the same size shows the new caption once its changed glyphs are drawn again.
-    if (size == old_size) {
-        update(ChangedArea(drawn_, placed));
-    } else {
-        update();
-    }
-    drawn_ = std::move(placed);
+    update();
 }
 
 QPointF TLabel::LineOrigin(const QTextLine& line) const {
     return QPointF(width() - ExtentOf(line, layout_.text()), 0);
-}
-
-PlacedGlyphs TLabel::Placed() const {
-    PlacedGlyphs placed;
-    for (int i = 0; i < layout_.lineCount(); ++i) {
-        const QTextLine line = layout_.lineAt(i);
-        const QPointF origin = LineOrigin(line);
-        for (const QGlyphRun& run : line.glyphRuns()) {
-            const QRawFont font = run.rawFont();
-            auto known = std::find(placed.fonts.begin(), placed.fonts.end(), font);
-            if (known == placed.fonts.end()) known = placed.fonts.insert(known, font);
-            const int font_number = static_cast<int>(known - placed.fonts.begin());
-            const QList<quint32> indexes = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            for (qsizetype g = 0; g < indexes.size() && g < positions.size(); ++g)
-                placed.glyphs.push_back({font_number, indexes[g], positions[g] + origin});
-        }
-    }
-    return placed;
 }
 
 void TLabel::paintEvent(QPaintEvent* event) {
@@ -143,7 +115,6 @@ void TLabel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         kept_width_ = 0;
         LayOut();
-        update();  // every glyph is new
     }
     if (event->type() == QEvent::PaletteChange) FollowBackground();
 }

@@ -8,8 +8,6 @@
 #include <QWidget>
 #include <functional>
 
-#include "platform/vcl/glyph_changes.h"
-
 namespace vcl {
 
 using MouseDownHandler = std::function<void(Qt::MouseButton)>;
@@ -17,7 +15,7 @@ using MouseDownHandler = std::function<void(Qt::MouseButton)>;
 // Draws its plain caption as QLabel does (QPainter::drawText, top right aligned) from one layout
 // made when the caption or the font changes: a QLabel lays the text out again for its size and
 // for each paint, and the rate text changes every tick. Its width only grows while the number
-// of lines and the font stay, and a new caption repaints only where its glyphs changed.
+// of lines and the font stay.
 class TLabel : public QWidget {
   public:
     explicit TLabel(QWidget* parent);
@@ -35,12 +33,10 @@ class TLabel : public QWidget {
     void FollowBackground();
     // Where a line starts so that it ends at the label's right edge.
     QPointF LineOrigin(const QTextLine& line) const;
-    PlacedGlyphs Placed() const;
 
     QString caption_;
     QTextLayout layout_;
     int kept_width_ = 0;  // the widest caption's since the lines or the font last changed
-    PlacedGlyphs drawn_;  // as the last layout placed them
     bool opaque_ = false;
 };
 
