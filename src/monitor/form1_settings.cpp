@@ -252,30 +252,17 @@ void TForm1::ApplyChosenInterval() {
 }
 
 void TForm1::ReadSettings() {
-    std::optional<settings::ProfileFile> read_before;
-    if (env_.prepared_settings) {
-        settings_.reset(new SettingsState{std::move(env_.prepared_settings->locator)});
-        read_before = std::move(env_.prepared_settings->file);
-        env_.prepared_settings.reset();
-    } else {
-        const std::string current_dir = env_.current_dir;
-        const settings::InstanceCounter counter =
-            env_.runtime_dir.empty()
-                ? settings::InstanceCounter::ForSettingsFolder(
-                      current_dir.empty() ? settings::ProcessCurrentDirectory() : current_dir)
-                : settings::InstanceCounter(env_.runtime_dir);
-        settings::SettingsFileLocator::CurrentDirectoryFn directory =
-            settings::ProcessCurrentDirectory;
-        if (!current_dir.empty()) directory = [current_dir] { return current_dir; };
-        settings_.reset(
-            new SettingsState{settings::SettingsFileLocator(counter, std::move(directory))});
-    }
-    const std::string path =
-        settings_->locator.SettingsFilePath(settings::SettingsMoment::kStartUp);
-    // The file read before is this one unless the number was only taken now.
-    const settings::ProfileFile file = read_before && read_before->path() == path
-                                           ? *std::move(read_before)
-                                           : settings::ProfileFile::Load(path);
+    const std::string current_dir = env_.current_dir;
+    const settings::InstanceCounter counter =
+        env_.runtime_dir.empty()
+            ? settings::InstanceCounter::ForSettingsFolder(
+                  current_dir.empty() ? settings::ProcessCurrentDirectory() : current_dir)
+            : settings::InstanceCounter(env_.runtime_dir);
+    settings::SettingsFileLocator::CurrentDirectoryFn directory = settings::ProcessCurrentDirectory;
+    if (!current_dir.empty()) directory = [current_dir] { return current_dir; };
+    settings_.reset(new SettingsState{settings::SettingsFileLocator(counter, std::move(directory))});
+    const settings::ProfileFile file = settings::ProfileFile::Load(
+        settings_->locator.SettingsFilePath(settings::SettingsMoment::kStartUp));
     settings::ReadSettings(SettingsKeys(), file, *this);
     const settings::FileStatus& read = file.load_status();
     // The chosen interval and, for the input item, its stored milliseconds are both read now.

@@ -6,30 +6,17 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "settings/profile_file.h"
-#include "settings/settings_path.h"
 
 namespace monitor {
-
-// A settings file found and read once: its locator, holding the instance's number, and its text.
-struct PreparedSettings {
-    settings::SettingsFileLocator locator;
-    settings::ProfileFile file;
-};
 
 struct FormEnvironment {
     std::vector<std::string> module_folders;  // where "iphlpapi.dll" is looked for, in order
     std::vector<std::string> args;            // command-line arguments after the program name
     std::string current_dir;                  // folder of the settings file
     std::string runtime_dir;  // folder of the instance counter; empty: per-user default
-    // The settings file as the entry point found and read it before Qt opened the display (for
-    // the stored window size); empty: the window takes its own number, from current_dir and
-    // runtime_dir, and reads the file itself.
-    std::shared_ptr<PreparedSettings> prepared_settings;
     std::string exe_folder;  // folder of the executable (help.htm)
     std::uint32_t random_seed = 1;
     // False where the window system never tells a window where it is (Wayland): the position

@@ -8,19 +8,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "monitor/command_line.h"
 #include "monitor/form1.h"
-#include "monitor/image_transfer.h"
 #include "monitor/startup.h"
 #include "monitor/translations.h"
 #include "platform/vcl/termination.h"
-#include "settings/profile_file.h"
 #include "settings/settings_folder.h"
-#include "settings/settings_path.h"
 
 namespace {
 
@@ -69,17 +65,10 @@ int main(int argc, char** argv) {
     if (options.settings_in_config_folder) EnterLauncherSettingsFolder();
     if (monitor::ChoosePlatform(Environment, options.args) == monitor::PlatformChoice::kXcb)
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    // The instance's number, and with it its settings file, is taken before Qt opens the display:
-    // the window size stored there chooses how Qt sends pixels. The file is written back to the
-    // folder it was read from.
-    const std::string settings_folder = settings::ProcessCurrentDirectory();
-    auto prepared = std::make_shared<monitor::PreparedSettings>(monitor::PreparedSettings{
-        settings::SettingsFileLocator(settings::InstanceCounter::ForSettingsFolder(settings_folder),
-                                      [settings_folder] { return settings_folder; }),
-        {}});
-    prepared->file = settings::ProfileFile::Load(
-        prepared->locator.SettingsFilePath(settings::SettingsMoment::kStartUp));
-    monitor::ChooseImageTransfer(prepared->file);
+    // Pixels go to the X server through the socket: Qt's shared-memory images make it wait for
+    // the server before each repaint, waking the program twice more a second. A value the user set
+    // stands.
+    ::setenv("QT_XCB_NO_MITSHM", "1", 0);
 
     std::vector<char*> qt_argv;
     for (std::string& arg : options.args) qt_argv.push_back(arg.data());
@@ -94,9 +83,7 @@ int main(int argc, char** argv) {
     monitor::PrepareApplication(app);
     monitor::LoadJapaneseTranslations(app);
     try {
-        monitor::FormEnvironment env = monitor::EnvironmentFromProcess(app);
-        env.prepared_settings = std::move(prepared);
-        monitor::TForm1 form(std::move(env));
+        monitor::TForm1 form(monitor::EnvironmentFromProcess(app));
         if (form.Terminated()) return 0;
         QObject::connect(&form, &monitor::TForm1::Closed, &app, &QApplication::quit,
                          Qt::QueuedConnection);

@@ -196,31 +196,6 @@ TEST_F(WindowSettings, EachInstanceWritesBackItsOwnFile) {
     EXPECT_TRUE(Stored(1).contains("Top=21\r\n"));
 }
 
-TEST_F(WindowSettings, ANumberTakenBeforeTheWindowIsTheOneItReadsAndWritesBack) {
-    // The entry point takes the number before Qt opens the display; the window must not take a
-    // second one, or the next instance would skip a file.
-    Store(0, "[form]\r\nTop=10\r\n");
-    Store(1, "[form]\r\nTop=20\r\n");
-    monitor::FormEnvironment env = Environment();
-    env.prepared_settings = std::make_shared<monitor::PreparedSettings>(monitor::PreparedSettings{
-        settings::SettingsFileLocator(settings::InstanceCounter(env.runtime_dir),
-                                      [folder = env.current_dir] { return folder; }),
-        {}});
-    const std::string path =
-        env.prepared_settings->locator.SettingsFilePath(settings::SettingsMoment::kStartUp);
-    ASSERT_EQ(path, File(0).toStdString());
-    env.prepared_settings->file = settings::ProfileFile::Load(path);
-    auto first = std::make_unique<monitor::TForm1>(std::move(env));
-    auto second = MakeForm();
-    EXPECT_EQ(first->OuterBounds().y(), 10);
-    EXPECT_EQ(second->OuterBounds().y(), 20);
-    first->SetOuterPosition(0, 11);
-    first->close();
-    second->close();
-    EXPECT_TRUE(Stored(0).contains("Top=11\r\n"));
-    EXPECT_TRUE(Stored(1).contains("Top=20\r\n"));
-}
-
 TEST_F(WindowSettings, APositionTheWindowSystemNeverReportsIsWrittenBackAsRead) {
     // Wayland tells no window where it is: what the window holds is only what it asked for.
     for (const bool reported : {true, false}) {
