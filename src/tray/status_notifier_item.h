@@ -41,7 +41,6 @@ class StatusNotifierItem : public QObject {
     bool Register();
     void Unregister();
     bool IsRegistered() const { return registered_; }
-    const QString& ServiceName() const { return service_; }
 
     void SetImage(const QImage& image);
     void SetToolTip(const QString& text);

@@ -50,8 +50,6 @@ class TrayIcon : public QObject {
     // the menu on a click (GNOME's AppIndicator extension) have no other single click back.
     // The window's own menu is left as it is.
     void OfferShowWindow(bool offered);
-    // The StatusNotifierItem while the icon is one; null otherwise.
-    const StatusNotifierItem* NotifierItem() const { return notifier_.get(); }
 
     void ShowProgramPicture();
     // Hands the picture to the tray unless it is the one the icon already shows: the tray host
