@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "base/design_fonts.h"
-#include "monitor/ui_face/ui_face.h"
 
 namespace monitor {
 namespace {
@@ -33,15 +32,12 @@ QString StoredFamily(const QString& family) {
     static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\[\\]]*\\]$"));
     QString name = family;
     name.remove(foundry);
-    // The cut face draws the design face's glyphs: its stored name is the design name.
-    if (name == QLatin1String(ui_face::kCutFamily)) return QString::fromUtf8(base::kPGothic);
     return name;
 }
 
 QStringList OfferedFamilies(const QStringList& database_families) {
     QStringList offered{QString::fromUtf8(base::kPGothic), QString::fromUtf8(base::kGothic)};
     for (const QString& family : database_families) {
-        if (family == QLatin1String(ui_face::kCutFamily)) continue;
         const QString name = StoredFamily(family);
         if (!name.isEmpty() && !offered.contains(name)) offered << name;
     }

@@ -14,11 +14,11 @@ int PointsOf(const QFont& font);
 void SetPoints(QFont& font, int points);  // a size below 1 leaves the font as it was
 
 // A family as the program stores and offers it: without the " [foundry]" that the font database
-// adds where foundries share a name, and never the program's own cut face.
+// adds where foundries share a name.
 QString StoredFamily(const QString& family);
 
 // The families to choose from: the design names first (they exist only as substitutions), then
-// the database's families as stored names, each once, without the program's own face.
+// the database's families as stored names, each once.
 QStringList OfferedFamilies(const QStringList& database_families);
 
 struct FontChoice {

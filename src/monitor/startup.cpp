@@ -9,30 +9,22 @@
 #include <ctime>
 
 #include "base/design_fonts.h"
-#include "monitor/ui_face/ui_face.h"
 #include "platform/vcl/message_box.h"
 
 namespace monitor {
 
 namespace {
-const QString kProportionalFace = QStringLiteral("IPAPGothic");
 const QString kPGothic = QString::fromUtf8(base::kPGothic);
 const QString kGothic = QString::fromUtf8(base::kGothic);
 }  // namespace
 
-void SubstituteDesignFonts(const std::optional<QString>& cut_face) {
-    QStringList proportional{kProportionalFace};
-    if (cut_face) proportional.prepend(*cut_face);  // the whole face still draws what it lacks
-    QFont::removeSubstitutions(kPGothic);
-    QFont::insertSubstitutions(kPGothic, proportional);
-    QFont::removeSubstitutions(kGothic);
+void SubstituteDesignFonts() {
+    QFont::insertSubstitutions(kPGothic, {QStringLiteral("IPAPGothic")});
     QFont::insertSubstitutions(kGothic, {QStringLiteral("IPAGothic")});
 }
 
 void PrepareApplication(QApplication&) {
-    // The program's own texts draw from the design face cut down to their characters: the whole
-    // Japanese face would keep megabytes of its file resident for a few hundred glyphs.
-    SubstituteDesignFonts(ui_face::RegisterCutFace(kProportionalFace));
+    SubstituteDesignFonts();
     // Menus, boxes and dialogs speak Japanese: draw them in the window's face too, at the
     // desktop's size, rather than in a Latin face with a second Japanese face for fallback.
     QFont ui(kPGothic);

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-#include "monitor/ui_face/ui_face.h"
 
 namespace monitor {
 namespace {
@@ -24,7 +23,7 @@ TEST(FontChoiceTest, StoredNamesLoseTheFoundryAndNeverNameTheCutFace) {
     for (const Case c :
          {Case{"C059 [UKWN]", "C059"}, Case{"Noto Sans CJK JP [GOOG]", "Noto Sans CJK JP"},
           Case{"IPAPGothic", "IPAPGothic"}, Case{"A [b] C", "A [b] C"},
-          Case{"Vesmo UI Gothic", "ＭＳ Ｐゴシック"}, Case{"", ""}})
+          Case{"", ""}})
         EXPECT_EQ(StoredFamily(QString::fromUtf8(c.family)), QString::fromUtf8(c.stored))
             << c.family;
 }
@@ -32,7 +31,7 @@ TEST(FontChoiceTest, StoredNamesLoseTheFoundryAndNeverNameTheCutFace) {
 TEST(FontChoiceTest, DesignNamesComeFirstAndEachFamilyOnce) {
     const QStringList offered = OfferedFamilies(
         {QStringLiteral("C059 [UKWN]"), QStringLiteral("C059 [URW]"), QStringLiteral("DejaVu Sans"),
-         QString::fromLatin1(ui_face::kCutFamily), kPGothic, QStringLiteral("IPAPGothic")});
+         kPGothic, QStringLiteral("IPAPGothic")});
     EXPECT_EQ(offered, (QStringList{kPGothic, kGothic, QStringLiteral("C059"),
                                     QStringLiteral("DejaVu Sans"), QStringLiteral("IPAPGothic")}));
 }
@@ -100,16 +99,12 @@ TEST(FontDialogTest, ChangesOnlyWhatTheUserChanged) {
     EXPECT_EQ(dialog.SelectedFont().pixelSize(), 12);
 }
 
-TEST(FontDialogTest, OffersTheDesignNamesButNotTheProgramsOwnFace) {
-    const auto cut = ui_face::RegisterCutFace(QStringLiteral("IPAPGothic"));
-    if (!cut) GTEST_SKIP() << "the design face is not installed";
-    ASSERT_TRUE(QFontDatabase::families().contains(*cut));
+TEST(FontDialogTest, OffersTheDesignNamesFirstWithoutFoundries) {
     const FontDialog dialog(DesignFont(kPGothic, 12, false, false));
     const auto* families = Child<QListWidget>(dialog, "family_list");
     QStringList listed;
     for (int row = 0; row < families->count(); ++row) listed << families->item(row)->text();
     EXPECT_EQ(listed.mid(0, 2), (QStringList{kPGothic, kGothic}));
-    EXPECT_FALSE(listed.contains(*cut));
     for (const QString& family : listed) EXPECT_FALSE(family.endsWith(']')) << family.toStdString();
 }
 

@@ -9,8 +9,6 @@
 #include <QPainter>
 #include <QTextLayout>
 
-#include "monitor/ui_face/ui_face.h"
-
 namespace {
 
 TEST(SubstituteDesignFonts, DesignFontsDrawWithMetricCompatibleFaces) {
@@ -48,30 +46,24 @@ QStringList FamiliesDrawing(const QFont& font, const QString& text) {
     return families;
 }
 
-TEST(SubstituteDesignFonts, CutFaceDrawsTheProgramsTextsAndTheWholeFaceTheRest) {
-    const auto cut = monitor::ui_face::RegisterCutFace(QStringLiteral("IPAPGothic"));
-    ASSERT_TRUE(cut) << "fonts-ipafont-gothic is needed";
-    monitor::SubstituteDesignFonts(cut);
-    const QString own = QStringLiteral("表示間隔 1秒 12.3 kbps 全アダプタ合計");
-    // A host or adapter name may hold any character: those come from the whole face.
-    const QString other = QStringLiteral("漢字の名前 表示");
-    for (int pixels : {11, 12, 15, 21}) {
-        SCOPED_TRACE(pixels);
-        QFont design(QStringLiteral("ＭＳ Ｐゴシック"));
-        design.setPixelSize(pixels);
-        QFont whole(QStringLiteral("IPAPGothic"));
-        whole.setPixelSize(pixels);
-
-        const QStringList own_families = FamiliesDrawing(design, own);
-        ASSERT_FALSE(own_families.isEmpty());
-        for (const QString& family : own_families) EXPECT_EQ(family, cut->toLower());
-        EXPECT_EQ(Drawn(design, own), Drawn(whole, own));
-        EXPECT_TRUE(FamiliesDrawing(design, other).contains(QStringLiteral("ipapgothic")));
-        EXPECT_EQ(Drawn(design, other), Drawn(whole, other));
+// The program's texts, and any other a host or adapter name may hold, draw in the design font
+// from the installed face, every character found, the same pixels as the face by its own name.
+TEST(SubstituteDesignFonts, TheDesignFontDrawsEveryTextFromTheInstalledFace) {
+    if (!QFontDatabase::families().contains(QStringLiteral("IPAPGothic")))
+        GTEST_SKIP() << "fonts-ipafont-gothic is not installed";
+    monitor::SubstituteDesignFonts();
+    for (const QString& text :
+         {QStringLiteral("表示間隔 1秒 12.3 kbps 全アダプタ合計"), QStringLiteral("漢字の名前 表示")}) {
+        for (int pixels : {11, 12, 15, 21}) {
+            SCOPED_TRACE(pixels);
+            QFont design(QStringLiteral("ＭＳ Ｐゴシック"));
+            design.setPixelSize(pixels);
+            QFont installed(QStringLiteral("IPAPGothic"));
+            installed.setPixelSize(pixels);
+            EXPECT_EQ(FamiliesDrawing(design, text), QStringList{QStringLiteral("ipapgothic")});
+            EXPECT_EQ(Drawn(design, text), Drawn(installed, text));
+        }
     }
-
-    monitor::SubstituteDesignFonts();  // as the other tests expect
-    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("ＭＳ Ｐゴシック"))).family(), "IPAPGothic");
 }
 
 }  // namespace
