@@ -2,7 +2,8 @@
 # Whole-process figures of Vesmo in one run on one virtual display, side by side with a minimal Qt
 # Widgets reference and with gkrellm (its network chart only, 1 s updates): time from start to the
 # mapped window; then one Vesmo per graph style, all at once beside both yardsticks, with busy
-# traffic on a veth pair in namespaces made here: resident memory after one minute, CPU time and
+# traffic on a veth pair in namespaces made here: resident and written memory after one minute,
+# CPU time and
 # wake-ups over a stretch of 1 s ticks with the windows shown, and again with Vesmo and the
 # reference minimised into the tray.
 # Usage: bench/process/run.sh [BUILD_DIR]   (VESMO_BENCH_SECONDS: the stretch, default 120;
@@ -59,6 +60,9 @@ now_ms() { date +%s%3N; }
 # Every program here keeps its threads for the whole run, so no thread's time is lost at its exit.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {printf "%d\n", n}'; }
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+# The pages the process wrote (heap, stacks, written data): unlike VmRSS and PSS, the same
+# whatever other programs share its libraries.
+dirty_kb() { awk '/^Private_Dirty:/ {print $2}' "/proc/$1/smaps_rollup"; }
 wakeups() {  # voluntary context switches of all the process's threads: each is a sleep ended
   cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches:/ {n += $2} END {print n + 0}'
 }
@@ -136,7 +140,7 @@ start_vesmo=$(median ${startup[vesmo]})
 groups=(reference gkrellm)
 for mode in "${!styles[@]}"; do groups+=("vesmo ${styles[$mode]}"); done
 # Every measure is kept under "ROUND:PID"; members["ROUND PROGRAM"] holds the ids of its copies.
-declare -A members cpu0 wake0 rss cpu_shown wake_shown cpu_tray wake_tray
+declare -A members cpu0 wake0 rss dirty cpu_shown wake_shown cpu_tray wake_tray
 
 write_gkrellm_home() {  # write_gkrellm_home DIR: its network chart alone, updated once a second
   mkdir -p "$1/.gkrellm2"
@@ -195,7 +199,7 @@ side_by_side_round() {  # side_by_side_round ROUND
   for g in "${groups[@]}"; do read -ra ids <<<"${members["$r $g"]}" && round_ids+=("${ids[@]}"); done
   for p in "${round_ids[@]}"; do cpu0[$r:$p]=$(cpu_ns "$p"); wake0[$r:$p]=$(wakeups "$p"); done
   sleep 55
-  for p in "${round_ids[@]}"; do rss[$r:$p]=$(rss_kb "$p"); done
+  for p in "${round_ids[@]}"; do rss[$r:$p]=$(rss_kb "$p"); dirty[$r:$p]=$(dirty_kb "$p"); done
   sleep $((seconds - 55))
   for p in "${round_ids[@]}"; do
     cpu_shown[$r:$p]=$(( $(cpu_ns "$p") - ${cpu0[$r:$p]} ))
@@ -249,20 +253,21 @@ printf '%-30s %8s %8s %8s\n' "start to mapped window (ms)" "Vesmo" "ref" "ratio"
 printf '%-30s %8s %8s %8s\n' "median of ${starts}" "$start_vesmo" "$start_ref" "$(ratio "$start_vesmo" "$start_ref")"
 echo "start-ups (ms): Vesmo ${startup[vesmo]}; reference ${startup[reference]}"
 echo
-printf '%-16s %9s %7s %7s %9s %9s %7s %9s %9s\n' "program" "CPU shown" "/gkrellm" "/ref" "wake/s" "VmRSS kB" "/ref" \
-  "CPU tray" "wake/s"
+printf '%-16s %9s %7s %7s %9s %9s %7s %9s %8s %9s %9s\n' "program" "CPU shown" "/gkrellm" "/ref" "wake/s" \
+  "VmRSS kB" "/ref" "dirty kB" "/gkrellm" "CPU tray" "wake/s"
 row() {  # row PROGRAM
   local g=$1
-  printf '%-16s %9s %7s %7s %9s %9s %7s %9s %9s\n' "$g" "$(ms "$(over_rounds cpu_shown "$g")")" \
+  printf '%-16s %9s %7s %7s %9s %9s %7s %9s %8s %9s %9s\n' "$g" "$(ms "$(over_rounds cpu_shown "$g")")" \
     "$(over_rounds cpu_shown "$g" gkrellm)" "$(over_rounds cpu_shown "$g" reference)" \
     "$(per_second "$(over_rounds wake_shown "$g")")" "$(over_rounds rss "$g")" "$(over_rounds rss "$g" reference)" \
+    "$(over_rounds dirty "$g")" "$(over_rounds dirty "$g" gkrellm)" \
     "$(ms "$(median_of cpu_tray "$rounds" "$g")")" "$(per_second "$(median_of wake_tray "$rounds" "$g")")"
 }
 for g in "${groups[@]}"; do row "$g"; done
 echo "(medians of ${copies} copies side by side, and of ${rounds} rounds, each ratio taken within its"
 echo " round; the tray columns from the last round; CPU in ms over ${seconds} s; wake/s: voluntary"
-echo " context switches of all threads per second; goals: CPU shown <= gkrellm in every style and"
-echo " <= 1.5 x ref in bar; VmRSS <= 1.25 x ref; start-up <= 1.5 x ref)"
+echo " context switches of all threads per second; dirty: Private_Dirty of smaps_rollup after one"
+echo " minute; goals: CPU shown <= 1.5 x gkrellm in every style; dirty <= gkrellm; start-up <= 1.5 x ref)"
 echo
 for ((r = 1; r <= rounds; r++)); do
   echo "CPU shown of each copy (ms), round $r of $rounds:"

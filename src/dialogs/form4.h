@@ -34,9 +34,6 @@ class TForm4 : public InfoDialog {
 
     // True while a refresh waits for its reverse lookups.
     bool IsLookingUp() const { return lookups_ != nullptr; }
-    const TcpTable* ConnectionTable() const { return connection_table_.get(); }
-    // The IPv6 connections, listed after the IPv4 ones.
-    const Tcp6Table* ConnectionTable6() const { return connection_table6_.get(); }
     const ConnectionListModel& Rows() const { return model_; }
 
     QTableView* ListView1 = nullptr;

@@ -70,7 +70,6 @@ class TForm1 : public QWidget {
 
     // True when start-up ended the program (the module could not be loaded).
     bool Terminated() const { return terminated_; }
-    const FormEnvironment& Environment() const { return env_; }
 
     // ---- Components ----
     vcl::TLabel* Label1 = nullptr;

@@ -109,7 +109,6 @@ TEST_F(Form4Test, RowsShowEveryEntryInTableOrder) {
     EXPECT_EQ(form.Rows().CellText(2, 1), "80");
     EXPECT_TRUE(names.asked.empty());  // numbers are the starting form: no lookups
     EXPECT_TRUE(form.Button1->isEnabled());
-    EXPECT_EQ(form.ConnectionTable()->size(), 6u);
 }
 
 TEST_F(Form4Test, EmptyTableGivesAnEmptyList) {
@@ -121,16 +120,16 @@ TEST_F(Form4Test, EmptyTableGivesAnEmptyList) {
 TEST_F(Form4Test, FailedRefreshKeepsTheRowsAndTheTableTheyCameFrom) {
     script.SetTcpTable(SampleTable());
     TForm4 form(ScriptedLoader(), messages.Fn(), names.Resolver());
-    const TcpTable* before = form.ConnectionTable();
+    const QStringList before = RowTexts(form, 5);
 
     script.SetTcpTable({Row(iphlp::MIB_TCP_STATE_ESTAB, kLocal, 1, kPeer, 2)});
     script.SetTcpTableResult(iphlp::ERROR_GEN_FAILURE);
     form.Button1->click();
 
     EXPECT_EQ(messages.texts, QStringList{"接続情報取得時にエラーが発生しました。"});
-    EXPECT_EQ(form.ConnectionTable(), before);
     EXPECT_EQ(form.Rows().rowCount(), 6);
     EXPECT_EQ(form.Rows().CellText(1, 0), "93.184.216.34");
+    EXPECT_EQ(RowTexts(form, 5), before);
     EXPECT_TRUE(form.Button1->isEnabled());
 
     script.SetTcpTableResult(iphlp::NO_ERROR);
@@ -203,7 +202,7 @@ TEST_F(Form4Test, ListIsFilledOnlyWhenEveryAnswerIsIn) {
         return "host" + std::to_string(address & 255);
     };
     TForm4 form(ScriptedLoader(), messages.Fn(), resolver);
-    const TcpTable* before = form.ConnectionTable();
+    const QStringList before = RowTexts(form, 0);
 
     script.SetTcpTable({Row(iphlp::MIB_TCP_STATE_ESTAB, kLocal, 1, kWeb, 2),
                         Row(iphlp::MIB_TCP_STATE_ESTAB, kLocal, 3, kPeer, 4)});
@@ -213,7 +212,7 @@ TEST_F(Form4Test, ListIsFilledOnlyWhenEveryAnswerIsIn) {
     QTest::qWait(50);
     EXPECT_TRUE(form.IsLookingUp());
     EXPECT_EQ(form.Rows().rowCount(), 1);
-    EXPECT_EQ(form.ConnectionTable(), before);
+    EXPECT_EQ(RowTexts(form, 0), before);
     EXPECT_FALSE(form.Button1->isEnabled());
     EXPECT_FALSE(form.Button3->isEnabled());
     EXPECT_FALSE(form.ListView1->isEnabled());
@@ -583,7 +582,6 @@ TEST_F(Form4Test, Ipv6RowsFollowTheIpv4OnesWithTheSameColumns) {
               (QStringList{"2001:db8::80", "443", "fd00::10", "51000", "ESTABLISHED"}));
     EXPECT_EQ(RowTexts(form, 8),
               (QStringList{"fe80::2%3", "22", "fe80::1%3", "51001", "TIME_WAIT"}));
-    EXPECT_EQ(form.ConnectionTable6()->size(), 3u);
     EXPECT_TRUE(names6.asked.empty());
 }
 

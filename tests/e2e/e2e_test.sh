@@ -104,9 +104,9 @@ check "newest sent bar matches ${WIRE_BPS} bps of ${SENT_SCALE_BPS} within 2 px"
   "graph ${box_h} px high, bar ${bar_h} px, want ${want_bar}" \
   test "$box_h" -gt 10 -a "$bar_h" -ge $((want_bar - 2)) -a "$bar_h" -le $((want_bar + 2))
 
-# The window has painted: at its design size its pixels went through the socket, not shared memory.
+# The window has painted: its pixels went through the socket, not shared memory.
 no_shared_image() { ! shared_image_mapped "$vesmo_pid"; }
-check "the design-size window maps no shared image" "$(awk '$2 ~ /^rw.s/' "/proc/$vesmo_pid/maps")" no_shared_image
+check "the window maps no shared image" "$(awk '$2 ~ /^rw.s/' "/proc/$vesmo_pid/maps")" no_shared_image
 
 # ---- Dragging the graph moves the window ----
 read -r ox oy ow oh < <(outer_geometry "$main")

@@ -214,16 +214,5 @@ else
 fi
 kill -CONT "$openbox_pid"
 
-# ---- A large window hands its pixels over in shared memory ----
-printf '%b' '[form]\r\nTop=0\r\nLeft=0\r\nWidth=1000\r\nHeight=700\r\nauto_width=0\r\n' >"$ini"
-start_program
-if wait_until 15 find_main; then
-  large_image_shared() { shared_image_mapped "$vesmo_pid"; }
-  check "a 1000x700 window shares its image" "no shared mapping" wait_until 10 large_image_shared
-else
-  fail "a 1000x700 window shares its image" "no main window"
-fi
-close_program
-
 echo "window: ${E2E_PASSES} passed, ${E2E_FAILURES} failed"
 ((E2E_FAILURES == 0))

@@ -38,9 +38,7 @@ class TMenuItem {
     bool Checked() const { return checked_; }
     // Checking a radio item unchecks the radio items of its group among its siblings.
     void SetChecked(bool checked);
-    bool RadioItem() const { return radio_; }
     void SetRadioItem(bool radio);
-    int GroupIndex() const { return group_; }
     void SetGroupIndex(int group) { group_ = group; }
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);
