@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "graph/coords.h"
 #include "graph_test_support.h"
 
@@ -54,23 +56,39 @@ TEST(BackgroundTest, RunsFromTheGradientColourAtTheTopTowardsTheBackground) {
     EXPECT_EQ(fills[34].state.brush_color, 194u);
 }
 
-TEST(DrawGraphTest, SetsBrushThenBackgroundThenPenWidthBeforeTheStyle) {
+// Whatever an earlier drawing left behind, the background is solid strips that cover the whole
+// box from the top down, and the style draws over it in the wide pen.
+TEST(DrawGraphTest, SolidBackgroundOverTheWholeBoxThenTheStyleInTheWidePen) {
     GraphInput input = DesignInput(kModeLine);
     RecordingCanvas canvas;
     canvas.SetBrushStyle(BrushStyle::Clear);  // left behind by an earlier indicator
+    canvas.SetPenWidth(1);
     canvas.ClearCalls();
     DrawGraph(canvas, input);
-    const auto& calls = canvas.Calls();
-    ASSERT_GT(calls.size(), 72u);
-    EXPECT_EQ(calls[0].op, CanvasOp::BrushStyle);
-    EXPECT_EQ(calls[0].state.brush_style, BrushStyle::Solid);
-    // 35 strips, each a brush colour and a fill.
-    for (std::size_t k = 1; k <= 70; k += 2) {
-        EXPECT_EQ(calls[k].op, CanvasOp::BrushColor);
-        EXPECT_EQ(calls[k + 1].op, CanvasOp::FillRect);
+    const auto fills = canvas.CallsOf(CanvasOp::FillRect);
+    ASSERT_FALSE(fills.empty());
+    int covered_to = 0;
+    for (const CanvasCall& fill : fills) {
+        EXPECT_EQ(fill.state.brush_style, BrushStyle::Solid);
+        EXPECT_EQ(fill.rect.left, 0);
+        EXPECT_EQ(fill.rect.right, 185);
+        EXPECT_EQ(fill.rect.top, covered_to);
+        covered_to = fill.rect.bottom;
     }
-    EXPECT_EQ(calls[71].op, CanvasOp::PenWidth);
-    EXPECT_EQ(calls[71].state.pen_width, 2);
+    EXPECT_GE(covered_to, 105);
+    const auto lines = canvas.CallsOf(CanvasOp::LineTo);
+    ASSERT_FALSE(lines.empty());
+    for (const CanvasCall& line : lines) EXPECT_EQ(line.state.pen_width, 2);
+    const auto& calls = canvas.Calls();
+    const auto last_fill = std::find_if(calls.rbegin(), calls.rend(), [](const CanvasCall& call) {
+        return call.op == CanvasOp::FillRect;
+    });
+    const auto first_line = std::find_if(calls.begin(), calls.end(), [](const CanvasCall& call) {
+        return call.op == CanvasOp::LineTo;
+    });
+    // Indexes from the start: the last fill's is one less than its distance from the far end.
+    EXPECT_GT(first_line - calls.begin(), calls.rend() - last_fill - 1)
+        << "the style over the background";
 }
 
 TEST(DrawGraphTest, NarrowPenWhenWideningIsOff) {
