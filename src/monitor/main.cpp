@@ -66,8 +66,7 @@ int main(int argc, char** argv) {
     if (monitor::ChoosePlatform(Environment, options.args) == monitor::PlatformChoice::kXcb)
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     // Pixels go to the X server through the socket: Qt's shared-memory images make it wait for
-    // the server before each repaint, waking the program twice more a second. A value the user set
-    // stands.
+    // the server before each repaint, waking the program twice more a second.
     ::setenv("QT_XCB_NO_MITSHM", "1", 0);
 
     std::vector<char*> qt_argv;
