@@ -220,8 +220,8 @@ void TForm4::ShowTable(std::shared_ptr<const TcpTable> table,
                        std::shared_ptr<const HostNames> names,
                        std::shared_ptr<const Tcp6Table> table6,
                        std::shared_ptr<const HostNames6> names6) {
-    // The tables become ConnectionTable when their rows replace the old ones, never earlier, so
-    // row i always shows entry i of the tables the buttons act on.
+    // The tables become the ones the buttons act on when their rows replace the old ones, never
+    // earlier, so row i always shows entry i of those tables.
     connection_table_ = table;
     connection_table6_ = table6;
     model_.SetTable(std::move(table), std::move(names), std::move(table6), std::move(names6));
