@@ -313,12 +313,12 @@ TEST_F(Form3Test, DropDownWidensToTheLongestOfTheFirstEightItems) {
     ASSERT_GT(expected, form.ComboBox1->width());  // the case worth testing: wider than the box
 
     form.ComboBox1->showPopup();
-    EXPECT_EQ(form.ComboBox1->droppedWidth(), expected);
+    EXPECT_EQ(form.ComboBox1->view()->minimumWidth(), expected);
     EXPECT_GE(form.ComboBox1->view()->width(), expected);
     form.ComboBox1->hidePopup();
 
     form.ComboBox2->showPopup();  // short items: the list stays as wide as the box
-    EXPECT_LT(form.ComboBox2->droppedWidth(), form.ComboBox2->width());
+    EXPECT_LT(form.ComboBox2->view()->minimumWidth(), form.ComboBox2->width());
     EXPECT_GE(form.ComboBox2->view()->width(), form.ComboBox2->width() - 2);
     form.ComboBox2->hidePopup();
 }

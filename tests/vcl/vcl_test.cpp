@@ -139,13 +139,16 @@ TEST(TTimer, SameIntervalLeavesRunningTimerAlone) {
 TEST(MessageGate, TheBoxOpensInTheMiddleOfTheScreen) {
     MessageGate gate;
     ASSERT_TRUE(gate.Show("接続待ち状態です。\n（接続先はありません）"));
-    EXPECT_TRUE(gate.Box()->testAttribute(Qt::WA_Moved));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(gate.Box()));
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* shown = qobject_cast<QMessageBox*>(w); shown && shown->isVisible()) box = shown;
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->testAttribute(Qt::WA_Moved));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const QPoint offset = gate.Box()->geometry().center() - area.center();
+    const QPoint offset = box->geometry().center() - area.center();
     EXPECT_LE(offset.manhattanLength(), 6) << offset.x() << "," << offset.y();
-    gate.Box()->done(0);
-    QApplication::processEvents();
+    EXPECT_EQ(testsupport::CloseMessages(), 1);
 }
 
 // A two-line field of the design's 40 px cuts the second line's descenders in a taller face.
@@ -202,14 +205,11 @@ TEST(MessageGate, OneBoxAtATimeDropsOrQueues) {
     EXPECT_TRUE(gate.Show("first"));
     EXPECT_FALSE(gate.Show("dropped"));
     gate.Queue("queued");
-    EXPECT_EQ(testsupport::OpenMessages().size(), 1);
-    gate.Box()->done(0);
-    QApplication::processEvents();
-    ASSERT_TRUE(gate.IsOpen());
-    EXPECT_EQ(gate.Box()->text(), "queued");
-    gate.Box()->done(0);
-    QApplication::processEvents();
-    EXPECT_FALSE(gate.IsOpen());
+    EXPECT_EQ(testsupport::OpenMessages(), QStringList{"first"});
+    EXPECT_EQ(testsupport::CloseMessages(), 1);
+    EXPECT_EQ(testsupport::OpenMessages(), QStringList{"queued"});
+    EXPECT_EQ(testsupport::CloseMessages(), 1);
+    EXPECT_TRUE(testsupport::OpenMessages().isEmpty());
 }
 
 }  // namespace

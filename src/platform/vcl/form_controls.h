@@ -62,7 +62,6 @@ class DropDownComboBox : public QComboBox {
     explicit DropDownComboBox(QWidget* parent = nullptr);
 
     void setDroppedWidth(int width) { dropped_width_ = width; }
-    int droppedWidth() const { return dropped_width_; }
 
     void showPopup() override;
 

@@ -30,7 +30,6 @@ class MessageGate {
     // counts.
     void Queue(const QString& text);
     bool IsOpen() const { return !box_.isNull(); }
-    QMessageBox* Box() const { return box_.data(); }
 
   private:
     void Open(const QString& text);
