@@ -71,7 +71,6 @@ class RecordingCanvas final : public Canvas {
     const std::vector<CanvasCall>& Calls() const { return calls_; }
     // The calls of one kind, in order.
     std::vector<CanvasCall> CallsOf(CanvasOp op) const;
-    const CanvasState& State() const { return state_; }
     // Forgets the calls but keeps the settings, as a real canvas does between paints.
     void ClearCalls() { calls_.clear(); }
 
