@@ -12,10 +12,7 @@
 
 namespace vcl {
 
-TLabel::TLabel(QWidget* parent) : QWidget(parent) {
-    layout_.setCacheEnabled(true);
-    FollowBackground();
-}
+TLabel::TLabel(QWidget* parent) : QWidget(parent) { layout_.setCacheEnabled(true); }
 
 void TLabel::SetCaption(const QString& caption) {
     if (caption == caption_) return;  // laid out already; a font change lays out by itself
@@ -25,14 +22,6 @@ void TLabel::SetCaption(const QString& caption) {
     if (caption.count(QLatin1Char('\n')) != caption_.count(QLatin1Char('\n'))) kept_width_ = 0;
     caption_ = caption;
     LayOut();
-}
-
-// Over a plain background the label fills its own rectangle, so the window need not paint its
-// background under the text first; the pixels are the same.
-void TLabel::FollowBackground() {
-    const QBrush& background = palette().brush(QPalette::Window);
-    opaque_ = background.style() == Qt::SolidPattern && background.color().alpha() == 255;
-    setAttribute(Qt::WA_OpaquePaintEvent, opaque_);
 }
 
 namespace {
@@ -97,7 +86,6 @@ QPointF TLabel::LineOrigin(const QTextLine& line) const {
 void TLabel::paintEvent(QPaintEvent* event) {
     static_cast<void>(event);
     QPainter painter(this);
-    if (opaque_) painter.fillRect(rect(), palette().brush(QPalette::Window));
     painter.setPen(palette().color(QPalette::WindowText));
     for (int i = 0; i < layout_.lineCount(); ++i) {
         const QTextLine line = layout_.lineAt(i);
@@ -116,7 +104,6 @@ void TLabel::changeEvent(QEvent* event) {
         kept_width_ = 0;
         LayOut();
     }
-    if (event->type() == QEvent::PaletteChange) FollowBackground();
 }
 
 TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }

@@ -30,14 +30,12 @@ class TLabel : public QWidget {
 
   private:
     void LayOut();  // lays the caption out in the current font and resizes to it
-    void FollowBackground();
     // Where a line starts so that it ends at the label's right edge.
     QPointF LineOrigin(const QTextLine& line) const;
 
     QString caption_;
     QTextLayout layout_;
     int kept_width_ = 0;  // the widest caption's since the lines or the font last changed
-    bool opaque_ = false;
 };
 
 class TPaintBox : public QWidget {
