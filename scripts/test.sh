@@ -20,6 +20,8 @@ if [[ "${VESMO_SKIP_SANITIZE:-0}" != 1 ]]; then
     -DVESMO_SANITIZE=ON -DVESMO_BUILD_BENCH=OFF
   # Leaks are checked by the soak run of the real program; Qt's own caches would drown them here.
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  # valgrind cannot run a sanitized program: the soak runs belong to the first run.
-  (cd "$asan_build" && ctest --output-on-failure -j "$(nproc)" --timeout 900 -LE 'soak|memcheck')
+  # valgrind cannot run a sanitized program: the soak runs belong to the first run. The package
+  # check wants the release build's hardening, which a sanitized build leaves out.
+  (cd "$asan_build" && ctest --output-on-failure -j "$(nproc)" --timeout 900 -LE 'soak|memcheck' \
+    -E '^debian_package$')
 fi
