@@ -60,7 +60,8 @@ TEST(ModuleExports, OnlyTheEntryPointsLeaveTheModule) {
         "GetNetworkParams",   "GetTcp6Table",
         "GetTcpTable",        "VesmoGetIfCounterTable",
         "VesmoGetIfCounters", "VesmoGetLinkChanges",
-        "VesmoThreadNamespaceChanged"};
+        "VesmoThreadNamespaceChanged", "VesmoGetTcpSocketTable",
+        "VesmoGetProcessTable", "VesmoGetCgroupTable"};
     EXPECT_EQ(ExportedNames(file), entry_points);
 }
 

@@ -215,6 +215,77 @@ struct MIB_TCP6TABLE {
 };
 static_assert(offsetof(MIB_TCP6TABLE, table) == 4, "the rows follow the 4-byte count");
 
+// ---- The socket table for per-program traffic (our own entry points) ----
+
+// dwFlags of one socket.
+inline constexpr DWORD VESMO_SOCKET_HAS_COUNTERS = 1;  // the byte counters are the socket's own
+inline constexpr DWORD VESMO_SOCKET_HAS_CGROUP = 2;    // qwCgroupId names its control group
+inline constexpr DWORD VESMO_SOCKET_CLOSED = 4;        // closed since the last call: final counters
+
+// One TCP socket of the caller's network namespace, of any user. A socket that closed since the
+// last call (when the table says it takes the kernel's notices of closed sockets) comes once
+// more with VESMO_SOCKET_CLOSED and its final counters; its inode is then 0.
+struct VESMO_TCPSOCKET {
+    DWORD dwFamily;       // 4 (IPv4) or 6 (IPv6; an IPv4 peer of a [::] socket is ::ffff:a.b.c.d)
+    DWORD dwState;        // the state numbers of MIB_TCPROW
+    BYTE LocalAddr[16];   // network order; an IPv4 address in the first 4 bytes
+    BYTE RemoteAddr[16];
+    DWORD dwLocalPort;    // network byte order in the low 16 bits
+    DWORD dwRemotePort;
+    DWORD dwUid;          // the owner's user id
+    DWORD dwFlags;        // VESMO_SOCKET_*
+    ULONG64 qwInode;      // the socket's inode, as /proc/PID/fd links name it ("socket:[N]")
+    ULONG64 qwCookie;     // the kernel's id of the socket, never reused while the system runs
+    ULONG64 qwCgroupId;   // the control group (v2) the socket was made in
+    ULONG64 qwBytesReceived;  // payload bytes received, 64 bits (with VESMO_SOCKET_HAS_COUNTERS)
+    ULONG64 qwBytesSent;      // payload bytes sent and acknowledged by the peer
+};
+static_assert(sizeof(VESMO_TCPSOCKET) == 96);
+
+// dwFlags of the table.
+inline constexpr DWORD VESMO_TABLE_CLOSED_SOCKETS = 1;  // closed sockets are reported
+
+struct VESMO_TCPSOCKETTABLE {
+    DWORD dwNumEntries;
+    DWORD dwFlags;  // VESMO_TABLE_*
+    VESMO_TCPSOCKET table[1];  // dwNumEntries rows follow
+};
+
+// One process of the caller's own that holds sockets (the ones whose descriptors it may read).
+struct VESMO_PROCESS {
+    DWORD dwPid;
+    DWORD dwUid;
+    char szName[64];     // the executable's file name, else the kernel's command name
+    char szCgroup[256];  // the last part of its control group's path, e.g. "app-gnome-firefox-12.scope"
+    DWORD dwFirstInode;  // its socket inodes: qwInodes[dwFirstInode .. + dwNumInodes)
+    DWORD dwNumInodes;
+};
+
+// The processes, then the socket inodes of all of them (VesmoProcessInodes finds them).
+struct VESMO_PROCESSTABLE {
+    DWORD dwNumProcesses;
+    DWORD dwNumInodes;
+    VESMO_PROCESS table[1];  // dwNumProcesses rows follow, then dwNumInodes ULONG64 inodes
+};
+
+// Where the inode list of a process table starts: after the rows, on an 8-byte boundary.
+inline constexpr std::size_t VesmoProcessInodesOffset(std::size_t processes) {
+    const std::size_t end = offsetof(VESMO_PROCESSTABLE, table) + processes * sizeof(VESMO_PROCESS);
+    return (end + 7) / 8 * 8;
+}
+
+// One control group (v2): its id (as VESMO_TCPSOCKET gives it) and the last part of its path.
+struct VESMO_CGROUP {
+    ULONG64 qwId;
+    char szName[256];
+};
+
+struct VESMO_CGROUPTABLE {
+    DWORD dwNumEntries;
+    DWORD dwReserved;
+    VESMO_CGROUP table[1];  // dwNumEntries rows follow
+};
+
 // Entry points, as the module exports them with C linkage under these names.
 extern "C" {
 using GetIfEntryFn = DWORD (*)(MIB_IFROW* pIfRow);
@@ -225,6 +296,14 @@ using GetTcp6TableFn = DWORD (*)(MIB_TCP6TABLE* TcpTable, ULONG* SizePointer, BO
 using VesmoGetIfCounterTableFn = DWORD (*)(VESMO_IFCOUNTERTABLE* pTable, ULONG* pdwSize);
 // The counters of the one interface whose dwIndex the row names.
 using VesmoGetIfCountersFn = DWORD (*)(VESMO_IFCOUNTERS* pRow);
+// Every TCP socket of the namespace, IPv4 and IPv6, from one dump per family; rows go into the
+// buffer while they fit, and a buffer too small gives ERROR_INSUFFICIENT_BUFFER and the size
+// needed (closed sockets are kept for the next call that takes them).
+using VesmoGetTcpSocketTableFn = DWORD (*)(VESMO_TCPSOCKETTABLE* pTable, ULONG* pdwSize);
+// The caller's own processes that hold sockets, with their socket inodes; the same convention.
+using VesmoGetProcessTableFn = DWORD (*)(VESMO_PROCESSTABLE* pTable, ULONG* pdwSize);
+// Every control group (v2) of the system; the same convention.
+using VesmoGetCgroupTableFn = DWORD (*)(VESMO_CGROUPTABLE* pTable, ULONG* pdwSize);
 // A module may keep per thread what its reads need (the Linux one: a netlink socket, which
 // answers for the network namespace the thread was in at its first read); it does not look on
 // every read whether the thread has moved since. So a caller that moves a thread into another
@@ -247,5 +326,8 @@ inline constexpr const char* kVesmoGetIfCounterTable = "VesmoGetIfCounterTable";
 inline constexpr const char* kVesmoGetIfCounters = "VesmoGetIfCounters";
 inline constexpr const char* kVesmoThreadNamespaceChanged = "VesmoThreadNamespaceChanged";
 inline constexpr const char* kVesmoGetLinkChanges = "VesmoGetLinkChanges";
+inline constexpr const char* kVesmoGetTcpSocketTable = "VesmoGetTcpSocketTable";
+inline constexpr const char* kVesmoGetProcessTable = "VesmoGetProcessTable";
+inline constexpr const char* kVesmoGetCgroupTable = "VesmoGetCgroupTable";
 
 }  // namespace iphlp

@@ -16,7 +16,16 @@ iphlp::DWORD ReadLinkChanges(iphlp::ULONG64* changes);
 // The thread moved to another namespace: its link notifications are to come from there.
 void DropLinkWatch();
 
+// The socket table for per-program traffic, and what tells sockets to programs.
+iphlp::DWORD ReadTcpSocketTable(iphlp::VESMO_TCPSOCKETTABLE* table, iphlp::ULONG* size);
+iphlp::DWORD ReadProcessTable(const FsRoot& root, iphlp::VESMO_PROCESSTABLE* table,
+                              iphlp::ULONG* size);
+iphlp::DWORD ReadCgroupTable(const FsRoot& root, iphlp::VESMO_CGROUPTABLE* table,
+                             iphlp::ULONG* size);
+
 // Bytes a counter table of n rows takes.
 std::size_t CounterTableSize(std::size_t rows);
+// Bytes a socket table of n rows takes.
+std::size_t SocketTableSize(std::size_t rows);
 
 }  // namespace vesmo::linux_iphlp

@@ -31,8 +31,20 @@ __attribute__((visibility("default"))) DWORD VesmoGetIfCounters(VESMO_IFCOUNTERS
 __attribute__((visibility("default"))) DWORD VesmoGetLinkChanges(ULONG64* changes) {
     return vesmo::linux_iphlp::ReadLinkChanges(changes);
 }
+__attribute__((visibility("default"))) DWORD VesmoGetTcpSocketTable(VESMO_TCPSOCKETTABLE* table,
+                                                                    ULONG* size) {
+    return vesmo::linux_iphlp::ReadTcpSocketTable(table, size);
+}
+__attribute__((visibility("default"))) DWORD VesmoGetProcessTable(VESMO_PROCESSTABLE* table,
+                                                                  ULONG* size) {
+    return vesmo::linux_iphlp::ReadProcessTable(RootFromEnvironment(), table, size);
+}
+__attribute__((visibility("default"))) DWORD VesmoGetCgroupTable(VESMO_CGROUPTABLE* table,
+                                                                 ULONG* size) {
+    return vesmo::linux_iphlp::ReadCgroupTable(RootFromEnvironment(), table, size);
+}
 __attribute__((visibility("default"))) void VesmoThreadNamespaceChanged() {
-    vesmo::linux_iphlp::DropKeptRouteSocket();
+    vesmo::linux_iphlp::DropKeptSockets();
     vesmo::linux_iphlp::DropLinkWatch();
 }
 }
