@@ -224,7 +224,8 @@ inline constexpr DWORD VESMO_SOCKET_CLOSED = 4;        // closed since the last 
 
 // One TCP socket of the caller's network namespace, of any user. A socket that closed since the
 // last call (when the table says it takes the kernel's notices of closed sockets) comes once
-// more with VESMO_SOCKET_CLOSED and its final counters; its inode is then 0.
+// more with VESMO_SOCKET_CLOSED and its final counters; it has left its file by then, and the
+// kernel's notice gives no inode, owner or group (0): its cookie tells which socket it was.
 struct VESMO_TCPSOCKET {
     DWORD dwFamily;       // 4 (IPv4) or 6 (IPv6; an IPv4 peer of a [::] socket is ::ffff:a.b.c.d)
     DWORD dwState;        // the state numbers of MIB_TCPROW
