@@ -1,6 +1,9 @@
 #include "monitor/command_line.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 
 namespace monitor {
 
@@ -25,6 +28,39 @@ bool ProgramOption(const std::string& arg) {
     return arg == "--help" || arg == "-h" || arg == "--version";
 }
 
+// A measuring time from one second's fraction to a day, as typed.
+bool ReadSeconds(const std::string& text, double& seconds) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(value) ||
+        value < 0.1 || value > 86400)
+        return false;
+    seconds = value;
+    return true;
+}
+
+void ParseProgramsOptions(LaunchOptions& options) {
+    options.command = EarlyCommand::kPrograms;
+    const std::vector<std::string>& args = options.args;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        if (args[i] == "--json") {
+            options.programs.json = true;
+        } else if (args[i] == "--seconds" && i + 1 < args.size()) {
+            if (!ReadSeconds(args[++i], options.programs.seconds)) {
+                options.command = EarlyCommand::kBadArguments;
+                options.error = "--seconds には 0.1 から 86400 までの秒数を指定してください: " + args[i];
+                return;
+            }
+        } else {
+            options.command = EarlyCommand::kBadArguments;
+            options.error = "--programs と一緒に使えない引数です: " + args[i];
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 LaunchOptions ParseLaunchOptions(const std::vector<std::string>& argv) {
@@ -39,6 +75,10 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& argv) {
         if (options.args[1] == "--help" || options.args[1] == "-h")
             options.command = EarlyCommand::kHelp;
         if (options.args[1] == "--version") options.command = EarlyCommand::kVersion;
+    }
+    if (options.args.size() >= 2 && options.args[1] == kProgramsOption) {
+        ParseProgramsOptions(options);  // its own options, its own errors
+        return options;
     }
     // A hardware address never starts with "-", nor does a value Qt's options take.
     for (std::size_t i = 1; i < options.args.size(); ++i) {
@@ -62,6 +102,9 @@ std::string UsageText() {
            "  --version          バージョンを表示して終了します\n"
            "  --from-launcher    設定を $XDG_CONFIG_HOME/vesmo に保存します "
            "(メニューからの起動用)\n"
+           "  --programs [--seconds N] [--json]\n"
+           "                     通信中のプログラムを N 秒 (既定 2 秒) 測って表示し、終了します\n"
+           "                     (--json で JSON 形式。ウィンドウは開きません)\n"
            "\n"
            "設定はカレントディレクトリの vesmo0.ini (二つ目の起動は vesmo1.ini ...) に\n"
            "保存されます。デスクトップのメニューから起動したときは\n"

@@ -10,7 +10,15 @@ namespace monitor {
 
 // kUnknownOption: an option that is neither the program's nor Qt's (a typing slip, or a habit
 // from other programs): the usage goes to standard error instead of starting the window.
-enum class EarlyCommand { kRun, kHelp, kVersion, kUnknownOption };
+enum class EarlyCommand { kRun, kHelp, kVersion, kUnknownOption, kPrograms, kBadArguments };
+
+// `vesmo --programs [--seconds N] [--json]`: which programs use the network, measured over N
+// seconds without a window.
+inline constexpr const char* kProgramsOption = "--programs";
+struct ProgramsRequest {
+    double seconds = 2.0;
+    bool json = false;
+};
 
 // Given by the installed desktop entry: the settings file goes to the user's configuration
 // folder instead of the folder the launcher happened to start the program in.
@@ -22,11 +30,14 @@ struct LaunchOptions {
     // The arguments to hand on (the program's name first), without the launcher option.
     std::vector<std::string> args;
     std::string unknown_option;  // with kUnknownOption
+    ProgramsRequest programs;    // with kPrograms
+    std::string error;           // with kBadArguments: what was wrong, for standard error
 };
 
 // argv with the program's name first. "--help" (or "-h") or "--version" as the only argument
-// ends the program with its text; an option that is neither the program's nor one of Qt's
-// ends it with the usage as an error; every other argument list runs it.
+// ends the program with its text; "--programs" first, with its own options after it, measures
+// the programs; an option that is neither the program's nor one of Qt's ends it with the usage
+// as an error; every other argument list runs it.
 LaunchOptions ParseLaunchOptions(const std::vector<std::string>& argv);
 
 std::string UsageText();

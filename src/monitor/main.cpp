@@ -13,6 +13,7 @@
 
 #include "monitor/command_line.h"
 #include "monitor/form1.h"
+#include "monitor/programs_command.h"
 #include "monitor/startup.h"
 #include "monitor/translations.h"
 #include "platform/vcl/termination.h"
@@ -62,6 +63,13 @@ int main(int argc, char** argv) {
         std::fputs(monitor::VersionText().c_str(), stdout);
         return 0;
     }
+    if (options.command == monitor::EarlyCommand::kBadArguments) {
+        std::fprintf(stderr, "vesmo: %s\n使い方は vesmo --help で表示されます\n", options.error.c_str());
+        return 2;
+    }
+    if (options.command == monitor::EarlyCommand::kPrograms)
+        return monitor::RunProgramsCommand(options.programs, monitor::ExecutableFolder(), stdout,
+                                           stderr);
     if (options.settings_in_config_folder) EnterLauncherSettingsFolder();
     if (monitor::ChoosePlatform(Environment, options.args) == monitor::PlatformChoice::kXcb)
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);

@@ -14,9 +14,6 @@
 
 namespace programs {
 
-// The row text of the rest.
-inline constexpr const char* kRestRowName = "その他（UDP・QUIC・短い接続など）";
-
 // What one program moved in the interval, and its connections at its end.
 struct ProgramTraffic {
     Owner owner;
