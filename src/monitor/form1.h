@@ -129,6 +129,7 @@ class TForm1 : public QWidget {
     TMenuItem* menu_adap = nullptr;
     TMenuItem* menu_flow = nullptr;
     TMenuItem* menu_report = nullptr;
+    TMenuItem* menu_programs = nullptr;
     TMenuItem* menu_help = nullptr;
     TMenuItem* menu_exit = nullptr;
 
@@ -262,6 +263,7 @@ class TForm1 : public QWidget {
     void menu_netinfoClick(TMenuItem* sender);
     void menu_adapClick(TMenuItem* sender);
     void menu_reportClick(TMenuItem* sender);
+    void menu_programsClick(TMenuItem* sender);
 
     // ---- Tray (form1_tray.cpp) ----
     void AddTrayIcon();

@@ -6,6 +6,7 @@
 #include "dialogs/form2.h"
 #include "dialogs/form3.h"
 #include "dialogs/form4.h"
+#include "dialogs/programs_dialog.h"
 #include "monitor/form1.h"
 
 namespace monitor {
@@ -44,6 +45,12 @@ void TForm1::menu_adapClick(TMenuItem* sender) {
 
 void TForm1::menu_reportClick(TMenuItem*) {
     ShowModalAndDestroy(std::make_unique<dialogs::TForm4>(DialogLoader(env_), DialogMessage()));
+}
+
+// Read at the window's own pace, only while it is open.
+void TForm1::menu_programsClick(TMenuItem*) {
+    ShowModalAndDestroy(std::make_unique<dialogs::ProgramsDialog>(
+        DialogLoader(env_), Timer1.Interval(), DialogMessage()));
 }
 
 }  // namespace monitor

@@ -6,6 +6,7 @@
 #include "dialogs/form2.h"
 #include "dialogs/form3.h"
 #include "dialogs/form4.h"
+#include "dialogs/programs_dialog.h"
 #include "support/form_fixture.h"
 #include "support/modal_answer.h"
 
@@ -46,6 +47,7 @@ TEST_F(InformationItems, EachItemOpensItsDialogModallyAndDestroysIt) {
         {"menu_adap", "dialogs::TForm3", "TabSheet1"},
         {"menu_flow", "dialogs::TForm3", "TabSheet2"},
         {"menu_report", "dialogs::TForm4", ""},
+        {"menu_programs", "dialogs::ProgramsDialog", ""},
     };
     auto form = MakeForm();
     ASSERT_FALSE(form->Terminated());
@@ -77,6 +79,21 @@ TEST_F(InformationItems, AdapterDialogShowsTheSettingsPageWhateverWasShownLastTi
     }
     EXPECT_EQ(first.page, "TabSheet2");
     EXPECT_EQ(second.page, "TabSheet1");
+}
+
+TEST_F(InformationItems, TheProgramsItemIsTheLastOfTheSubmenuAndSamplesAtTheWindowsPace) {
+    auto form = MakeForm();
+    EXPECT_EQ(form->menu_info->Items(form->menu_info->Count() - 1), form->menu_programs);
+    EXPECT_EQ(form->menu_programs->Caption(), QStringLiteral("通信中のプログラム"));
+    int interval = 0;
+    const ModalAnswer answer([&interval](QWidget* modal) {
+        if (auto* dialog = qobject_cast<dialogs::ProgramsDialog*>(modal))
+            interval = dialog->SamplingInterval();
+        modal->close();
+    });
+    form->menu_programs->Click();
+    EXPECT_TRUE(answer.Answered());
+    EXPECT_EQ(interval, static_cast<int>(form->Timer1.Interval()));
 }
 
 }  // namespace

@@ -65,6 +65,13 @@ using ScriptSetTcpTableResultFn = void (*)(std::uint32_t code);
 // The same two for GetTcp6Table (MIB_TCP6ROW rows).
 using ScriptSetTcp6TableFn = void (*)(const void* rows, std::uint32_t count);
 using ScriptSetTcp6TableResultFn = void (*)(std::uint32_t code);
+
+// The rows VesmoGetTcpSocketTable serves (VESMO_TCPSOCKET, copied), and one more process of
+// VesmoGetProcessTable with its socket inodes.
+using ScriptSetSocketTableFn = void (*)(const void* rows, std::uint32_t count);
+using ScriptAddProcessFn = void (*)(std::uint32_t pid, std::uint32_t uid, const char* name,
+                                    const char* cgroup, const std::uint64_t* inodes,
+                                    std::uint32_t count);
 }
 
 enum ScriptServerKind : int {
@@ -97,3 +104,5 @@ inline constexpr const char* kScriptSetTcpTable = "ScriptSetTcpTable";
 inline constexpr const char* kScriptSetTcpTableResult = "ScriptSetTcpTableResult";
 inline constexpr const char* kScriptSetTcp6Table = "ScriptSetTcp6Table";
 inline constexpr const char* kScriptSetTcp6TableResult = "ScriptSetTcp6TableResult";
+inline constexpr const char* kScriptSetSocketTable = "ScriptSetSocketTable";
+inline constexpr const char* kScriptAddProcess = "ScriptAddProcess";

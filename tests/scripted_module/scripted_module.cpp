@@ -66,6 +66,9 @@ struct Script {
     std::vector<MIB_TCP6ROW> tcp6_rows;
     DWORD tcp6_result = NO_ERROR;
     std::uint64_t link_changes = 0;  // grows with every adapter added, removed or re-indexed
+    std::vector<VESMO_TCPSOCKET> sockets;
+    std::vector<VESMO_PROCESS> processes;  // dwFirstInode indexes process_inodes
+    std::vector<ULONG64> process_inodes;
 
     Adapter* Find(DWORD index) {
         auto it = std::find_if(adapters.begin(), adapters.end(),
@@ -147,6 +150,9 @@ __attribute__((visibility("default"))) void ScriptReset() {
     s.params = NetworkParams{};
     s.tcp_rows.clear();
     s.tcp_result = NO_ERROR;
+    s.sockets.clear();
+    s.processes.clear();
+    s.process_inodes.clear();
     s.tcp6_rows.clear();
     s.tcp6_result = NO_ERROR;
 }
@@ -504,6 +510,69 @@ SCRIPT_EXPORT DWORD GetTcpTable(MIB_TCPTABLE* table, ULONG* size, BOOL /*order: 
     }
     table->dwNumEntries = static_cast<DWORD>(rows);
     if (rows != 0) std::memcpy(table->table, s.tcp_rows.data(), sizeof(MIB_TCPROW) * rows);
+    return NO_ERROR;
+}
+
+SCRIPT_EXPORT void ScriptSetSocketTable(const void* rows, std::uint32_t count) {
+    auto& s = TheScript();
+    std::lock_guard guard(s.lock);
+    const auto* first = static_cast<const VESMO_TCPSOCKET*>(rows);
+    s.sockets.assign(first, first + (rows != nullptr ? count : 0));
+}
+
+SCRIPT_EXPORT void ScriptAddProcess(std::uint32_t pid, std::uint32_t uid, const char* name,
+                                    const char* cgroup, const std::uint64_t* inodes,
+                                    std::uint32_t count) {
+    auto& s = TheScript();
+    std::lock_guard guard(s.lock);
+    VESMO_PROCESS process{};
+    process.dwPid = pid;
+    process.dwUid = uid;
+    CopyText(process.szName, sizeof process.szName, name);
+    CopyText(process.szCgroup, sizeof process.szCgroup, cgroup);
+    process.dwFirstInode = static_cast<DWORD>(s.process_inodes.size());
+    process.dwNumInodes = count;
+    s.process_inodes.insert(s.process_inodes.end(), inodes, inodes + count);
+    s.processes.push_back(process);
+}
+
+SCRIPT_EXPORT DWORD VesmoGetTcpSocketTable(VESMO_TCPSOCKETTABLE* table, ULONG* size) {
+    auto& s = TheScript();
+    std::lock_guard guard(s.lock);
+    ++s.calls["VesmoGetTcpSocketTable"];
+    if (size == nullptr) return ERROR_INVALID_PARAMETER;
+    const std::size_t rows = s.sockets.size();
+    const ULONG needed = static_cast<ULONG>(offsetof(VESMO_TCPSOCKETTABLE, table) +
+                                            sizeof(VESMO_TCPSOCKET) * (rows == 0 ? 1 : rows));
+    if (table == nullptr || *size < needed) {
+        *size = needed;
+        return ERROR_INSUFFICIENT_BUFFER;
+    }
+    table->dwNumEntries = static_cast<DWORD>(rows);
+    table->dwFlags = VESMO_TABLE_CLOSED_SOCKETS;
+    if (rows != 0) std::memcpy(table->table, s.sockets.data(), sizeof(VESMO_TCPSOCKET) * rows);
+    return NO_ERROR;
+}
+
+SCRIPT_EXPORT DWORD VesmoGetProcessTable(VESMO_PROCESSTABLE* table, ULONG* size) {
+    auto& s = TheScript();
+    std::lock_guard guard(s.lock);
+    ++s.calls["VesmoGetProcessTable"];
+    if (size == nullptr) return ERROR_INVALID_PARAMETER;
+    const std::size_t at = VesmoProcessInodesOffset(s.processes.size());
+    const ULONG needed = static_cast<ULONG>(
+        std::max(at + s.process_inodes.size() * sizeof(ULONG64), sizeof(VESMO_PROCESSTABLE)));
+    if (table == nullptr || *size < needed) {
+        *size = needed;
+        return ERROR_INSUFFICIENT_BUFFER;
+    }
+    table->dwNumProcesses = static_cast<DWORD>(s.processes.size());
+    table->dwNumInodes = static_cast<DWORD>(s.process_inodes.size());
+    if (!s.processes.empty())
+        std::memcpy(table->table, s.processes.data(), sizeof(VESMO_PROCESS) * s.processes.size());
+    if (!s.process_inodes.empty())
+        std::memcpy(reinterpret_cast<std::byte*>(table) + at, s.process_inodes.data(),
+                    sizeof(ULONG64) * s.process_inodes.size());
     return NO_ERROR;
 }
 
