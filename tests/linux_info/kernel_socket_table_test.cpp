@@ -9,7 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -291,6 +294,42 @@ TEST_F(InsideSocketTable, ProcessTableListsThisProcessWithItsSockets) {
         EXPECT_NE(std::find(first, last, InodeOf(pair->server.get())), last);
     }
     EXPECT_TRUE(found);
+}
+
+TEST_F(InsideSocketTable, ProcessesEndingDuringTheScanAreLeftOutOrListedWhole) {
+    auto get = module_.Proc<iphlp::VesmoGetProcessTableFn>(iphlp::kVesmoGetProcessTable);
+    ASSERT_NE(get, nullptr);
+    // Children that each open a socket and end at once, while the table is read again and again.
+    std::atomic<bool> stop{false};
+    std::thread churn([&stop] {
+        while (!stop) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+                ::_exit(fd >= 0 ? 0 : 1);
+            }
+            if (child > 0) ::waitpid(child, nullptr, 0);
+        }
+    });
+    std::vector<std::uint64_t> buffer;
+    for (int i = 0; i < 300; ++i) {
+        iphlp::ULONG size = static_cast<iphlp::ULONG>(buffer.size() * 8);
+        auto* table = reinterpret_cast<iphlp::VESMO_PROCESSTABLE*>(buffer.data());
+        iphlp::DWORD result = get(buffer.empty() ? nullptr : table, &size);
+        if (result == iphlp::ERROR_INSUFFICIENT_BUFFER) {
+            buffer.assign(size / 8 + 1, 0);
+            table = reinterpret_cast<iphlp::VESMO_PROCESSTABLE*>(buffer.data());
+            result = get(table, &size);
+        }
+        if (result == iphlp::ERROR_INSUFFICIENT_BUFFER) continue;  // grew between the calls
+        ASSERT_EQ(result, iphlp::NO_ERROR);
+        for (std::uint32_t p = 0; p < table->dwNumProcesses; ++p) {
+            EXPECT_LE(table->table[p].dwFirstInode + table->table[p].dwNumInodes, table->dwNumInodes);
+            EXPECT_GT(table->table[p].dwNumInodes, 0u);
+        }
+    }
+    stop = true;
+    churn.join();
 }
 
 }  // namespace

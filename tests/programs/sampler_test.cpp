@@ -225,6 +225,18 @@ TEST_F(Sampler, ATableThatOutgrowsTheBufferIsReadAgainThenFits) {
     EXPECT_EQ(kernel.socket_calls, 5);
 }
 
+TEST_F(Sampler, AKernelWithoutGroupIdsNamesOtherUsersSocketsByTheirUser) {
+    kernel.groups = {{77, "app-gnome-firefox-9.scope"}};
+    kernel.sockets = {Owned(Remote(1, 0, 0), kBob, 900), Owned(Remote(2, 0, 0), kBob, 901)};
+    ProgramSampler sampler = Make();
+    const auto m = sampler.Take();
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->traffic.size(), 1u);
+    EXPECT_EQ(m->traffic[0].owner.name, "ユーザー bob");
+    EXPECT_EQ(m->traffic[0].connections, 2);
+    EXPECT_EQ(kernel.group_reads, 0);  // nothing to look up
+}
+
 TEST_F(Sampler, WithoutTheSocketTableNothingIsAvailable) {
     ProgramSampler sampler({nullptr, Processes, Groups}, {kMe, nullptr, {}});
     EXPECT_FALSE(sampler.Available());
