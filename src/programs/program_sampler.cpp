@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "programs/local_connections.h"
 
@@ -112,50 +113,68 @@ std::optional<Measurement> ProgramSampler::Take() {
         first_ = true;
         return std::nullopt;
     }
+    ++reading_;
     Measurement measurement;
     measurement.at = std::chrono::steady_clock::now();
     measurement.baseline = first_;
     measurement.closed_sockets = closed_sockets_;
     first_ = false;
-    const auto local = LocalConnections(rows_);
     const std::vector<SocketGrowth> grown = counters_.Advance(rows_);
 
-    // Whose each live socket is: worked out once in its life (a socket not yet accepted has no
-    // inode: it is asked again).
+    // Whose each live socket is: worked out once in its life, so a tick over sockets it knows
+    // costs a lookup each. Only new sockets need the whole table's ends, to tell local ones.
+    std::vector<const iphlp::VESMO_TCPSOCKET*> fresh;
     std::map<int, ProgramTraffic> traffic;
-    std::unordered_map<std::uint64_t, Known> this_reading;
-    std::unordered_set<std::uint64_t> live;
-    Rescans rescans;
-    for (const auto& row : rows_) {
-        if (row.dwFlags & iphlp::VESMO_SOCKET_CLOSED) continue;
-        if (!Connected(row)) continue;
-        live.insert(row.qwCookie);
-        auto found = known_.find(row.qwCookie);
-        Known known;
-        if (found != known_.end()) {
-            known = found->second;
-        } else {
-            known = Attribute(row, local.count(row.qwCookie) != 0, rescans);
-            if (row.qwInode != 0) known_[row.qwCookie] = known;
-        }
-        this_reading[row.qwCookie] = known;
-        if (known.owner < 0) continue;
+    auto count_connection = [&traffic](const Known& known) {
+        if (known.owner < 0) return;
         ProgramTraffic& program = traffic[known.owner];
         ++program.connections;
         if (known.pid != 0) program.pids.insert(known.pid);
+    };
+    for (const auto& row : rows_) {
+        if (!Connected(row)) continue;
+        const auto found = known_.find(row.qwCookie);
+        if (found == known_.end()) {
+            fresh.push_back(&row);
+            continue;
+        }
+        found->second.seen = reading_;
+        count_connection(found->second);
+    }
+    // A socket not yet accepted has no inode: it is placed for this reading only, and asked again.
+    std::unordered_map<std::uint64_t, Known> unsettled;
+    if (!fresh.empty()) {
+        const auto local = LocalConnections(rows_);
+        Rescans rescans;
+        for (const auto* row : fresh) {
+            Known known = Attribute(*row, local.count(row->qwCookie) != 0, rescans);
+            known.seen = reading_;
+            if (row->qwInode != 0) {
+                known_[row->qwCookie] = known;
+            } else {
+                unsettled[row->qwCookie] = known;
+            }
+            count_connection(known);
+        }
     }
     for (const SocketGrowth& growth : grown) {
-        auto found = this_reading.find(growth.cookie);
-        if (found == this_reading.end()) found = known_.find(growth.cookie);
-        if (found == known_.end() || found->second.owner < 0) continue;  // unknown: the rest's
-        ProgramTraffic& program = traffic[found->second.owner];
+        const Known* known = nullptr;
+        if (const auto found = known_.find(growth.cookie); found != known_.end()) {
+            known = &found->second;
+        } else if (const auto unsure = unsettled.find(growth.cookie); unsure != unsettled.end()) {
+            known = &unsure->second;
+        }
+        if (known == nullptr || known->owner < 0) continue;  // unknown: the rest's
+        ProgramTraffic& program = traffic[known->owner];
         program.received += growth.received;
         program.sent += growth.sent;
-        if (found->second.pid != 0) program.pids.insert(found->second.pid);
+        if (known->pid != 0) program.pids.insert(known->pid);
     }
     // A socket is remembered while it may still grow or close.
-    for (auto it = known_.begin(); it != known_.end();)
-        it = live.count(it->first) != 0 || counters_.Knows(it->first) ? std::next(it) : known_.erase(it);
+    for (auto it = known_.begin(); it != known_.end();) {
+        const bool keep = it->second.seen == reading_ || counters_.Knows(it->first);
+        it = keep ? std::next(it) : known_.erase(it);
+    }
     for (auto& [index, program] : traffic) {
         program.owner = owners_[static_cast<std::size_t>(index)];
         measurement.traffic.push_back(std::move(program));

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -54,6 +53,7 @@ class ProgramSampler {
     struct Known {
         int owner = -1;  // into owners_; -1: a local connection
         std::uint32_t pid = 0;
+        std::uint64_t seen = 0;  // the reading that last listed it
     };
     struct Rescans {
         bool processes = false;
@@ -70,6 +70,7 @@ class ProgramSampler {
     DesktopEntries entries_;
     SocketCounters counters_;
     bool first_ = true;
+    std::uint64_t reading_ = 0;
     std::vector<std::uint64_t> socket_buffer_, process_buffer_, group_buffer_;
     std::vector<iphlp::VESMO_TCPSOCKET> rows_;
     bool closed_sockets_ = false;

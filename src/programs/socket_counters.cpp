@@ -1,7 +1,5 @@
 #include "programs/socket_counters.h"
 
-#include <algorithm>
-
 namespace programs {
 
 namespace {
@@ -17,12 +15,9 @@ std::uint64_t Grown(std::uint64_t base, std::uint64_t now) { return now > base ?
 
 }  // namespace
 
-void SocketCounters::Raise(std::uint64_t cookie) { ceiling_ = std::max(ceiling_, cookie); }
-
 void SocketCounters::Forget() {
-    // Cookies only rise: whatever was seen stays below the ceiling.
-    for (const auto& [cookie, base] : bases_) Raise(cookie);
     bases_.clear();
+    given_up_.clear();
     reading_ = 0;
 }
 
@@ -48,16 +43,12 @@ std::vector<SocketGrowth> SocketCounters::Advance(const std::vector<iphlp::VESMO
             continue;
         }
         if (!HasCounters(row)) continue;
-        if (first) {
-            Raise(row.qwCookie);
-        } else if (row.qwCookie > ceiling_) {
+        if (!first && given_up_.count(row.qwCookie) == 0)
             add(row.qwCookie, row.qwBytesReceived, row.qwBytesSent);
-        }
         bases_[row.qwCookie] = {row.qwBytesReceived, row.qwBytesSent, reading_};
     }
     for (const auto& row : rows) {
         if (!Closed(row)) continue;
-        if (first) Raise(row.qwCookie);
         const auto found = bases_.find(row.qwCookie);
         if (found == bases_.end() || !HasCounters(row)) continue;
         add(row.qwCookie, Grown(found->second.received, row.qwBytesReceived),
@@ -65,9 +56,10 @@ std::vector<SocketGrowth> SocketCounters::Advance(const std::vector<iphlp::VESMO
         bases_.erase(found);
     }
     // A socket missing from two readings in a row is given up: its notice, if any, is lost.
+    given_up_.clear();
     for (auto it = bases_.begin(); it != bases_.end();) {
         if (reading_ - it->second.last_seen >= 2) {
-            Raise(it->first);
+            given_up_.insert(it->first);
             it = bases_.erase(it);
         } else {
             ++it;

@@ -2,18 +2,19 @@
 // by the kernel's cookie, which no other socket gets while the system runs.
 //
 // The rule: a socket seen before grows by the difference of its counters. A socket seen for the
-// first time counts from this reading on, except one that opened since the previous reading,
-// which counts in full. A socket opened since then is one absent from the previous reading whose
-// cookie is above every cookie of the first reading and of every socket given up since: the
-// kernel hands cookies out in rising order when a socket is first listed or reported, so a socket
-// that existed at an earlier reading, and was listed there, has a cookie no higher than the ones
-// seen then. A closed socket's final counters (from the kernel's notice) complete its growth when
-// it was seen before; one never seen (opened and closed between two readings) cannot be told
-// whose it was, and stays out.
+// first time counts from this reading on when this is the first reading (it may be old); after
+// that, a socket absent from the previous reading opened since, and counts in full: a dump lists
+// every TCP socket in every state, so one that existed then was in it. (Cookies cannot tell age:
+// the kernel hands them out from per-processor batches, so a newer socket may have a lower one.)
+// A closed socket's final counters (from the kernel's notice) complete its growth when it was seen
+// before; one never seen (opened and closed between two readings) cannot be told whose it was,
+// and stays out. A socket missing from two readings in a row is given up; should it come back,
+// it starts afresh from its counters then, as a new one would not.
 #pragma once
 
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/iphlp/iphlp_types.h"
@@ -42,10 +43,9 @@ class SocketCounters {
         std::uint64_t sent = 0;
         std::uint64_t last_seen = 0;  // the reading that last listed it
     };
-    void Raise(std::uint64_t cookie);
     std::unordered_map<std::uint64_t, Base> bases_;
+    std::unordered_set<std::uint64_t> given_up_;  // since the last reading: not new if they return
     std::uint64_t reading_ = 0;  // readings since the last Forget
-    std::uint64_t ceiling_ = 0;  // sockets at or below this cookie may be older than a reading
 };
 
 }  // namespace programs

@@ -59,9 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
         CountingCase{"a socket opened since the previous reading counts in full",
                      {{Remote(10, 500, 90)}, {Remote(10, 500, 90), Remote(11, 7000, 300)}},
                      {{11, {7000, 300}}}},
-        CountingCase{"a socket first seen with a cookie no higher than the first reading's "
-                     "counts from now on",
+        CountingCase{"a new socket counts in full whatever its cookie (per-processor batches)",
                      {{Remote(10, 500, 90)}, {Remote(10, 500, 90), Remote(9, 7000, 300)}},
+                     {{9, {7000, 300}}}},
+        CountingCase{"a socket given up that comes back starts from its counters then",
+                     {{Remote(10, 500, 90)}, {}, {}, {Remote(10, 900, 90)}},
                      {}},
         CountingCase{"a closed socket's notice completes its growth, once",
                      {{Remote(10, 500, 90)}, {Remote(10, 800, 90)}, {Closed(Remote(10, 1000, 95))}},

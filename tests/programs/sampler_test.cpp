@@ -176,6 +176,33 @@ TEST_F(Sampler, ANewSocketOfTheUsersIsLookedForOnceThenByItsGroup) {
     EXPECT_EQ(Row(*m, "ユーザー alice")->received, 1000u);
 }
 
+TEST_F(Sampler, OneProcesssConnectionsComeAndGoBetweenReadings) {
+    // A client that opens a connection, sends, closes and opens the next one: at each reading a
+    // new socket of the same process, the last one's notice, and its TIME_WAIT row. Cookies come
+    // from the kernel's per-processor batches, so a newer socket may have a lower cookie.
+    kernel.processes = {{10, kMe, "short", "", {501}}};
+    kernel.sockets = {Owned(Remote(57871, 0, 684), kMe, 501)};
+    ProgramSampler sampler = Make();
+    sampler.Take();
+    kernel.processes[0].inodes = {502};
+    kernel.sockets = {test::TimeWait(Remote(57871, 0, 0)), Owned(Remote(83629, 0, 1424), kMe, 502),
+                      test::Closed(Remote(57871, 0, 125002))};
+    auto m = sampler.Take();
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->traffic.size(), 1u);
+    EXPECT_EQ(m->traffic[0].owner.name, "short");
+    EXPECT_EQ(m->traffic[0].connections, 1);
+    EXPECT_EQ(m->traffic[0].sent, 125002u - 684u + 1424u);
+    kernel.processes[0].inodes = {503};
+    kernel.sockets = {test::TimeWait(Remote(83629, 0, 0)), Owned(Remote(13307, 0, 2080), kMe, 503),
+                      test::Closed(Remote(83629, 0, 125002))};
+    m = sampler.Take();
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->traffic.size(), 1u);
+    EXPECT_EQ(m->traffic[0].connections, 1);
+    EXPECT_EQ(m->traffic[0].sent, 125002u - 1424u + 2080u);
+}
+
 TEST_F(Sampler, AClosedSocketsLastBytesGoToItsProgram) {
     kernel.processes = {{10, kMe, "wget", "", {501}}};
     kernel.sockets = {Owned(Remote(1, 100, 0), kMe, 501)};

@@ -1,10 +1,13 @@
 // Known TCP traffic for the per-program tests and figures. "sink PORT SECONDS" accepts any number
 // of connections and reads them all; "send IP PORT PAYLOAD_BPS SECONDS" sends payload paced on
 // monotonic time in 1 ms slices; "short IP PORT COUNT BYTES GAP_MS" makes COUNT connections one
-// after the other, each sending BYTES and closing, GAP_MS apart. Each prints what it moved.
+// after the other, each sending BYTES (paced at PAYLOAD_BPS when given) and closing, GAP_MS apart;
+// "hold IP PORT COUNT READY_FILE" keeps COUNT idle connections open until SIGTERM, the ready file
+// written once all are up. Each prints what it moved.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -50,7 +53,7 @@ bool SendAll(int fd, const char* data, std::size_t n) {
 }
 
 int Sink(int port, double seconds) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     const int on = 1;
     ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     const sockaddr_in at = Address("0.0.0.0", port);
@@ -68,8 +71,11 @@ int Sink(int port, double seconds) {
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
             if (i == 0) {
-                const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-                if (client >= 0) fds.push_back({client, POLLIN, 0});
+                // Every waiting connection at once: thousands may queue up.
+                while (const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) {
+                    if (client < 0) break;
+                    fds.push_back({client, POLLIN, 0});
+                }
                 continue;
             }
             const ssize_t n = ::recv(fds[i].fd, buffer.data(), buffer.size(), 0);
@@ -106,15 +112,53 @@ int Send(const char* ip, int port, double payload_bps, double seconds) {
     return 0;
 }
 
-int Short(const char* ip, int port, int count, std::size_t bytes, int gap_ms) {
-    std::vector<char> data(bytes, 'c');
+// Sends n bytes on fd paced at payload_bps (0: as fast as the socket takes them).
+bool SendPaced(int fd, std::size_t n, double payload_bps) {
+    std::vector<char> data(1 << 16, 'c');
+    const auto start = Clock::now();
+    std::size_t sent = 0;
+    while (sent < n) {
+        std::size_t due = n;
+        if (payload_bps > 0) {
+            const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+            due = std::min(n, static_cast<std::size_t>(elapsed * payload_bps / 8.0));
+        }
+        while (sent < due) {
+            const std::size_t chunk = std::min(due - sent, data.size());
+            if (!SendAll(fd, data.data(), chunk)) return false;
+            sent += chunk;
+        }
+        if (sent < n) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+int Short(const char* ip, int port, int count, std::size_t bytes, int gap_ms, double payload_bps) {
     for (int i = 0; i < count; ++i) {
         const int fd = Connect(ip, port);
-        if (!SendAll(fd, data.data(), data.size())) return 1;
+        if (!SendPaced(fd, bytes, payload_bps)) return 1;
         ::close(fd);
         std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
     }
     std::printf("%zu bytes\n", bytes * static_cast<std::size_t>(count));
+    return 0;
+}
+
+int Hold(const char* ip, int port, int count, const char* ready_file) {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGINT);
+    sigprocmask(SIG_BLOCK, &stop, nullptr);
+    std::vector<int> held;
+    for (int i = 0; i < count; ++i) held.push_back(Connect(ip, port));
+    if (FILE* ready = std::fopen(ready_file, "w")) {
+        std::fprintf(ready, "%d\n", count);
+        std::fclose(ready);
+    }
+    int signal_number = 0;
+    sigwait(&stop, &signal_number);
+    for (const int fd : held) ::close(fd);
     return 0;
 }
 
@@ -125,10 +169,13 @@ int main(int argc, char** argv) {
     if (mode == "sink" && argc == 4) return Sink(std::atoi(argv[2]), std::atof(argv[3]));
     if (mode == "send" && argc == 6)
         return Send(argv[2], std::atoi(argv[3]), std::atof(argv[4]), std::atof(argv[5]));
-    if (mode == "short" && argc == 7)
+    if (mode == "short" && (argc == 7 || argc == 8))
         return Short(argv[2], std::atoi(argv[3]), std::atoi(argv[4]),
-                     static_cast<std::size_t>(std::atol(argv[5])), std::atoi(argv[6]));
+                     static_cast<std::size_t>(std::atol(argv[5])), std::atoi(argv[6]),
+                     argc == 8 ? std::atof(argv[7]) : 0.0);
+    if (mode == "hold" && argc == 6) return Hold(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
     std::fputs("usage: tcppace sink PORT SECONDS | send IP PORT PAYLOAD_BPS SECONDS | "
-               "short IP PORT COUNT BYTES GAP_MS\n", stderr);
+               "short IP PORT COUNT BYTES GAP_MS [PAYLOAD_BPS] | hold IP PORT COUNT READY_FILE\n",
+               stderr);
     return 2;
 }
