@@ -45,17 +45,11 @@ int main(int argc, char** argv) {
     const bool no_closed = argc > 3 && std::strcmp(argv[3], "--no-closed") == 0;
     const iphlp::Module module(
         iphlp::ModuleLoader::ForExecutable(monitor::ExecutableFolder()).LoadLibraryA("iphlpapi.dll"));
-    module_table = module.Proc<iphlp::VesmoGetTcpSocketTableFn>(iphlp::kVesmoGetTcpSocketTable);
-    programs::ProgramSampler sampler(
-        {no_closed ? TableWithoutClosed : module_table,
-         module.Proc<iphlp::VesmoGetProcessTableFn>(iphlp::kVesmoGetProcessTable),
-         module.Proc<iphlp::VesmoGetCgroupTableFn>(iphlp::kVesmoGetCgroupTable)},
-        {static_cast<std::uint32_t>(::getuid()), programs::SystemUserNames(), {}});
-    sampling::AdapterSum adapters(
-        {module.Proc<iphlp::GetIfEntryFn>(iphlp::kGetIfEntry),
-         module.Proc<iphlp::VesmoGetIfCounterTableFn>(iphlp::kVesmoGetIfCounterTable),
-         module.Proc<iphlp::VesmoGetIfCountersFn>(iphlp::kVesmoGetIfCounters)},
-        module.Proc<iphlp::GetAdaptersInfoFn>(iphlp::kGetAdaptersInfo));
+    programs::SocketModule entry_points = programs::SocketModuleOf(module);
+    module_table = entry_points.sockets;
+    if (no_closed) entry_points.sockets = TableWithoutClosed;
+    programs::ProgramSampler sampler(entry_points, programs::SetupForThisProcess());
+    sampling::AdapterSum adapters(module);
     auto last = sampler.Take();
     adapters.Rebase();
     if (!last) return 1;

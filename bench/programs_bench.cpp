@@ -66,17 +66,9 @@ void BM_SocketTable(benchmark::State& state) {
 // What the dialog does at each tick, without drawing.
 void BM_ProgramTick(benchmark::State& state) {
     const iphlp::Module module = LoadModule();
-    programs::ProgramSampler sampler(
-        {module.Proc<iphlp::VesmoGetTcpSocketTableFn>(iphlp::kVesmoGetTcpSocketTable),
-         module.Proc<iphlp::VesmoGetProcessTableFn>(iphlp::kVesmoGetProcessTable),
-         module.Proc<iphlp::VesmoGetCgroupTableFn>(iphlp::kVesmoGetCgroupTable)},
-        {static_cast<std::uint32_t>(::getuid()), programs::SystemUserNames(), {}});
+    programs::ProgramSampler sampler(programs::SocketModuleOf(module), programs::SetupForThisProcess());
     if (!sampler.Available()) return state.SkipWithError("module not found");
-    sampling::AdapterSum adapters(
-        {module.Proc<iphlp::GetIfEntryFn>(iphlp::kGetIfEntry),
-         module.Proc<iphlp::VesmoGetIfCounterTableFn>(iphlp::kVesmoGetIfCounterTable),
-         module.Proc<iphlp::VesmoGetIfCountersFn>(iphlp::kVesmoGetIfCounters)},
-        module.Proc<iphlp::GetAdaptersInfoFn>(iphlp::kGetAdaptersInfo));
+    sampling::AdapterSum adapters(module);
     auto last = sampler.Take();
     adapters.Rebase();
     std::size_t programs_seen = 0;

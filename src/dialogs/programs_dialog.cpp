@@ -1,7 +1,5 @@
 #include "dialogs/programs_dialog.h"
 
-#include <unistd.h>
-
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
@@ -9,7 +7,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <cstdlib>
 
 #include "programs/program_texts.h"
 
@@ -18,12 +15,6 @@ namespace dialogs {
 namespace {
 
 const char* const kNoSocketTable = "この環境では通信中のプログラムを調べられません。";
-
-programs::SamplerSetup ProcessSetup() {
-    return {static_cast<std::uint32_t>(::getuid()), programs::SystemUserNames(),
-            programs::DataFolders(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
-                                  std::getenv("XDG_DATA_DIRS"))};
-}
 
 QIcon IconOf(const std::string& icon) {
     if (icon.empty()) return {};
@@ -41,22 +32,14 @@ ProgramsDialog::ProgramsDialog(const iphlp::ModuleLoader& loader, std::uint32_t 
     BuildDesign();
     if (!LoadModule(loader, "ＤＬＬロードに失敗しました。")) return;
     sampler_ = std::make_unique<programs::ProgramSampler>(
-        programs::SocketModule{
-            iphlpapi_.Proc<iphlp::VesmoGetTcpSocketTableFn>(iphlp::kVesmoGetTcpSocketTable),
-            iphlpapi_.Proc<iphlp::VesmoGetProcessTableFn>(iphlp::kVesmoGetProcessTable),
-            iphlpapi_.Proc<iphlp::VesmoGetCgroupTableFn>(iphlp::kVesmoGetCgroupTable)},
-        setup ? std::move(*setup) : ProcessSetup());
+        programs::SocketModuleOf(iphlpapi_),
+        setup ? std::move(*setup) : programs::SetupForThisProcess());
     if (!sampler_->Available()) {
         ShowMessage(kNoSocketTable);
         CloseDialog();
         return;
     }
-    adapters_ = std::make_unique<sampling::AdapterSum>(
-        sampling::CounterSource{
-            iphlpapi_.Proc<iphlp::GetIfEntryFn>(iphlp::kGetIfEntry),
-            iphlpapi_.Proc<iphlp::VesmoGetIfCounterTableFn>(iphlp::kVesmoGetIfCounterTable),
-            iphlpapi_.Proc<iphlp::VesmoGetIfCountersFn>(iphlp::kVesmoGetIfCounters)},
-        iphlpapi_.Proc<iphlp::GetAdaptersInfoFn>(iphlp::kGetAdaptersInfo));
+    adapters_ = std::make_unique<sampling::AdapterSum>(iphlpapi_);
     // The first reading is the baseline: the programs and their connections show at once.
     Tick();
     timer_.setInterval(static_cast<int>(interval_ms > 0 ? interval_ms : 1000));

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include "monitor/programs_output.h"
@@ -31,18 +30,9 @@ int RunProgramsCommand(const ProgramsRequest& request, const std::string& exe_fo
         std::fputs("vesmo: IP ヘルパーモジュールを読み込めません\n", err);
         return 1;
     }
-    programs::ProgramSampler sampler(
-        {module.Proc<iphlp::VesmoGetTcpSocketTableFn>(iphlp::kVesmoGetTcpSocketTable),
-         module.Proc<iphlp::VesmoGetProcessTableFn>(iphlp::kVesmoGetProcessTable),
-         module.Proc<iphlp::VesmoGetCgroupTableFn>(iphlp::kVesmoGetCgroupTable)},
-        {static_cast<std::uint32_t>(::getuid()), programs::SystemUserNames(),
-         programs::DataFolders(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
-                               std::getenv("XDG_DATA_DIRS"))});
-    sampling::AdapterSum adapters(
-        {module.Proc<iphlp::GetIfEntryFn>(iphlp::kGetIfEntry),
-         module.Proc<iphlp::VesmoGetIfCounterTableFn>(iphlp::kVesmoGetIfCounterTable),
-         module.Proc<iphlp::VesmoGetIfCountersFn>(iphlp::kVesmoGetIfCounters)},
-        module.Proc<iphlp::GetAdaptersInfoFn>(iphlp::kGetAdaptersInfo));
+    programs::ProgramSampler sampler(programs::SocketModuleOf(module),
+                                     programs::SetupForThisProcess());
+    sampling::AdapterSum adapters(module);
     const auto first = sampler.Take();
     adapters.Rebase();
     if (!first) {

@@ -1,6 +1,9 @@
 #include "programs/program_sampler.h"
 
+#include <unistd.h>
+
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -31,6 +34,18 @@ bool Connected(const iphlp::VESMO_TCPSOCKET& row) {
 }
 
 }  // namespace
+
+SocketModule SocketModuleOf(const iphlp::Module& module) {
+    return {module.Proc<iphlp::VesmoGetTcpSocketTableFn>(iphlp::kVesmoGetTcpSocketTable),
+            module.Proc<iphlp::VesmoGetProcessTableFn>(iphlp::kVesmoGetProcessTable),
+            module.Proc<iphlp::VesmoGetCgroupTableFn>(iphlp::kVesmoGetCgroupTable)};
+}
+
+SamplerSetup SetupForThisProcess() {
+    return {static_cast<std::uint32_t>(::getuid()), SystemUserNames(),
+            DataFolders(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
+                        std::getenv("XDG_DATA_DIRS"))};
+}
 
 ProgramSampler::ProgramSampler(SocketModule module, SamplerSetup setup)
     : module_(module), setup_(std::move(setup)), entries_(setup_.data_folders) {

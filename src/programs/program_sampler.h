@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/iphlp/iphlp_types.h"
+#include "platform/iphlp/module.h"
 #include "programs/desktop_entries.h"
 #include "programs/owners.h"
 #include "programs/program_table.h"
@@ -28,11 +29,17 @@ struct SocketModule {
     iphlp::VesmoGetCgroupTableFn cgroups = nullptr;
 };
 
+// The entry points of a loaded module (those it lacks are null).
+SocketModule SocketModuleOf(const iphlp::Module& module);
+
 struct SamplerSetup {
     std::uint32_t own_uid = 0;
     UserNameFn users;
     std::vector<std::string> data_folders;  // where desktop entries are looked for
 };
+
+// This process's user, the system's user names and the desktop's data folders.
+SamplerSetup SetupForThisProcess();
 
 struct Measurement {
     std::chrono::steady_clock::time_point at;  // just after the socket table was read

@@ -12,6 +12,12 @@ AdapterSum::AdapterSum(CounterSource source, iphlp::GetAdaptersInfoFn adapters_i
         indexes_.push_back(listing.adapters[position].index);
 }
 
+AdapterSum::AdapterSum(const iphlp::Module& module)
+    : AdapterSum({module.Proc<iphlp::GetIfEntryFn>(iphlp::kGetIfEntry),
+                  module.Proc<iphlp::VesmoGetIfCounterTableFn>(iphlp::kVesmoGetIfCounterTable),
+                  module.Proc<iphlp::VesmoGetIfCountersFn>(iphlp::kVesmoGetIfCounters)},
+                 module.Proc<iphlp::GetAdaptersInfoFn>(iphlp::kGetAdaptersInfo)) {}
+
 void AdapterSum::Rebase() { baselines_.Rebase(reader_.Read(indexes_)); }
 
 Growth AdapterSum::Advance() { return baselines_.Advance(reader_.Read(indexes_)); }

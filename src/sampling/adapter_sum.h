@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/iphlp/iphlp_types.h"
+#include "platform/iphlp/module.h"
 #include "sampling/counters.h"
 
 namespace sampling {
@@ -15,6 +16,8 @@ class AdapterSum {
   public:
     // The adapters are listed once, here.
     AdapterSum(CounterSource source, iphlp::GetAdaptersInfoFn adapters_info);
+    // Over a loaded module's entry points.
+    explicit AdapterSum(const iphlp::Module& module);
     // The first reading: the baselines.
     void Rebase();
     // Growth of the sum since the last reading; an adapter that fails adds nothing.

@@ -72,7 +72,9 @@ int Sink(int port, double seconds) {
             if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
             if (i == 0) {
                 // Every waiting connection at once: thousands may queue up.
-                while (const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) {
+                for (;;) {
+                    const int client =
+                        ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
                     if (client < 0) break;
                     fds.push_back({client, POLLIN, 0});
                 }
