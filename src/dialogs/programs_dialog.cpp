@@ -61,7 +61,10 @@ void ProgramsDialog::BuildDesign() {
     ListView1->verticalHeader()->hide();
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The numbers take what they need; the names the rest, so long ones are cut last.
+    ListView1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ListView1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    ListView1->setWordWrap(false);
     Label1 = new QLabel(QString::fromUtf8(programs::kRestNote), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
@@ -113,6 +116,9 @@ void ProgramsDialog::Show(const programs::ProgramTable& table) {
             if (col >= 2) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
         ListView1->item(r, 0)->setIcon(IconOf(c.icon));
+        // The rest row has no user: its long name takes that column too.
+        const int span = c.rest ? 2 : 1;
+        if (ListView1->columnSpan(r, 0) != span) ListView1->setSpan(r, 0, 1, span);
     }
     emit Updated();
 }
