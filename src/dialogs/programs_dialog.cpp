@@ -30,7 +30,8 @@ ProgramsDialog::ProgramsDialog(const iphlp::ModuleLoader& loader, std::uint32_t 
                                std::optional<programs::SamplerSetup> setup)
     : InfoDialog(std::move(show_message)) {
     BuildDesign();
-    if (!LoadModule(loader, "ＤＬＬロードに失敗しました。")) return;
+    // A module without the socket table loads: that is said below, in its own words.
+    if (!LoadModule(loader, "ＤＬＬロードに失敗しました。", {})) return;
     sampler_ = std::make_unique<programs::ProgramSampler>(
         programs::SocketModuleOf(iphlpapi_),
         setup ? std::move(*setup) : programs::SetupForThisProcess());

@@ -14,17 +14,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "message_recorder.h"
 #include "programs/program_texts.h"
 #include "sampling/format.h"
-#include "scripted_iphlp.h"
+#include "support/message_recorder.h"
 #include "support/scripted.h"
 
 namespace dialogs {
 namespace {
 
-using testing::MessageRecorder;
-using testing::ScriptedLoader;
+using testsupport::MessageRecorder;
+using testsupport::ScriptedLoader;
 
 constexpr std::uint32_t kMe = 1000;
 
@@ -147,7 +146,7 @@ TEST_F(ProgramsDialogTest, ReadsAtTheIntervalOnlyWhileOpen) {
 }
 
 TEST_F(ProgramsDialogTest, WithoutTheModuleItReportsAndCloses) {
-    ProgramsDialog dialog(testing::MissingLoader(), 1000, messages_.Fn());
+    ProgramsDialog dialog(testsupport::MissingLoader(), 1000, messages_.Fn());
     EXPECT_EQ(messages_.texts, QStringList{QStringLiteral("ＤＬＬロードに失敗しました。")});
     EXPECT_TRUE(dialog.isClosed());
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "base/unique_fd.h"
-#include "linux/netns.h"
+#include "support/netns.h"
 #include "platform/iphlp/iphlp_types.h"
 #include "platform/iphlp/module.h"
 
@@ -35,13 +35,13 @@ constexpr const char* kInsideVariable = "VESMO_TEST_INSIDE_SOCKET_TABLE";
 bool Inside() { return std::getenv(kInsideVariable) != nullptr; }
 
 // Runs the inner tests in the namespace under the given command prefix; gives their output.
-void RunInner(const test::NetworkNamespace& ns, std::vector<std::string> prefix) {
+void RunInner(const testsupport::NetworkNamespace& ns, std::vector<std::string> prefix) {
     char exe[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
     std::vector<std::string> command = {"env", std::string(kInsideVariable) + "=1"};
     command.insert(command.end(), prefix.begin(), prefix.end());
     command.insert(command.end(), {exe, "--gtest_filter=InsideSocketTable*"});
-    const test::CommandResult inner = test::RunCommand(ns.Inside(command));
+    const testsupport::CommandResult inner = testsupport::RunCommand(ns.Inside(command));
     EXPECT_EQ(inner.status, 0) << "the checks inside the namespace failed:\n" << inner.output;
     // What the kernel offered this user, for the record of the run.
     for (const char* line : {"closed-socket notices: "}) {
@@ -53,9 +53,9 @@ void RunInner(const test::NetworkNamespace& ns, std::vector<std::string> prefix)
 
 TEST(SocketTableKernel, KnownTrafficAsRootAndAsAnOrdinaryUser) {
     if (Inside()) GTEST_SKIP() << "inside the namespace: the InsideSocketTable tests run instead";
-    if (const auto why = test::WhyNoNamespaces()) GTEST_SKIP() << *why;
+    if (const auto why = testsupport::WhyNoNamespaces()) GTEST_SKIP() << *why;
     std::string why_not;
-    const auto ns = test::NetworkNamespace::Create("sockets", &why_not);
+    const auto ns = testsupport::NetworkNamespace::Create("sockets", &why_not);
     ASSERT_TRUE(ns) << why_not;
     ASSERT_TRUE(ns->Exec({"sysctl", "-q", "-w", "net.ipv6.conf.all.disable_ipv6=0",
                           "net.ipv6.conf.lo.disable_ipv6=0"}));
@@ -64,7 +64,7 @@ TEST(SocketTableKernel, KnownTrafficAsRootAndAsAnOrdinaryUser) {
     // nobody must be able to reach this program: a checkout in a private folder cannot be tested so.
     char exe[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
-    const auto reach = test::RunCommand(
+    const auto reach = testsupport::RunCommand(
         {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "test", "-x", exe});
     if (reach.status != 0) GTEST_SKIP() << "nobody cannot run " << exe;
     RunInner(*ns, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});

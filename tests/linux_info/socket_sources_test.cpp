@@ -13,18 +13,20 @@
 #include <filesystem>
 #include <vector>
 
-#include "../linux/payload_builder.h"
-#include "fixture_tree.h"
 #include "platform/linux/cgroup_table.h"
 #include "platform/linux/process_table.h"
 #include "platform/linux/tcp_sockets.h"
+#include "support/payload_builder.h"
+#include "support/temp_dir.h"
 
 namespace vesmo::linux_iphlp {
 namespace {
 
-using testing::FixtureTree;
+using testsupport::TempDir;
 
-std::vector<std::uint8_t> Message(const test::PayloadBuilder& payload) {
+FsRoot RootOf(const TempDir& tree) { return FsRoot(tree.path()); }
+
+std::vector<std::uint8_t> Message(const testsupport::PayloadBuilder& payload) {
     std::vector<std::uint8_t> bytes(NLMSG_HDRLEN + payload.bytes().size());
     nlmsghdr header{};
     header.nlmsg_len = static_cast<std::uint32_t>(bytes.size());
@@ -62,7 +64,7 @@ TEST_P(DiagRecord, TakesCountersAndGroupOnlyWhenTheKernelGaveThem) {
     tcp_info info{};
     info.tcpi_bytes_received = 5'000'000'000ULL;  // past 32 bits
     info.tcpi_bytes_acked = 123456;
-    test::PayloadBuilder payload;
+    testsupport::PayloadBuilder payload;
     payload.Header(Socket6());
     if (c.info_bytes > 0) payload.Attr(INET_DIAG_INFO, &info, c.info_bytes);
     const std::uint64_t cgroup = 7777;
@@ -98,11 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DiagRecord, IgnoresOtherFamiliesAndShortMessages) {
     inet_diag_msg msg = Socket6();
     msg.idiag_family = AF_UNIX;
-    test::PayloadBuilder other;
+    testsupport::PayloadBuilder other;
     other.Header(msg);
     auto bytes = Message(other);
     EXPECT_FALSE(TcpSocketOfDiagMessage(*reinterpret_cast<const nlmsghdr*>(bytes.data())));
-    test::PayloadBuilder short_one;
+    testsupport::PayloadBuilder short_one;
     short_one.Raw(&msg, 10);
     bytes = Message(short_one);
     EXPECT_FALSE(TcpSocketOfDiagMessage(*reinterpret_cast<const nlmsghdr*>(bytes.data())));
@@ -124,13 +126,13 @@ TEST(ProcessLinks, SocketInodesCgroupLeavesAndExecutableNames) {
     EXPECT_EQ(ExecutableNameOf("/opt/app/bin/app (deleted)"), "app");
 }
 
-void Link(const FixtureTree& tree, const std::string& absolute, const std::string& target) {
+void Link(const TempDir& tree, const std::string& absolute, const std::string& target) {
     std::filesystem::create_directories(std::filesystem::path(tree.path() + absolute).parent_path());
     std::filesystem::create_symlink(target, tree.path() + absolute);
 }
 
 TEST(ProcessTable, ListsProcessesWithSocketsAndTheirInodes) {
-    FixtureTree tree;
+    TempDir tree;
     // 100: firefox with two sockets and a pipe; 200: a shell without sockets; 300: its exe link
     // cannot be read, so the kernel's command name stands in.
     Link(tree, "/proc/100/fd/3", "socket:[501]");
@@ -145,7 +147,7 @@ TEST(ProcessTable, ListsProcessesWithSocketsAndTheirInodes) {
     tree.Write("/proc/300/cgroup", "0::/\n");
     tree.Write("/proc/self/status", "not a process folder\n");
 
-    auto processes = ReadProcessSockets(tree.Root());
+    auto processes = ReadProcessSockets(RootOf(tree));
     ASSERT_EQ(processes.size(), 2u);
     std::sort(processes.begin(), processes.end(),
               [](const auto& a, const auto& b) { return a.pid < b.pid; });
@@ -179,11 +181,11 @@ TEST(CgroupTable, FindsTheUnifiedHierarchyAndNamesEachGroup) {
               "/sys/fs/cgroup/unified");
     EXPECT_FALSE(Cgroup2MountPoint("25 1 0:22 / /sys/fs/cgroup rw - tmpfs tmpfs rw\n"));
 
-    FixtureTree tree;
+    TempDir tree;
     tree.Write("/proc/self/mountinfo", "30 1 0:30 / /cg rw - cgroup2 cgroup2 rw\n");
     std::filesystem::create_directories(tree.path() + "/cg/user.slice/app-gnome-firefox-9.scope");
     tree.Write("/cg/user.slice/cgroup.procs", "");
-    const auto groups = ReadCgroups(tree.Root());
+    const auto groups = ReadCgroups(RootOf(tree));
     ASSERT_EQ(groups.size(), 3u);
     struct stat scope {};
     ASSERT_EQ(::stat((tree.path() + "/cg/user.slice/app-gnome-firefox-9.scope").c_str(), &scope), 0);
@@ -193,9 +195,9 @@ TEST(CgroupTable, FindsTheUnifiedHierarchyAndNamesEachGroup) {
     EXPECT_EQ(found->name, "app-gnome-firefox-9.scope");
     EXPECT_EQ(groups.front().name, "/");
 
-    FixtureTree without;
+    TempDir without;
     without.Write("/proc/self/mountinfo", "25 1 0:22 / /sys/fs/cgroup rw - tmpfs tmpfs rw\n");
-    EXPECT_TRUE(ReadCgroups(without.Root()).empty());
+    EXPECT_TRUE(ReadCgroups(RootOf(without)).empty());
 }
 
 }  // namespace

@@ -64,8 +64,8 @@ TEST(ProgramsArguments, SecondsAndJsonAfterTheOption) {
         {{"vesmo", "--programs", "--seconds", "2x"}, EarlyCommand::kBadArguments, 2.0, false},
         {{"vesmo", "--programs", "--seconds", "nan"}, EarlyCommand::kBadArguments, 2.0, false},
         {{"vesmo", "--programs", "00-A0-C9-12-34-56"}, EarlyCommand::kBadArguments, 2.0, false},
-        // Not first: the old rule for arguments holds (two are ignored).
-        {{"vesmo", "x", "--programs"}, EarlyCommand::kRun, 2.0, false},
+        // Not first: an option the window does not take.
+        {{"vesmo", "x", "--programs"}, EarlyCommand::kUnknownOption, 2.0, false},
     };
     for (const ProgramsArgs& c : cases) {
         const LaunchOptions options = ParseLaunchOptions(c.argv);
