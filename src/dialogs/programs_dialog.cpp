@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "platform/vcl/form_controls.h"
 #include "programs/program_texts.h"
 
 namespace dialogs {
@@ -52,7 +53,8 @@ ProgramsDialog::~ProgramsDialog() = default;
 
 void ProgramsDialog::BuildDesign() {
     setWindowTitle(QStringLiteral("通信中のプログラム"));
-    resize(720, 360);
+    constexpr QSize kClientSize(720, 360);
+    resize(kClientSize);
     ListView1 = new QTableWidget(0, 7, this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setHorizontalHeaderLabels(
@@ -76,6 +78,8 @@ void ProgramsDialog::BuildDesign() {
     layout->addWidget(ListView1);
     layout->addWidget(Label1);
     layout->addWidget(Button1, 0, Qt::AlignRight);
+    // At the centre of the screen, as the other dialogs open (the frame is measured once framed).
+    vcl::CentreOnScreen(this, kClientSize);
 }
 
 void ProgramsDialog::Tick() {
