@@ -85,9 +85,25 @@ void BM_ProgramTick(benchmark::State& state) {
     state.counters["programs"] = static_cast<double>(programs_seen);
 }
 
+// The dialog's first reading: every socket is new, so the user's processes are read (every
+// descriptor of theirs) and each socket's owner is worked out.
+void BM_FirstReading(benchmark::State& state) {
+    const iphlp::Module module = LoadModule();
+    std::size_t connections = 0;
+    for (auto _ : state) {
+        programs::ProgramSampler sampler(programs::SocketModuleOf(module), programs::SetupForThisProcess());
+        const auto first = sampler.Take();
+        if (!first) return state.SkipWithError("failed");
+        connections = 0;
+        for (const auto& program : first->traffic) connections += static_cast<std::size_t>(program.connections);
+    }
+    state.counters["connections"] = static_cast<double>(connections);
+}
+
 BENCHMARK(BM_BareDump)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SocketTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgramTick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstReading)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

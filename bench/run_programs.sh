@@ -5,7 +5,8 @@
 #  2. a mix of a long transfer, 40 short connections and UDP: each row's bytes against what was
 #     sent, with the kernel's notices of closed sockets and without them;
 #  3. the cost of one tick with 1,000 and 10,000 idle connections, beside the bare sock_diag dump.
-# Needs root (for the namespaces). Usage: bench/run_programs.sh [build-folder]
+# Needs root (for the namespaces). Usage: bench/run_programs.sh [build-folder] [cost]
+# ("cost" runs part 3 alone).
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/e2e_lib.sh"
 BIN=$(cd "${1:-build}/bin" && pwd)
@@ -41,6 +42,8 @@ for total in 1000 10000; do
     --benchmark_counters_tabular=true 2>&1 | grep -E "median|Benchmark"
   end_processes "${holders[@]}"
 done
+
+[[ ${2:-} == cost ]] && exit 0
 
 echo "== 4. The window's CPU with the dialog open against closed (1000 connections listed) =="
 "${A[@]}" "${AS_NOBODY[@]}" "$BIN/tcppace" hold 10.199.0.2 5001 1000 "$work/ready/cpu" &
