@@ -10,7 +10,7 @@ namespace monitor {
 
 // kUnknownOption: an option that is neither the program's nor Qt's (a typing slip, or a habit
 // from other programs): the usage goes to standard error instead of starting the window.
-enum class EarlyCommand { kRun, kHelp, kVersion, kUnknownOption };
+enum class EarlyCommand { kRun, kHelp, kVersion, kUsage, kUsageJson, kUnknownOption };
 
 // Given by the installed desktop entry: the settings file goes to the user's configuration
 // folder instead of the folder the launcher happened to start the program in.
@@ -24,8 +24,8 @@ struct LaunchOptions {
     std::string unknown_option;  // with kUnknownOption
 };
 
-// argv with the program's name first. "--help" (or "-h") or "--version" as the only argument
-// ends the program with its text; an option that is neither the program's nor one of Qt's
+// argv with the program's name first. "--help" (or "-h"), "--version" or "--usage" as the only
+// argument, or "--usage --json", end the program with its text; an option that is neither the program's nor one of Qt's
 // ends it with the usage as an error; every other argument list runs it.
 LaunchOptions ParseLaunchOptions(const std::vector<std::string>& argv);
 

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "base/private_folder.h"
-
 #include "base/unique_fd.h"
 
 namespace settings {
