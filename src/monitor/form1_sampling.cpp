@@ -52,6 +52,7 @@ sampling::Reading TForm1::ReadCounters(int* newly_lost) {
     sampling::Reading reading = ReadChosenAdapters(positions);
     sampling::CounterReader& reader = Reader;
     int lost_now = 0;
+    bool found_now = false;
     if (reading.failures > 0) {
         // The list is read only when something failed: a healthy tick never pays for it.
         const sampling::AdapterListing listing =
@@ -76,6 +77,7 @@ sampling::Reading TForm1::ReadCounters(int* newly_lost) {
                     --reading.failures;
                     reading.in_total += a.in_octets;
                     reading.out_total += a.out_octets;
+                    found_now = true;
                     continue;
                 }
             }
@@ -87,6 +89,7 @@ sampling::Reading TForm1::ReadCounters(int* newly_lost) {
     for (std::size_t k = 0; k < reading.adapters.size(); ++k)
         if (reading.adapters[k].ok) Adapters[positions[k]].lost = false;
     if (newly_lost != nullptr) *newly_lost = lost_now;
+    NoteUsageTick(positions, reading, lost_now > 0 || found_now);
     return reading;
 }
 
@@ -150,6 +153,7 @@ void TForm1::Timer1Timer() {
         Label1->move(width() - Label1->width(), height() - Label1->height());
     Redraw();
     in_tick_ = false;
+    WriteUsageIfAsked();
     // After the state is complete; a loss is told once, and at most one box is open.
     if (newly_lost > 0) Messages.Show(kReadError);
 }

@@ -20,6 +20,9 @@ struct AdapterSample {
     std::uint64_t sent = 0;
     std::uint32_t counter_bits = 64;
     std::uint64_t speed_bps = 0;  // 0: unknown
+    // When it was read, if earlier than its observation: the last reading of an adapter that
+    // has gone since. -1: at the observation's moment.
+    std::int64_t read_boot_ns = -1;
 };
 
 // The adapters read at one moment, and that moment on each clock.

@@ -259,7 +259,8 @@ StoreError Store::Apply(const Observation& o, bool& first_sight) {
         } else if (code != SQLITE_DONE) {
             return Fail(code);
         }
-        const Growth g = CountGrowth(kept, a, o.boot_id, o.boot_ns, first_sight);
+        const std::int64_t read_at = a.read_boot_ns >= 0 ? a.read_boot_ns : o.boot_ns;
+        const Growth g = CountGrowth(kept, a, o.boot_id, read_at, first_sight);
         if (g.kind == GrowthKind::kStale) continue;
         Statement& keep = kept ? update : insert;
         keep.Rewind();
@@ -268,7 +269,7 @@ StoreError Store::Apply(const Observation& o, bool& first_sight) {
             .Bind(3, o.boot_id)
             .Bind(4, AsStored(a.received))
             .Bind(5, AsStored(a.sent))
-            .Bind(6, o.boot_ns)
+            .Bind(6, read_at)
             .Bind(7, o.wall_time);
         if (kept)
             keep.Bind(8, id);

@@ -60,7 +60,7 @@ TEST(ModuleExports, OnlyTheEntryPointsLeaveTheModule) {
         "GetNetworkParams",   "GetTcp6Table",
         "GetTcpTable",        "VesmoGetIfCounterTable",
         "VesmoGetIfCounters", "VesmoGetLinkChanges",
-        "VesmoThreadNamespaceChanged"};
+        "VesmoThreadNamespaceChanged", "VesmoGetBootId"};
     EXPECT_EQ(ExportedNames(file), entry_points);
 }
 

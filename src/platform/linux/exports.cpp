@@ -31,6 +31,9 @@ __attribute__((visibility("default"))) DWORD VesmoGetIfCounters(VESMO_IFCOUNTERS
 __attribute__((visibility("default"))) DWORD VesmoGetLinkChanges(ULONG64* changes) {
     return vesmo::linux_iphlp::ReadLinkChanges(changes);
 }
+__attribute__((visibility("default"))) DWORD VesmoGetBootId(char* buffer, ULONG* size) {
+    return vesmo::linux_iphlp::ReadBootId(RootFromEnvironment(), buffer, size);
+}
 __attribute__((visibility("default"))) void VesmoThreadNamespaceChanged() {
     vesmo::linux_iphlp::DropKeptRouteSocket();
     vesmo::linux_iphlp::DropLinkWatch();
