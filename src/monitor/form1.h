@@ -134,6 +134,7 @@ class TForm1 : public QWidget {
     TMenuItem* menu_adap = nullptr;
     TMenuItem* menu_flow = nullptr;
     TMenuItem* menu_report = nullptr;
+    TMenuItem* menu_usage = nullptr;
     TMenuItem* menu_help = nullptr;
     TMenuItem* menu_exit = nullptr;
 
@@ -268,6 +269,7 @@ class TForm1 : public QWidget {
     void menu_netinfoClick(TMenuItem* sender);
     void menu_adapClick(TMenuItem* sender);
     void menu_reportClick(TMenuItem* sender);
+    void menu_usageClick(TMenuItem* sender);
 
     // ---- Usage history (form1_usage.cpp) ----
     // Written at start-up, every minute, just before local midnight, after a tick that lost or

@@ -46,6 +46,7 @@ TEST_F(InformationItems, EachItemOpensItsDialogModallyAndDestroysIt) {
         {"menu_adap", "dialogs::TForm3", "TabSheet1"},
         {"menu_flow", "dialogs::TForm3", "TabSheet2"},
         {"menu_report", "dialogs::TForm4", ""},
+        {"menu_usage", "dialogs::UsageDialog", ""},
     };
     auto form = MakeForm();
     ASSERT_FALSE(form->Terminated());
@@ -61,6 +62,13 @@ TEST_F(InformationItems, EachItemOpensItsDialogModallyAndDestroysIt) {
         EXPECT_TRUE(seen.modal) << c.item;
         EXPECT_TRUE(seen.dialog.isNull()) << c.item << ": not destroyed after closing";
     }
+}
+
+TEST_F(InformationItems, TheUsageHistoryIsTheLastInformationItem) {
+    auto form = MakeForm();
+    vcl::TMenuItem* last = form->menu_info->Items(form->menu_info->Count() - 1);
+    EXPECT_EQ(last, form->menu_usage);
+    EXPECT_EQ(last->Caption(), QStringLiteral("使用量の履歴"));
 }
 
 TEST_F(InformationItems, AdapterDialogShowsTheSettingsPageWhateverWasShownLastTime) {
