@@ -258,3 +258,24 @@ TEST(Store, AllowancesAreKeptPerSubject) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Store, AStoreLockedTooLongFailsTheWriteAndTheNextOneCounts) {
+    usage_test::ScratchFolder scratch;
+    const std::string path = scratch.File("usage.sqlite3");
+    std::optional<Store> s = OpenForWrite(path);
+    ASSERT_TRUE(s);
+    ASSERT_FALSE(s->Record({Seen(Day(2027, 1, 5), 10, {Eth(0, 0)})}).error);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    usage::Database owner(other);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const usage::RecordResult locked = s->Record({Seen(Day(2027, 1, 5), 20, {Eth(100, 10)})});
+    EXPECT_EQ(locked.error.fault, usage::StoreFault::kLocked) << locked.error.detail;
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_FALSE(s->Record({Seen(Day(2027, 1, 5), 30, {Eth(150, 15)})}).error);
+    EXPECT_EQ(Days(path).at("2027-01-05"), std::make_pair(std::uint64_t{150}, std::uint64_t{15}));
+}
+
+}  // namespace
