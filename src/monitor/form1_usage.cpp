@@ -32,6 +32,8 @@ QString Bytes(std::uint64_t bytes) {
 }  // namespace
 
 struct UsageState {
+    // The recorder's thread reports through mutex and last_outcome: it ends before they go.
+    ~UsageState() { recorder.reset(); }
     std::unique_ptr<usage::Recorder> recorder;
     std::string boot_id;
     QTimer minute;
@@ -155,7 +157,7 @@ void TForm1::RecordUsage() {
 void TForm1::NoteUsageTick(const std::vector<std::size_t>& positions, const sampling::Reading& reading,
                            bool lost_or_found) {
     if (!usage_) return;
-    const std::int64_t boot_ns = usage::Now().boot_ns;
+    const std::int64_t boot_ns = usage::BootNs();
     for (std::size_t k = 0; k < reading.adapters.size() && k < positions.size(); ++k) {
         const sampling::AdapterReading& a = reading.adapters[k];
         if (a.ok) usage_->last_tick[positions[k]] = {a.in_octets, a.out_octets, a.counter_bits, boot_ns};

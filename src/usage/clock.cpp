@@ -18,11 +18,12 @@ Moment LocalMoment(std::int64_t wall_time, std::int64_t boot_ns) {
     return m;
 }
 
-Moment Now() {
+std::int64_t BootNs() {
     struct timespec boot {};
     clock_gettime(CLOCK_BOOTTIME, &boot);
-    return LocalMoment(static_cast<std::int64_t>(::time(nullptr)),
-                       static_cast<std::int64_t>(boot.tv_sec) * 1000000000 + boot.tv_nsec);
+    return static_cast<std::int64_t>(boot.tv_sec) * 1000000000 + boot.tv_nsec;
 }
+
+Moment Now() { return LocalMoment(static_cast<std::int64_t>(::time(nullptr)), BootNs()); }
 
 }  // namespace usage

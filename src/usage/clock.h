@@ -16,6 +16,8 @@ struct Moment {
 };
 
 Moment Now();
+// The time since boot alone: for a tick, which needs no calendar.
+std::int64_t BootNs();
 // The local day and its fraction at a wall time.
 Moment LocalMoment(std::int64_t wall_time, std::int64_t boot_ns);
 
