@@ -109,6 +109,42 @@ TEST_F(UsageWiring, AStoreThatCannotBeWrittenIsToldOnceARun) {
     EXPECT_TRUE(std::filesystem::exists(Store()));
 }
 
+TEST_F(UsageWiring, AnAdapterMadeAgainLosesAtMostTheTickBeforeItWent) {
+    std::uint64_t received = 0, sent = 0;
+    const auto stored = [&] {
+        usage::StoreError error;
+        auto store = usage::Store::Open(Store(), usage::Store::Mode::kRead, &error);
+        const auto h = store ? store->ReadHistory(usage::Now().date, &error) : std::nullopt;
+        received = sent = 0;
+        for (const auto& d : h ? h->days : std::vector<usage::DayAmount>{}) {
+            received += d.received;
+            sent += d.sent;
+        }
+        return std::make_pair(received, sent);
+    };
+    script_.SetCounters(2, 1000, 100);
+    auto form = MakeUsageForm(Store());  // the first write: a baseline
+    script_.SetCounters(2, 1500, 300);
+    AdvanceClock(std::chrono::seconds(5));
+    form->Timer1Timer();
+    script_.SetCounters(2, 1600, 350);  // after the last tick: gone with the adapter
+    script_.SetFailing(2, true);
+    AdvanceClock(std::chrono::seconds(5));
+    form->Timer1Timer();  // lost: written with the last tick's counters
+    EXPECT_TRUE(EventuallyTrue([&] { return stored() == std::make_pair(std::uint64_t{500}, std::uint64_t{200}); }))
+        << received << " " << sent;
+    // Made again under another index, its counters from zero.
+    script_.SetAdapterIndex(2, 7);
+    script_.SetFailing(7, false);
+    script_.SetCounters(7, 40, 4);
+    AdvanceClock(std::chrono::seconds(5));
+    form->Timer1Timer();  // found again: written, the lower counters a reset
+    EXPECT_TRUE(EventuallyTrue([&] { return stored() == std::make_pair(std::uint64_t{540}, std::uint64_t{204}); }))
+        << received << " " << sent;
+    form->close();
+    EXPECT_EQ(stored(), std::make_pair(std::uint64_t{540}, std::uint64_t{204}));
+}
+
 TEST_F(UsageWiring, WithoutAStoreNothingIsWritten) {
     auto form = MakeUsageForm("");
     form->RecordUsage();
