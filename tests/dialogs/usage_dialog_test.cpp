@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/usage_chart.h"
-#include "message_recorder.h"
+#include "support/message_recorder.h"
 #include "usage/store.h"
 
 namespace {
@@ -83,7 +83,7 @@ class UsageDialogTest : public ::testing::Test {
         return o;
     }
     std::string folder_, path_;
-    dialogs::testing::MessageRecorder messages_;
+    testsupport::MessageRecorder messages_;
 };
 
 TEST_F(UsageDialogTest, ShowsTheSumByTheMenusRuleOrOneAdapter) {

@@ -98,7 +98,7 @@ TEST_F(ModuleEntry, VesmoGetBootIdReadsTheKernelsIdUnderTheRoot) {
     char id[64] = {};
     iphlp::ULONG size = sizeof id;
     {
-        FixtureTree tree;
+        TempDir tree;
         tree.Write("/proc/sys/kernel/random/boot_id", "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\n");
         ScopedVariable root("VESMO_IPHLP_ROOT", tree.path());
         iphlp::ULONG small = 4;
@@ -108,7 +108,7 @@ TEST_F(ModuleEntry, VesmoGetBootIdReadsTheKernelsIdUnderTheRoot) {
         EXPECT_STREQ(id, "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
         EXPECT_EQ(get(id, nullptr), iphlp::ERROR_INVALID_PARAMETER);
     }
-    FixtureTree empty;
+    TempDir empty;
     ScopedVariable root("VESMO_IPHLP_ROOT", empty.path());
     size = sizeof id;
     EXPECT_EQ(get(id, &size), iphlp::ERROR_NOT_SUPPORTED);

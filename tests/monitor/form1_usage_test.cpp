@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "monitor/form_fixture.h"
+#include "support/form_fixture.h"
 #include "usage/clock.h"
 #include "usage/store.h"
 
@@ -52,7 +52,7 @@ class UsageWiring : public FormTest {
             for (const auto& d : h->days) total += d.received + d.sent;
         return total;
     }
-    std::string Store() const { return (dir_.path() + "/data/vesmo/usage.sqlite3").toStdString(); }
+    std::string Store() const { return dir_.File("data/vesmo/usage.sqlite3"); }
     std::vector<QString> notified_;
 };
 
@@ -89,7 +89,7 @@ TEST_F(UsageWiring, WarnsOncePerThresholdAcrossARestart) {
 }
 
 TEST_F(UsageWiring, AStoreThatCannotBeWrittenIsToldOnceARun) {
-    std::ofstream(dir_.path().toStdString() + "/data") << "a file where the folder goes";
+    std::ofstream(dir_.File("data")) << "a file where the folder goes";
     auto form = MakeUsageForm(Store());
     ASSERT_TRUE(EventuallyTrue([] { return !OpenMessages().isEmpty(); }));
     EXPECT_TRUE(OpenMessages().front().contains(QStringLiteral("記録できませんでした")))
@@ -102,7 +102,7 @@ TEST_F(UsageWiring, AStoreThatCannotBeWrittenIsToldOnceARun) {
     EXPECT_TRUE(OpenMessages().isEmpty());
     ASSERT_EQ(console_messages_.size(), 1u);  // the last write's fault, where someone may read it
     // Written at the next chance: the folder is free again at the next start.
-    std::filesystem::remove(dir_.path().toStdString() + "/data");
+    std::filesystem::remove(dir_.File("data"));
     script_.SetCounters(2, 40, 2);
     auto again = MakeUsageForm(Store());
     again->close();
@@ -149,7 +149,7 @@ TEST_F(UsageWiring, WithoutAStoreNothingIsWritten) {
     auto form = MakeUsageForm("");
     form->RecordUsage();
     form->close();
-    EXPECT_FALSE(std::filesystem::exists(dir_.path().toStdString() + "/data"));
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("data")));
 }
 
 }  // namespace
