@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include "dialogs/usage_chart.h"
+#include "platform/vcl/form_controls.h"
 #include "sampling/format.h"
 #include "usage/byte_amount.h"
 #include "usage/store.h"
@@ -94,6 +95,8 @@ UsageDialog::UsageDialog(Options options, vcl::ShowMessageFn show_message, QWidg
     bottom->addWidget(CloseButton);
     layout->addLayout(bottom);
     resize(560, 520);
+    // Like the program's other dialogs: at the centre of the screen.
+    vcl::CentreOnScreen(this, size());
 
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(SaveButton, &QPushButton::clicked, this, &UsageDialog::SaveAllowance);

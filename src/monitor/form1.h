@@ -3,6 +3,7 @@
 // the window's state, which lives in its components (check marks and Tags of the menu items).
 #pragma once
 
+#include <QDateTime>
 #include <QMargins>
 #include <QRect>
 #include <QString>
@@ -278,11 +279,13 @@ class TForm1 : public QWidget {
     void RecordUsage();
     // The last close: the final write, waited for.
     void StopUsage();
-    usage::Observation UsageObservation() const;
+    usage::Observation UsageObservation();
     void NoteUsageTick(const std::vector<std::size_t>& positions, const sampling::Reading& reading,
                        bool lost_or_found);
     void WriteUsageIfAsked();
     void ArmMidnightWrite();
+    // How long from now until the write just before the next local midnight.
+    static qint64 MidnightWriteDelayMs(const QDateTime& now);
     void OnUsageOutcome(const usage::Recorder::Outcome& outcome);
     QString UsageFaultText(const usage::StoreError& error) const;
     // A desktop notification, or the tray's own message where no notification server runs.

@@ -43,7 +43,9 @@ sampling::Reading TForm1::ReadChosenAdapters(std::vector<std::size_t>& positions
 sampling::Reading TForm1::ReadCounters(int* newly_lost) {
     // Positions in Adapters of the adapters read, beside their indexes.
     std::vector<std::size_t> positions;
+    bool links_changed = false;
     if (const auto changes = LinkChanges(); changes && changes != links_seen_) {
+        links_changed = true;
         // A link came or went (a VPN, a tether, a container): the list is read only then, so
         // each new adapter has its baseline from this reading on.
         links_seen_ = changes;
@@ -52,7 +54,7 @@ sampling::Reading TForm1::ReadCounters(int* newly_lost) {
     sampling::Reading reading = ReadChosenAdapters(positions);
     sampling::CounterReader& reader = Reader;
     int lost_now = 0;
-    bool found_now = false;
+    bool found_now = links_changed;
     if (reading.failures > 0) {
         // The list is read only when something failed: a healthy tick never pays for it.
         const sampling::AdapterListing listing =

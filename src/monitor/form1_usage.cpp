@@ -19,6 +19,11 @@ namespace monitor {
 
 namespace {
 
+std::string AddressText(const sampling::AdapterEntry& a) {
+    if (!sampling::HasAddress(a)) return std::string();
+    return sampling::HardwareAddressText(a.address.data(), static_cast<unsigned>(a.address.size()));
+}
+
 constexpr int kWriteIntervalMs = 60 * 1000;
 // The midnight write is taken this long before midnight, so its growth still lands on the day
 // that ends.
@@ -38,14 +43,18 @@ struct UsageState {
     std::string boot_id;
     QTimer minute;
     QTimer midnight;
-    // The last good tick reading of each watched adapter (by its place in Adapters), for the write
-    // that follows its loss: the kernel forgets a removed adapter's counters.
+    // The last good tick reading of each watched adapter, for the write that follows its loss: the
+    // kernel forgets a removed adapter's counters. By name and address, which stay while the
+    // window's list of adapters changes around it.
     struct TickSample {
+        std::string name;
+        std::string address_text;
+        bool has_device = false;
         std::uint64_t in = 0, out = 0;
         std::uint32_t bits = 64;
         std::int64_t boot_ns = 0;
     };
-    std::map<std::size_t, TickSample> last_tick;
+    std::map<std::string, TickSample> last_tick;
     bool write_after_tick = false;
     bool fault_told = false;
     // The newest outcome, also read by the close that waits for it.
@@ -87,16 +96,21 @@ void TForm1::StartUsage() {
     RecordUsage();
 }
 
-void TForm1::ArmMidnightWrite() {
-    const QDateTime now = QDateTime::currentDateTime();
+qint64 TForm1::MidnightWriteDelayMs(const QDateTime& now) {
     qint64 wait = now.msecsTo(QDateTime(now.date().addDays(1), QTime(0, 0))) - kBeforeMidnightMs;
     // Woken just before midnight: the next one is a day on.
     if (wait < 2 * kBeforeMidnightMs)
         wait = now.msecsTo(QDateTime(now.date().addDays(2), QTime(0, 0))) - kBeforeMidnightMs;
-    usage_->midnight.start(static_cast<int>(std::min<qint64>(wait, 24LL * 3600 * 1000 + 3600 * 1000)));
+    return wait;
 }
 
-usage::Observation TForm1::UsageObservation() const {
+void TForm1::ArmMidnightWrite() {
+    // A timer that fires late (a suspend) writes then, and the minute's writes go on meanwhile.
+    const qint64 wait = MidnightWriteDelayMs(QDateTime::currentDateTime());
+    usage_->midnight.start(static_cast<int>(std::min<qint64>(wait, 25LL * 3600 * 1000)));
+}
+
+usage::Observation TForm1::UsageObservation() {
     const usage::Moment now = usage::Now();
     usage::Observation o;
     o.boot_id = usage_->boot_id;
@@ -107,12 +121,8 @@ usage::Observation TForm1::UsageObservation() const {
                                                  ? sampling::ReadAdapterListing(IfApi.GetAdaptersInfo)
                                                  : sampling::AdapterListing{iphlp::ERROR_NOT_SUPPORTED, {}};
     std::vector<usage::ListedAdapter> listed;
-    const auto address_text = [](const sampling::AdapterEntry& a) {
-        if (!sampling::HasAddress(a)) return std::string();
-        return sampling::HardwareAddressText(a.address.data(), static_cast<unsigned>(a.address.size()));
-    };
     for (const sampling::AdapterEntry& a : listing.adapters)
-        listed.push_back({address_text(a), a.name, a.has_device});
+        listed.push_back({AddressText(a), a.name, a.has_device});
     const std::vector<std::string> keys = usage::AdapterKeys(listed);
     for (std::size_t i = 0; i < listing.adapters.size() && IfApi.GetIfEntry != nullptr; ++i) {
         iphlp::MIB_IFROW row{};
@@ -128,24 +138,26 @@ usage::Observation TForm1::UsageObservation() const {
         s.speed_bps = row.dwCounterBits == 32 ? row.dwSpeed : row.qwSpeed;
         o.adapters.push_back(std::move(s));
     }
-    // A watched adapter that is gone: its last tick reading, so only that tick's growth is lost.
-    for (const auto& [place, tick] : usage_->last_tick) {
-        if (place >= Adapters.size() || !Adapters[place].lost) continue;
-        const sampling::AdapterEntry& a = Adapters[place].adapter;
-        const std::string key = usage::AdapterKeys({{address_text(a), a.name, a.has_device}}).front();
+    // A watched adapter that could not be read (gone, or going): its last tick reading, so only
+    // that tick's growth is lost.
+    for (const auto& [who, tick] : usage_->last_tick) {
+        const std::string key =
+            usage::AdapterKeys({{tick.address_text, tick.name, tick.has_device}}).front();
         if (std::any_of(o.adapters.begin(), o.adapters.end(),
                         [&key](const usage::AdapterSample& s) { return s.key == key; }))
             continue;
         usage::AdapterSample s;
         s.key = key;
-        s.name = a.name;
-        s.has_device = a.has_device;
+        s.name = tick.name;
+        s.has_device = tick.has_device;
         s.received = tick.in;
         s.sent = tick.out;
         s.counter_bits = tick.bits;
         s.read_boot_ns = tick.boot_ns;
         o.adapters.push_back(std::move(s));
     }
+    // Handed on with this observation, which the recorder keeps until it is written.
+    usage_->last_tick.clear();
     return o;
 }
 
@@ -160,7 +172,21 @@ void TForm1::NoteUsageTick(const std::vector<std::size_t>& positions, const samp
     const std::int64_t boot_ns = usage::BootNs();
     for (std::size_t k = 0; k < reading.adapters.size() && k < positions.size(); ++k) {
         const sampling::AdapterReading& a = reading.adapters[k];
-        if (a.ok) usage_->last_tick[positions[k]] = {a.in_octets, a.out_octets, a.counter_bits, boot_ns};
+        if (!a.ok || positions[k] >= Adapters.size()) continue;
+        const sampling::AdapterEntry& entry = Adapters[positions[k]].adapter;
+        std::string who = entry.name;
+        who.push_back('\0');
+        who.append(entry.address.begin(), entry.address.end());
+        UsageState::TickSample& tick = usage_->last_tick[who];
+        if (tick.name.empty()) {
+            tick.name = entry.name;
+            tick.address_text = AddressText(entry);
+            tick.has_device = entry.has_device;
+        }
+        tick.in = a.in_octets;
+        tick.out = a.out_octets;
+        tick.bits = a.counter_bits;
+        tick.boot_ns = boot_ns;
     }
     if (lost_or_found) usage_->write_after_tick = true;
 }

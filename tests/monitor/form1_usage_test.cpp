@@ -145,6 +145,23 @@ TEST_F(UsageWiring, AnAdapterMadeAgainLosesAtMostTheTickBeforeItWent) {
     EXPECT_EQ(stored(), std::make_pair(std::uint64_t{540}, std::uint64_t{204}));
 }
 
+TEST(MidnightWrite, FallsHalfASecondBeforeTheNextLocalMidnight) {
+    const QDate day(2027, 1, 3);
+    const struct {
+        QTime now;
+        qint64 wait_ms;
+    } cases[] = {
+        {QTime(12, 0), 12 * 3600 * 1000 - 500},
+        {QTime(23, 59, 58, 0), 1500},
+        {QTime(23, 59, 59, 200), 24 * 3600 * 1000 + 300},  // too close: the next night's
+        {QTime(23, 59, 59, 600), 24 * 3600 * 1000 - 100},  // woken for tonight: the next night's
+        {QTime(0, 0), 24 * 3600 * 1000 - 500},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(monitor::TForm1::MidnightWriteDelayMs(QDateTime(day, c.now, Qt::UTC)), c.wait_ms)
+            << c.now.toString().toStdString();
+}
+
 TEST_F(UsageWiring, WithoutAStoreNothingIsWritten) {
     auto form = MakeUsageForm("");
     form->RecordUsage();
