@@ -134,7 +134,9 @@ void UsageChart::paintEvent(QPaintEvent*) {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (kind_ == Kind::kDays && (entries_.size() - 1 - i) % 7 != 0) continue;
         const int centre = plot.left() + static_cast<int>(slot * (static_cast<double>(i) + 0.5));
-        p.drawText(QRect(centre - 30, plot.bottom() + 2, 60, kDateHeight - 2), Qt::AlignCenter,
+        // Kept inside the widget: today's date stands under the last bar, at the right edge.
+        const int left = std::clamp(centre - 30, 0, std::max(0, width() - 60));
+        p.drawText(QRect(left, plot.bottom() + 2, 60, kDateHeight - 2), Qt::AlignCenter,
                    ShortDate(entries_[i].date));
     }
 }
