@@ -12,7 +12,9 @@ source "$(dirname "$0")/../support/script_prelude.sh"
 make_scratch usage-faults
 mkdir -m 700 "$work/xdg" "$work/run" "$work/data"
 export XDG_RUNTIME_DIR=$work/xdg QT_QPA_PLATFORM=offscreen XDG_DATA_HOME=$work/data
-mount -t tmpfs -o size=256k h28-usage "$work/data" || skip "cannot mount a tmpfs"
+mount -t tmpfs -o size=256k vesmo-usage "$work/data" || skip "cannot mount a tmpfs"
+unmount_data() { umount "$work/data"; }
+at_exit unmount_data  # before the scratch folder goes: a mount point cannot be removed
 failures=0
 check() {  # check NAME COMMAND...
   local name=$1
