@@ -7,7 +7,8 @@ set -euo pipefail
 
 # What building the program itself needs.
 PROGRAM_PACKAGES=(cmake ninja-build g++ make pkg-config qt6-base-dev qt6-translations-l10n
-                  fonts-ipafont-gothic fonts-dejavu-core libxcb1-dev)
+                  fonts-ipafont-gothic fonts-dejavu-core libxcb1-dev
+                  libsqlite3-dev)
 # A display of its own for scripts/run.sh where there is none: Xvfb, a window manager, a tray, a
 # screenshot.
 RUN_PACKAGES=("${PROGRAM_PACKAGES[@]}" xvfb xauth x11-utils openbox tint2 imagemagick)

@@ -25,7 +25,7 @@ bool QtOption(const std::string& arg) {
 }
 
 bool ProgramOption(const std::string& arg) {
-    return arg == "--help" || arg == "-h" || arg == "--version";
+    return arg == "--help" || arg == "-h" || arg == "--version" || arg == "--usage";
 }
 
 // A measuring time from one second's fraction to a day, as typed.
@@ -75,6 +75,7 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& argv) {
         if (options.args[1] == "--help" || options.args[1] == "-h")
             options.command = EarlyCommand::kHelp;
         if (options.args[1] == "--version") options.command = EarlyCommand::kVersion;
+        if (options.args[1] == "--usage") options.command = EarlyCommand::kUsage;
     }
     if (options.args.size() >= 2 && options.args[1] == kProgramsOption) {
         ParseProgramsOptions(options);  // its own options, its own errors
@@ -83,12 +84,17 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& argv) {
     // A hardware address never starts with "-", nor does a value Qt's options take.
     for (std::size_t i = 1; i < options.args.size(); ++i) {
         const std::string& arg = options.args[i];
-        if (arg.size() > 1 && arg[0] == '-' && !ProgramOption(arg) && !QtOption(arg)) {
+        const bool json_of_usage = arg == "--json" && i == 2 && options.args[1] == "--usage";
+        if (arg.size() > 1 && arg[0] == '-' && !ProgramOption(arg) && !QtOption(arg) &&
+            !json_of_usage) {
             options.command = EarlyCommand::kUnknownOption;
             options.unknown_option = arg;
             break;
         }
     }
+    if (options.command == EarlyCommand::kRun && options.args.size() == 3 &&
+        options.args[1] == "--usage" && options.args[2] == "--json")
+        options.command = EarlyCommand::kUsageJson;
     return options;
 }
 
@@ -100,6 +106,7 @@ std::string UsageText() {
            "                     (引数が一つのときだけ。それ以外の数の引数は無視します)\n"
            "  -h, --help         この説明を表示して終了します\n"
            "  --version          バージョンを表示して終了します\n"
+           "  --usage [--json]   使用量の履歴 (今日、今期、直近31日) を表示して終了します\n"
            "  --from-launcher    設定を $XDG_CONFIG_HOME/vesmo に保存します "
            "(メニューからの起動用)\n"
            "  --programs [--seconds N] [--json]\n"
@@ -108,7 +115,9 @@ std::string UsageText() {
            "\n"
            "設定はカレントディレクトリの vesmo0.ini (二つ目の起動は vesmo1.ini ...) に\n"
            "保存されます。デスクトップのメニューから起動したときは\n"
-           "$XDG_CONFIG_HOME/vesmo (既定は ~/.config/vesmo) に保存されます。\n";
+           "$XDG_CONFIG_HOME/vesmo (既定は ~/.config/vesmo) に保存されます。\n"
+           "使用量の履歴は $XDG_DATA_HOME/vesmo/usage.sqlite3 (既定は\n"
+           "~/.local/share/vesmo/usage.sqlite3) に記録されます。\n";
 }
 
 std::string VersionText() { return std::string("Vesmo ") + VESMO_VERSION + "\n"; }

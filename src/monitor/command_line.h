@@ -10,7 +10,8 @@ namespace monitor {
 
 // kUnknownOption: an option that is neither the program's nor Qt's (a typing slip, or a habit
 // from other programs): the usage goes to standard error instead of starting the window.
-enum class EarlyCommand { kRun, kHelp, kVersion, kUnknownOption, kPrograms, kBadArguments };
+enum class EarlyCommand { kRun, kHelp, kVersion, kUsage, kUsageJson, kUnknownOption, kPrograms,
+                          kBadArguments };
 
 // `vesmo --programs [--seconds N] [--json]`: which programs use the network, measured over N
 // seconds without a window.
@@ -34,10 +35,10 @@ struct LaunchOptions {
     std::string error;           // with kBadArguments: what was wrong, for standard error
 };
 
-// argv with the program's name first. "--help" (or "-h") or "--version" as the only argument
-// ends the program with its text; "--programs" first, with its own options after it, measures
-// the programs; an option that is neither the program's nor one of Qt's ends it with the usage
-// as an error; every other argument list runs it.
+// argv with the program's name first. "--help" (or "-h"), "--version" or "--usage" as the only
+// argument, or "--usage --json", end the program with its text; "--programs" first, with its own
+// options after it, measures the programs; an option that is neither the program's nor one of
+// Qt's ends it with the usage as an error; every other argument list runs it.
 LaunchOptions ParseLaunchOptions(const std::vector<std::string>& argv);
 
 std::string UsageText();

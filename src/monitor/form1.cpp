@@ -59,6 +59,7 @@ TForm1::TForm1(FormEnvironment environment) : env_(std::move(environment)) {
     AddTrayIcon();
     Timer1.SetEnabled(true);
     starting_ = false;
+    StartUsage();
 }
 
 TForm1::~TForm1() { FormDestroy(); }
@@ -92,6 +93,7 @@ bool TForm1::BindIpHelper() {
         IfApi.module.Proc<iphlp::VesmoGetIfCountersFn>(iphlp::kVesmoGetIfCounters);
     IfApi.GetLinkChanges =
         IfApi.module.Proc<iphlp::VesmoGetLinkChangesFn>(iphlp::kVesmoGetLinkChanges);
+    IfApi.GetBootId = IfApi.module.Proc<iphlp::VesmoGetBootIdFn>(iphlp::kVesmoGetBootId);
     Reader =
         sampling::CounterReader({IfApi.GetIfEntry, IfApi.GetIfCounterTable, IfApi.GetIfCounters});
     return true;
@@ -103,15 +105,18 @@ void TForm1::FormClose() {
     Timer1.SetEnabled(false);
     RemoveTrayIcon();
     WriteSettings();
+    StopUsage();
 }
 
 void TForm1::FormDestroy() {
     Timer1.SetEnabled(false);
+    usage_.reset();  // its thread ends before the module it read through goes
     IfApi.GetIfEntry = nullptr;
     IfApi.GetAdaptersInfo = nullptr;
     IfApi.GetIfCounterTable = nullptr;
     IfApi.GetIfCounters = nullptr;
     IfApi.GetLinkChanges = nullptr;
+    IfApi.GetBootId = nullptr;
     IfApi.module.reset();
 }
 
@@ -132,6 +137,7 @@ void TForm1::WriteSettingsAtExit() {
     closed_ = true;
     unattended_ = true;
     WriteSettings();
+    StopUsage();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

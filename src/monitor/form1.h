@@ -3,6 +3,7 @@
 // the window's state, which lives in its components (check marks and Tags of the menu items).
 #pragma once
 
+#include <QDateTime>
 #include <QMargins>
 #include <QRect>
 #include <QString>
@@ -26,6 +27,7 @@
 #include "sampling/counters.h"
 #include "sampling/rate_history.h"
 #include "settings/key_list.h"
+#include "usage/recorder.h"
 
 namespace settings {
 template <typename Target>
@@ -44,6 +46,7 @@ using vcl::TMenuItem;
 struct SettingsState;
 struct TrayState;
 struct GraphState;
+struct UsageState;
 struct SettingsStateDeleter {
     void operator()(SettingsState* state) const;
 };
@@ -52,6 +55,9 @@ struct TrayStateDeleter {
 };
 struct GraphStateDeleter {
     void operator()(GraphState* state) const;
+};
+struct UsageStateDeleter {
+    void operator()(UsageState* state) const;
 };
 
 // The window's own state starts from the listed defaults of its settings.
@@ -129,6 +135,7 @@ class TForm1 : public QWidget {
     TMenuItem* menu_adap = nullptr;
     TMenuItem* menu_flow = nullptr;
     TMenuItem* menu_report = nullptr;
+    TMenuItem* menu_usage = nullptr;
     TMenuItem* menu_programs = nullptr;
     TMenuItem* menu_help = nullptr;
     TMenuItem* menu_exit = nullptr;
@@ -155,6 +162,7 @@ class TForm1 : public QWidget {
         iphlp::VesmoGetIfCounterTableFn GetIfCounterTable = nullptr;
         iphlp::VesmoGetIfCountersFn GetIfCounters = nullptr;
         iphlp::VesmoGetLinkChangesFn GetLinkChanges = nullptr;
+        iphlp::VesmoGetBootIdFn GetBootId = nullptr;
     } IfApi;
     // Kept from tick to tick with its buffer: a tick allocates nothing it had last time.
     sampling::CounterReader Reader{{}};
@@ -263,9 +271,30 @@ class TForm1 : public QWidget {
     void menu_netinfoClick(TMenuItem* sender);
     void menu_adapClick(TMenuItem* sender);
     void menu_reportClick(TMenuItem* sender);
+    void menu_usageClick(TMenuItem* sender);
+
+    // ---- Usage history (form1_usage.cpp) ----
+    // Written at start-up, every minute, just before local midnight, after a tick that lost or
+    // found a watched adapter, and at every close; never per tick.
+    void StartUsage();
+    void RecordUsage();
+    // The last close: the final write, waited for.
+    void StopUsage();
+    usage::Observation UsageObservation();
+    void NoteUsageTick(const std::vector<std::size_t>& positions, const sampling::Reading& reading,
+                       bool lost_or_found);
+    void WriteUsageIfAsked();
+    void ArmMidnightWrite();
+    // How long from now until the write just before the next local midnight.
+    static qint64 MidnightWriteDelayMs(const QDateTime& now);
+    void OnUsageOutcome(const usage::Recorder::Outcome& outcome);
+    QString UsageFaultText(const usage::StoreError& error) const;
+    // A desktop notification, or the tray's own message where no notification server runs.
+    void NotifyUser(const QString& summary, const QString& body);
     void menu_programsClick(TMenuItem* sender);
 
     // ---- Tray (form1_tray.cpp) ----
+    void TrayMessage(const QString& summary, const QString& body);
     void AddTrayIcon();
     // No taskbar button while the tray icon stands for the program: kept off each time the
     // window is shown.
@@ -354,6 +383,7 @@ class TForm1 : public QWidget {
     std::unique_ptr<SettingsState, SettingsStateDeleter> settings_;
     std::unique_ptr<TrayState, TrayStateDeleter> tray_;
     std::unique_ptr<GraphState, GraphStateDeleter> graph_;
+    std::unique_ptr<UsageState, UsageStateDeleter> usage_;
 };
 
 }  // namespace monitor

@@ -7,6 +7,8 @@
 #include "dialogs/form3.h"
 #include "dialogs/form4.h"
 #include "dialogs/programs_dialog.h"
+#include "dialogs/usage_dialog.h"
+#include "monitor/colors.h"
 #include "monitor/form1.h"
 
 namespace monitor {
@@ -45,6 +47,15 @@ void TForm1::menu_adapClick(TMenuItem* sender) {
 
 void TForm1::menu_reportClick(TMenuItem*) {
     ShowModalAndDestroy(std::make_unique<dialogs::TForm4>(DialogLoader(env_), DialogMessage()));
+}
+
+void TForm1::menu_usageClick(TMenuItem*) {
+    dialogs::UsageDialog::Options options;
+    options.store_path = env_.usage_store;
+    options.received = ResolveColor(color2, palette());
+    options.sent = ResolveColor(color1, palette());
+    options.sum_caption = kAllAdapters;
+    ShowModalAndDestroy(std::make_unique<dialogs::UsageDialog>(std::move(options), DialogMessage()));
 }
 
 // Read at the window's own pace, only while it is open.

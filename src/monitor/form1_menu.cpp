@@ -222,6 +222,8 @@ void TForm1::BuildPopupMenu() {
     menu_flow->SetVisible(false);
     menu_report = menu_info->Add(QStringLiteral("menu_report"), Text("接続状況"),
                                  on(&TForm1::menu_reportClick));
+    menu_usage = menu_info->Add(QStringLiteral("menu_usage"), Text("使用量の履歴"),
+                                on(&TForm1::menu_usageClick));
     menu_programs = menu_info->Add(QStringLiteral("menu_programs"), Text("通信中のプログラム"),
                                    on(&TForm1::menu_programsClick));
 

@@ -43,7 +43,9 @@ sampling::Reading TForm1::ReadChosenAdapters(std::vector<std::size_t>& positions
 sampling::Reading TForm1::ReadCounters(int* newly_lost) {
     // Positions in Adapters of the adapters read, beside their indexes.
     std::vector<std::size_t> positions;
+    bool links_changed = false;
     if (const auto changes = LinkChanges(); changes && changes != links_seen_) {
+        links_changed = true;
         // A link came or went (a VPN, a tether, a container): the list is read only then, so
         // each new adapter has its baseline from this reading on.
         links_seen_ = changes;
@@ -52,6 +54,7 @@ sampling::Reading TForm1::ReadCounters(int* newly_lost) {
     sampling::Reading reading = ReadChosenAdapters(positions);
     sampling::CounterReader& reader = Reader;
     int lost_now = 0;
+    bool found_now = links_changed;
     if (reading.failures > 0) {
         // The list is read only when something failed: a healthy tick never pays for it.
         const sampling::AdapterListing listing =
@@ -76,6 +79,7 @@ sampling::Reading TForm1::ReadCounters(int* newly_lost) {
                     --reading.failures;
                     reading.in_total += a.in_octets;
                     reading.out_total += a.out_octets;
+                    found_now = true;
                     continue;
                 }
             }
@@ -87,6 +91,7 @@ sampling::Reading TForm1::ReadCounters(int* newly_lost) {
     for (std::size_t k = 0; k < reading.adapters.size(); ++k)
         if (reading.adapters[k].ok) Adapters[positions[k]].lost = false;
     if (newly_lost != nullptr) *newly_lost = lost_now;
+    NoteUsageTick(positions, reading, lost_now > 0 || found_now);
     return reading;
 }
 
@@ -150,6 +155,7 @@ void TForm1::Timer1Timer() {
         Label1->move(width() - Label1->width(), height() - Label1->height());
     Redraw();
     in_tick_ = false;
+    WriteUsageIfAsked();
     // After the state is complete; a loss is told once, and at most one box is open.
     if (newly_lost > 0) Messages.Show(kReadError);
 }

@@ -24,6 +24,10 @@ struct TrayState {
 };
 void TrayStateDeleter::operator()(TrayState* state) const { delete state; }
 
+void TForm1::TrayMessage(const QString& summary, const QString& body) {
+    if (tray_) tray_->icon.Native().showMessage(summary, body);
+}
+
 void TForm1::AddTrayIcon() {
     if (!tray_) {
         tray_.reset(new TrayState(this));

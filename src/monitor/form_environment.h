@@ -32,6 +32,10 @@ struct FormEnvironment {
     std::function<void(const QString&)> console_message;
     // Opens a document with the desktop's opener.
     std::function<void(const QString& path, const QString& folder)> open_document;
+    // The usage history's store; empty: no history is kept (tests that are not about it).
+    std::string usage_store;
+    // Shows a desktop notification; empty: the desktop's notification server, else the tray.
+    std::function<void(const QString& summary, const QString& body)> notify;
     // The monotonic clock the rates divide by; tests script it.
     std::function<std::chrono::steady_clock::time_point()> monotonic_now = [] {
         return std::chrono::steady_clock::now();

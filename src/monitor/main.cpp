@@ -16,8 +16,10 @@
 #include "monitor/programs_command.h"
 #include "monitor/startup.h"
 #include "monitor/translations.h"
+#include "monitor/usage_command.h"
 #include "platform/vcl/termination.h"
 #include "settings/settings_folder.h"
+#include "usage/store.h"
 
 namespace {
 
@@ -70,6 +72,11 @@ int main(int argc, char** argv) {
     if (options.command == monitor::EarlyCommand::kPrograms)
         return monitor::RunProgramsCommand(options.programs, monitor::ExecutableFolder(), stdout,
                                            stderr);
+    if (options.command == monitor::EarlyCommand::kUsage ||
+        options.command == monitor::EarlyCommand::kUsageJson)
+        return monitor::RunUsageCommand(
+            usage::StorePath(Environment("XDG_DATA_HOME"), Environment("HOME")),
+            options.command == monitor::EarlyCommand::kUsageJson, stdout, stderr);
     if (options.settings_in_config_folder) EnterLauncherSettingsFolder();
     if (monitor::ChoosePlatform(Environment, options.args) == monitor::PlatformChoice::kXcb)
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);

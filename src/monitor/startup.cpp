@@ -10,6 +10,7 @@
 
 #include "base/design_fonts.h"
 #include "platform/vcl/message_box.h"
+#include "usage/store.h"
 
 namespace monitor {
 
@@ -40,6 +41,8 @@ FormEnvironment EnvironmentFromProcess(const QApplication& app) {
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) env.args.push_back(args[i].toStdString());
     env.current_dir = QDir::currentPath().toStdString();
+    env.usage_store = usage::StorePath(qEnvironmentVariable("XDG_DATA_HOME").toStdString(),
+                                       qEnvironmentVariable("HOME").toStdString());
     env.random_seed = static_cast<std::uint32_t>(std::time(nullptr));
     env.window_position_reported =
         !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));

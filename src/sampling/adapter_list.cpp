@@ -36,11 +36,9 @@ AdapterListing ReadAdapterListing(GetAdaptersInfoFn adapters_info) {
     return listing;
 }
 
-namespace {
 bool HasAddress(const AdapterEntry& a) {
     return std::any_of(a.address.begin(), a.address.end(), [](unsigned char b) { return b != 0; });
 }
-}  // namespace
 
 std::optional<std::size_t> FindPosition(const std::vector<AdapterEntry>& listed,
                                         const AdapterEntry& lost) {

@@ -27,6 +27,9 @@ struct AdapterListing {
 // GetAdaptersInfo with its size query, walked into entries.
 AdapterListing ReadAdapterListing(iphlp::GetAdaptersInfoFn adapters_info);
 
+// Whether the adapter has a hardware address: none at all, or all zero, is none.
+bool HasAddress(const AdapterEntry& a);
+
 // Where an adapter whose reading failed is now. An index changes when the adapter comes back
 // (a replug, a driver reload, a VPN reconnect, a resume), its hardware address and name do not:
 // the adapter with the same address and name; an adapter without an address (all zero or none)

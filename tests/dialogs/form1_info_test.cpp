@@ -47,6 +47,7 @@ TEST_F(InformationItems, EachItemOpensItsDialogModallyAndDestroysIt) {
         {"menu_adap", "dialogs::TForm3", "TabSheet1"},
         {"menu_flow", "dialogs::TForm3", "TabSheet2"},
         {"menu_report", "dialogs::TForm4", ""},
+        {"menu_usage", "dialogs::UsageDialog", ""},
         {"menu_programs", "dialogs::ProgramsDialog", ""},
     };
     auto form = MakeForm();
@@ -63,6 +64,13 @@ TEST_F(InformationItems, EachItemOpensItsDialogModallyAndDestroysIt) {
         EXPECT_TRUE(seen.modal) << c.item;
         EXPECT_TRUE(seen.dialog.isNull()) << c.item << ": not destroyed after closing";
     }
+}
+
+TEST_F(InformationItems, TheUsageHistoryComesAfterTheDesignsItemsAndBeforeThePrograms) {
+    auto form = MakeForm();
+    vcl::TMenuItem* item = form->menu_info->Items(form->menu_info->Count() - 2);
+    EXPECT_EQ(item, form->menu_usage);
+    EXPECT_EQ(item->Caption(), QStringLiteral("使用量の履歴"));
 }
 
 TEST_F(InformationItems, AdapterDialogShowsTheSettingsPageWhateverWasShownLastTime) {

@@ -126,7 +126,7 @@ check "接続状況 opens above the window in each of $FRESH_RUNS fresh instance
 start_program main '[form]\r\nTop=0\r\nLeft=0\r\nWidth=1000\r\nHeight=700\r\n' || { fail "window appears" "no main window within 15 s"; exit 1; }
 pass "window appears"
 index=0
-for title in ネットワーク情報 アダプタ情報 接続状況 通信中のプログラム; do
+for title in ネットワーク情報 アダプタ情報 接続状況 使用量の履歴 通信中のプログラム; do
   check_centre=1 open_and_check "$title" Escape $(repeat $MENU_INFO Down) Right $(repeat $index Down) Return
   index=$((index + 1))
 done

@@ -61,7 +61,7 @@ TEST(ModuleExports, OnlyTheEntryPointsLeaveTheModule) {
         "GetTcpTable",        "VesmoGetIfCounterTable",
         "VesmoGetIfCounters", "VesmoGetLinkChanges",
         "VesmoThreadNamespaceChanged", "VesmoGetTcpSocketTable",
-        "VesmoGetProcessTable", "VesmoGetCgroupTable"};
+        "VesmoGetProcessTable", "VesmoGetCgroupTable", "VesmoGetBootId"};
     EXPECT_EQ(ExportedNames(file), entry_points);
 }
 

@@ -92,5 +92,27 @@ TEST_F(ModuleEntry, GetTcpTableWithoutAnySourceIsNotSupported) {
     EXPECT_EQ(get(nullptr, &size, 1), iphlp::ERROR_NOT_SUPPORTED);
 }
 
+TEST_F(ModuleEntry, VesmoGetBootIdReadsTheKernelsIdUnderTheRoot) {
+    auto get = module_.Proc<iphlp::VesmoGetBootIdFn>(iphlp::kVesmoGetBootId);
+    ASSERT_NE(get, nullptr);
+    char id[64] = {};
+    iphlp::ULONG size = sizeof id;
+    {
+        TempDir tree;
+        tree.Write("/proc/sys/kernel/random/boot_id", "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\n");
+        ScopedVariable root("VESMO_IPHLP_ROOT", tree.path());
+        iphlp::ULONG small = 4;
+        EXPECT_EQ(get(id, &small), iphlp::ERROR_INSUFFICIENT_BUFFER);
+        EXPECT_EQ(small, 37u);
+        ASSERT_EQ(get(id, &size), iphlp::NO_ERROR);
+        EXPECT_STREQ(id, "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
+        EXPECT_EQ(get(id, nullptr), iphlp::ERROR_INVALID_PARAMETER);
+    }
+    TempDir empty;
+    ScopedVariable root("VESMO_IPHLP_ROOT", empty.path());
+    size = sizeof id;
+    EXPECT_EQ(get(id, &size), iphlp::ERROR_NOT_SUPPORTED);
+}
+
 }  // namespace
 }  // namespace vesmo::linux_iphlp

@@ -23,6 +23,12 @@ TEST(ParseLaunchOptions, HelpAndVersionOnlyAsTheOneArgumentUnknownOptionsNever) 
         {{"vesmo"}, EarlyCommand::kRun, false, {"vesmo"}},
         {{"vesmo", "--help"}, EarlyCommand::kHelp, false, {"vesmo", "--help"}},
         {{"vesmo", "--version"}, EarlyCommand::kVersion, false, {"vesmo", "--version"}},
+        {{"vesmo", "--usage"}, EarlyCommand::kUsage, false, {"vesmo", "--usage"}},
+        {{"vesmo", "--usage", "--json"}, EarlyCommand::kUsageJson, false, {"vesmo", "--usage", "--json"}},
+        // "--json" belongs to "--usage" alone.
+        {{"vesmo", "--json", "--usage"}, EarlyCommand::kUnknownOption, false, {"vesmo", "--json", "--usage"}},
+        {{"vesmo", "--json"}, EarlyCommand::kUnknownOption, false, {"vesmo", "--json"}},
+        {{"vesmo", "--usage", "--json", "x"}, EarlyCommand::kRun, false, {"vesmo", "--usage", "--json", "x"}},
         // Two arguments are ignored as a whole, as any two are.
         {{"vesmo", "--help", "x"}, EarlyCommand::kRun, false, {"vesmo", "--help", "x"}},
         {{"vesmo", "-h"}, EarlyCommand::kHelp, false, {"vesmo", "-h"}},
@@ -71,7 +77,8 @@ TEST(UsageText, IsJapaneseAndNamesTheOptions) {
     const std::string usage = monitor::UsageText();
     EXPECT_EQ(usage.rfind("使い方: vesmo", 0), 0u);
     for (const char* word :
-         {"--help", "--version", "--from-launcher", "vesmo0.ini", "XDG_CONFIG_HOME"})
+         {"--help", "--version", "--usage", "--from-launcher", "vesmo0.ini", "XDG_CONFIG_HOME",
+          "usage.sqlite3"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     EXPECT_EQ(usage.back(), '\n');
 }

@@ -32,6 +32,10 @@ dpkg-deb -x "$deb" "$work/root"
 dpkg-deb -e "$deb" "$work/control"
 if grep -qs ldconfig "$work"/control/postinst "$work"/control/postrm "$work"/control/triggers; then
     fail "a maintainer script runs ldconfig"; else pass "no ldconfig for the private module"; fi
+# The shared-library scan names what the program links, the usage history's SQLite among it.
+depends=$(sed -n 's/^Depends: //p' "$work/control/control")
+[[ $depends == *libsqlite3-0* && $depends == *fonts-ipafont-gothic* ]] && pass "depends on SQLite and the font" ||
+    fail "Depends: $depends"
 [[ -s $work/root/usr/share/doc/vesmo/copyright ]] && pass "copyright file" || fail "no copyright"
 grep -q '^License: GPL-3.0+$' "$work/root/usr/share/doc/vesmo/copyright" &&
     grep -q '/usr/share/common-licenses/GPL-3' "$work/root/usr/share/doc/vesmo/copyright" &&

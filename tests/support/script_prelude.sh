@@ -81,6 +81,8 @@ scratch_label=""
 make_scratch() {  # make_scratch NAME [LABEL]: $work, removed at the exit; kept as LABEL when the script fails
   work=$(mktemp -d "/tmp/vesmo-$1.XXXXXX")
   scratch=$work
+  # The programs a script starts keep their usage history here, not in the user's own.
+  export XDG_DATA_HOME=$work/data
   scratch_label=${2:-}
 }
 

@@ -316,6 +316,10 @@ using VesmoThreadNamespaceChangedFn = void (*)();
 // before reading the adapter list, and again at each tick, reads the list again only when the
 // count has moved. Optional: without it the list is read once.
 using VesmoGetLinkChangesFn = DWORD (*)(ULONG64* pChanges);
+// The kernel's id of the running boot as text (a UUID), NUL-terminated in *pdwSize bytes at
+// most; ERROR_INSUFFICIENT_BUFFER with the size needed, ERROR_NOT_SUPPORTED where the system
+// gives none. A counter read in another boot is no baseline for one read now.
+using VesmoGetBootIdFn = DWORD (*)(char* pBuffer, ULONG* pdwSize);
 }
 
 inline constexpr const char* kGetIfEntry = "GetIfEntry";
@@ -327,6 +331,7 @@ inline constexpr const char* kVesmoGetIfCounterTable = "VesmoGetIfCounterTable";
 inline constexpr const char* kVesmoGetIfCounters = "VesmoGetIfCounters";
 inline constexpr const char* kVesmoThreadNamespaceChanged = "VesmoThreadNamespaceChanged";
 inline constexpr const char* kVesmoGetLinkChanges = "VesmoGetLinkChanges";
+inline constexpr const char* kVesmoGetBootId = "VesmoGetBootId";
 inline constexpr const char* kVesmoGetTcpSocketTable = "VesmoGetTcpSocketTable";
 inline constexpr const char* kVesmoGetProcessTable = "VesmoGetProcessTable";
 inline constexpr const char* kVesmoGetCgroupTable = "VesmoGetCgroupTable";

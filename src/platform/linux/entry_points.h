@@ -15,6 +15,8 @@ iphlp::DWORD ReadIfCounters(iphlp::VESMO_IFCOUNTERS* row);
 iphlp::DWORD ReadLinkChanges(iphlp::ULONG64* changes);
 // The thread moved to another namespace: its link notifications are to come from there.
 void DropLinkWatch();
+// /proc/sys/kernel/random/boot_id under the root, without its line end.
+iphlp::DWORD ReadBootId(const FsRoot& root, char* buffer, iphlp::ULONG* size);
 
 // The socket table for per-program traffic, and what tells sockets to programs.
 iphlp::DWORD ReadTcpSocketTable(iphlp::VESMO_TCPSOCKETTABLE* table, iphlp::ULONG* size);

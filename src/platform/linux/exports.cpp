@@ -43,6 +43,9 @@ __attribute__((visibility("default"))) DWORD VesmoGetCgroupTable(VESMO_CGROUPTAB
                                                                  ULONG* size) {
     return vesmo::linux_iphlp::ReadCgroupTable(RootFromEnvironment(), table, size);
 }
+__attribute__((visibility("default"))) DWORD VesmoGetBootId(char* buffer, ULONG* size) {
+    return vesmo::linux_iphlp::ReadBootId(RootFromEnvironment(), buffer, size);
+}
 __attribute__((visibility("default"))) void VesmoThreadNamespaceChanged() {
     vesmo::linux_iphlp::DropKeptSockets();
     vesmo::linux_iphlp::DropLinkWatch();
