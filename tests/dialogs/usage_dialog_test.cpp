@@ -14,15 +14,15 @@
 
 #include "dialogs/usage_chart.h"
 #include "support/message_recorder.h"
+#include "support/temp_dir.h"
+#include "support/usage_fixture.h"
 #include "usage/store.h"
 
 namespace {
 
 using usage::Date;
 
-Date Day(int y, unsigned m, unsigned d) {
-    return Date{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}};
-}
+using testsupport::Day;
 
 const QColor kReceived(0, 200, 0);
 const QColor kSent(200, 0, 40);
@@ -30,10 +30,8 @@ const QColor kSent(200, 0, 40);
 class UsageDialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vesmo-usage-dlg-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        path_ = folder_ + "/usage.sqlite3";
+        ASSERT_FALSE(folder_.path().empty());
+        path_ = folder_.File("usage.sqlite3");
         // eth0: 3 MB in and 1 MB out today, 1 MB in on 2027-01-10; wlan0 (no device) 9 MB today.
         usage::StoreError error;
         auto store = usage::Store::Open(path_, usage::Store::Mode::kWrite, &error);
@@ -64,10 +62,6 @@ class UsageDialogTest : public ::testing::Test {
                                     seen(Day(2027, 1, 20), 3, 4000000, 1000000, 9000000)})
                          .error);
     }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
     dialogs::UsageDialog::Options Options() const {
         dialogs::UsageDialog::Options o;
         o.store_path = path_;
@@ -82,7 +76,8 @@ class UsageDialogTest : public ::testing::Test {
         };
         return o;
     }
-    std::string folder_, path_;
+    testsupport::TempDir folder_;
+    std::string path_;
     testsupport::MessageRecorder messages_;
 };
 

@@ -5,14 +5,14 @@
 #include <algorithm>
 
 #include "graph/coords.h"
-#include "graph_test_support.h"
+#include "support/graph_input.h"
 
 namespace graph {
 namespace {
 
-using testing_support::DesignInput;
-using testing_support::SetSent;
-using testing_support::StyleCalls;
+using testsupport::DesignInput;
+using testsupport::SetSent;
+using testsupport::StyleCalls;
 
 struct StripCase {
     int height;

@@ -11,14 +11,14 @@
 #include <cstdlib>
 
 #include "graph/qt_canvas.h"
-#include "graph_test_support.h"
+#include "support/graph_input.h"
 
 namespace graph {
 namespace {
 
-using testing_support::DesignInput;
-using testing_support::SetPlace;
-using testing_support::SetSent;
+using testsupport::DesignInput;
+using testsupport::SetPlace;
+using testsupport::SetSent;
 
 GraphInput StarInput(int pen_width) {
     GraphInput input = DesignInput(kModeStar);

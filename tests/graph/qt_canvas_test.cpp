@@ -15,14 +15,14 @@
 
 #include "graph/coords.h"
 #include "graph/draw_graph.h"
-#include "graph_test_support.h"
+#include "support/graph_input.h"
 
 namespace graph {
 namespace {
 
-using testing_support::DesignInput;
-using testing_support::SetRcvd;
-using testing_support::SetSent;
+using testsupport::DesignInput;
+using testsupport::SetRcvd;
+using testsupport::SetSent;
 
 QImage BlankImage(int width = 185, int height = 105) {
     QImage image(width, height, QImage::Format_RGB32);

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "graph/draw_graph.h"
-#include "graph_test_support.h"
+#include "support/graph_input.h"
 
 namespace graph {
 namespace {
 
-using testing_support::DesignInput;
-using testing_support::SetPlace;
-using testing_support::SetRcvd;
-using testing_support::SetSent;
-using testing_support::StyleCalls;
+using testsupport::DesignInput;
+using testsupport::SetPlace;
+using testsupport::SetRcvd;
+using testsupport::SetSent;
+using testsupport::StyleCalls;
 
 constexpr Color kRed200 = 0x0000C8;
 

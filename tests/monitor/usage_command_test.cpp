@@ -8,26 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
 #include "usage/clock.h"
 #include "usage/store.h"
 
 namespace {
 
-class Scratch {
-  public:
-    Scratch() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vesmo-usage-cmd-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
+using Scratch = testsupport::TempDir;
 
 struct CommandRun {
     int status;

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "usage_fixture.h"
+#include "support/temp_dir.h"
+#include "support/usage_fixture.h"
 
 namespace {
 
 using usage::GrowthKind;
-using usage_test::kSecond;
+using testsupport::kSecond;
 
 TEST(CountGrowth, TellsEachKindOfReadingApart) {
     const usage::KeptCounters kept{"boot-1", 1000, 500, 10 * kSecond};
@@ -36,7 +37,7 @@ TEST(CountGrowth, TellsEachKindOfReadingApart) {
         {"beyond the store's integers", kept, 1000 + (std::uint64_t{1} << 62) + 1, 500, "boot-1", 70, false, 0, GrowthKind::kGrowth, 0, 0},
     };
     for (const Case& c : cases) {
-        usage::AdapterSample s = usage_test::Eth(c.received, c.sent);
+        usage::AdapterSample s = testsupport::Eth(c.received, c.sent);
         s.speed_bps = c.speed;
         const usage::Growth g = usage::CountGrowth(c.kept, s, c.boot, c.at_s * kSecond, c.first_sight);
         EXPECT_EQ(g.kind, c.kind) << c.what;
@@ -46,7 +47,7 @@ TEST(CountGrowth, TellsEachKindOfReadingApart) {
 }
 
 TEST(CountGrowth, AThirtyTwoBitCounterWraps) {
-    usage::AdapterSample s = usage_test::Eth(100, 600);
+    usage::AdapterSample s = testsupport::Eth(100, 600);
     s.counter_bits = 32;
     const usage::Growth g =
         usage::CountGrowth(usage::KeptCounters{"b", 0xFFFFFF00u, 500, 0}, s, "b", kSecond, false);
@@ -56,7 +57,7 @@ TEST(CountGrowth, AThirtyTwoBitCounterWraps) {
 }
 
 TEST(CountGrowth, AfterARebootTheTimeSinceBootBoundsTheGrowth) {
-    usage::AdapterSample s = usage_test::Eth(3000000, 0);
+    usage::AdapterSample s = testsupport::Eth(3000000, 0);
     s.speed_bps = 8000000;  // 1 MB/s: two seconds after boot at most 3.5 MB
     const usage::KeptCounters old_boot{"boot-1", 1, 1, 1000 * kSecond};
     EXPECT_EQ(usage::CountGrowth(old_boot, s, "boot-2", 2 * kSecond, false).received, 3000000u);

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "usage_fixture.h"
+#include "support/temp_dir.h"
+#include "support/usage_fixture.h"
 
 namespace {
 
-using usage_test::Day;
+using testsupport::Day;
 
 TEST(UsageJson, OneObjectWithEveryAdapterAndTheSum) {
     usage::History h;

@@ -6,13 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "usage_fixture.h"
+#include "support/temp_dir.h"
+#include "support/usage_fixture.h"
 
 namespace {
 
-using usage_test::Day;
-using usage_test::Eth;
-using usage_test::Seen;
+using testsupport::Day;
+using testsupport::Eth;
+using testsupport::Seen;
 
 struct Outcomes {
     std::mutex mutex;
@@ -38,7 +39,7 @@ std::uint64_t ReceivedOn(const std::string& path, usage::Date date) {
 }
 
 TEST(Recorder, WhatCouldNotBeWrittenIsWrittenNextTimeOnItsOwnDay) {
-    usage_test::ScratchFolder scratch;
+    testsupport::TempDir scratch;
     const std::string blocker = scratch.File("data");
     std::ofstream(blocker) << "a file where the folder should be";
     const std::string path = blocker + "/vesmo/usage.sqlite3";
@@ -66,7 +67,7 @@ TEST(Recorder, KeepsADamagedOrForeignFileAsideAndBeginsANewStore) {
         bool damage_a_store;  // else: a file of text
     } cases[] = {{"text", false}, {"damaged store", true}};
     for (const Case& c : cases) {
-        usage_test::ScratchFolder scratch;
+        testsupport::TempDir scratch;
         const std::string path = scratch.File("usage.sqlite3");
         std::string original;
         if (c.damage_a_store) {
@@ -112,7 +113,7 @@ TEST(TrimPending, KeepsTheLastObservationOfEachDay) {
     pending.push_back(Seen(Day(2027, 1, 5), 11, {}));
     usage::TrimPending(pending, 3);
     ASSERT_EQ(pending.size(), 3u);
-    EXPECT_EQ(pending[0].boot_ns, 4 * usage_test::kSecond);
+    EXPECT_EQ(pending[0].boot_ns, 4 * testsupport::kSecond);
     EXPECT_EQ(pending[1].date, Day(2027, 1, 4));
     usage::TrimPending(pending, 2);
     EXPECT_EQ(pending[0].date, Day(2027, 1, 4));

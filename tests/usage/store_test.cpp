@@ -7,14 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "usage_fixture.h"
+#include "support/temp_dir.h"
+#include "support/usage_fixture.h"
 
 namespace {
 
 using usage::Store;
-using usage_test::Day;
-using usage_test::Eth;
-using usage_test::Seen;
+using testsupport::Day;
+using testsupport::Eth;
+using testsupport::Seen;
 
 std::optional<Store> OpenForWrite(const std::string& path) {
     usage::StoreError error;
@@ -49,7 +50,7 @@ TEST(StorePath, FollowsTheDataBaseFolder) {
 }
 
 TEST(Store, MakesAPrivateFolderAndFileInWalMode) {
-    usage_test::ScratchFolder scratch;
+    testsupport::TempDir scratch;
     const std::string path = scratch.File("data/vesmo/usage.sqlite3");
     ASSERT_TRUE(OpenForWrite(path));
     EXPECT_EQ(Mode(scratch.File("data/vesmo")), 0700);
@@ -66,7 +67,7 @@ TEST(Store, MakesAPrivateFolderAndFileInWalMode) {
 }
 
 TEST(Store, CountsGrowthFromItsOwnKeptCountersAcrossReopening) {
-    usage_test::ScratchFolder scratch;
+    testsupport::TempDir scratch;
     const std::string path = scratch.File("usage.sqlite3");
     // Each write opens the store afresh, as a restarted program does.
     const std::vector<usage::Observation> writes = {
@@ -88,7 +89,7 @@ TEST(Store, CountsGrowthFromItsOwnKeptCountersAcrossReopening) {
 }
 
 TEST(Store, TwoInstancesWritingTheSameBytesAddThemOnce) {
-    usage_test::ScratchFolder scratch;
+    testsupport::TempDir scratch;
     const std::string path = scratch.File("usage.sqlite3");
     std::optional<Store> a = OpenForWrite(path);
     std::optional<Store> b = OpenForWrite(path);
@@ -105,7 +106,7 @@ TEST(Store, TwoInstancesWritingTheSameBytesAddThemOnce) {
 }
 
 TEST(Store, AClockSetBackAddsToTheDayItReadsAndRewritesNothing) {
-    usage_test::ScratchFolder scratch;
+    testsupport::TempDir scratch;
     const std::string path = scratch.File("usage.sqlite3");
     std::optional<Store> s = OpenForWrite(path);
     ASSERT_TRUE(s);
@@ -120,7 +121,7 @@ TEST(Store, AClockSetBackAddsToTheDayItReadsAndRewritesNothing) {
 }
 
 TEST(Store, ANewAdapterInAnUsedStoreCountsWhole) {
-    usage_test::ScratchFolder scratch;
+    testsupport::TempDir scratch;
     const std::string path = scratch.File("usage.sqlite3");
     std::optional<Store> s = OpenForWrite(path);
     ASSERT_TRUE(s);
@@ -135,7 +136,7 @@ TEST(Store, ANewAdapterInAnUsedStoreCountsWhole) {
 }
 
 TEST(Store, KeepsTheLatestNameUnderTheSameAddress) {
-    usage_test::ScratchFolder scratch;
+    testsupport::TempDir scratch;
     const std::string path = scratch.File("usage.sqlite3");
     std::optional<Store> s = OpenForWrite(path);
     ASSERT_TRUE(s);
@@ -149,7 +150,7 @@ TEST(Store, KeepsTheLatestNameUnderTheSameAddress) {
 }
 
 TEST(Store, ALaterVersionIsReadButNeverWritten) {
-    usage_test::ScratchFolder scratch;
+    testsupport::TempDir scratch;
     const std::string path = scratch.File("usage.sqlite3");
     {
         std::optional<Store> s = OpenForWrite(path);
@@ -167,7 +168,7 @@ TEST(Store, ALaterVersionIsReadButNeverWritten) {
 }
 
 TEST(Store, TellsAFileThatIsNoStore) {
-    usage_test::ScratchFolder scratch;
+    testsupport::TempDir scratch;
     struct Case {
         const char* what;
         std::string content;  // empty: another program's SQLite database
@@ -191,7 +192,7 @@ TEST(Store, TellsAFileThatIsNoStore) {
 }
 
 TEST(Store, AnEmptyOrMissingFileReadsAsNoHistoryAndIsNotMade) {
-    usage_test::ScratchFolder scratch;
+    testsupport::TempDir scratch;
     usage::StoreError error;
     EXPECT_FALSE(Store::Open(scratch.File("none/usage.sqlite3"), Store::Mode::kRead, &error));
     EXPECT_EQ(error.fault, usage::StoreFault::kCannotOpen);
@@ -205,7 +206,7 @@ TEST(Store, AnEmptyOrMissingFileReadsAsNoHistoryAndIsNotMade) {
 }
 
 TEST(Store, WarnsOncePerThresholdPerPeriodEvenAfterReopening) {
-    usage_test::ScratchFolder scratch;
+    testsupport::TempDir scratch;
     const std::string path = scratch.File("usage.sqlite3");
     {
         std::optional<Store> s = OpenForWrite(path);
@@ -242,7 +243,7 @@ TEST(Store, WarnsOncePerThresholdPerPeriodEvenAfterReopening) {
 }
 
 TEST(Store, AllowancesAreKeptPerSubject) {
-    usage_test::ScratchFolder scratch;
+    testsupport::TempDir scratch;
     std::optional<Store> s = OpenForWrite(scratch.File("usage.sqlite3"));
     ASSERT_TRUE(s);
     ASSERT_FALSE(s->WriteAllowance("00-A0-C9-12-34-56", {std::uint64_t{50000000000}, 31}));
@@ -262,7 +263,7 @@ TEST(Store, AllowancesAreKeptPerSubject) {
 namespace {
 
 TEST(Store, AStoreLockedTooLongFailsTheWriteAndTheNextOneCounts) {
-    usage_test::ScratchFolder scratch;
+    testsupport::TempDir scratch;
     const std::string path = scratch.File("usage.sqlite3");
     std::optional<Store> s = OpenForWrite(path);
     ASSERT_TRUE(s);

@@ -19,7 +19,12 @@ inline void PrintTo(const Rect& r, std::ostream* os) {
 
 }  // namespace graph
 
-namespace graph::testing_support {
+namespace testsupport {
+
+using graph::CanvasCall;
+using graph::CanvasOp;
+using graph::GraphInput;
+using graph::RecordingCanvas;
 
 inline constexpr int kDesignWidth = 185;
 inline constexpr int kDesignHeight = 105;
@@ -62,4 +67,4 @@ inline std::vector<CanvasCall> StyleCalls(const RecordingCanvas& canvas, CanvasO
     return result;
 }
 
-}  // namespace graph::testing_support
+}  // namespace testsupport

@@ -1,35 +1,14 @@
-// Small fixtures for the usage tests: a private scratch folder and observations at set moments
-// (the test's clock).
+// Observations at set moments for the usage tests (the test's clock); a folder for the store
+// comes from TempDir.
 #pragma once
 
-#include <unistd.h>
-
-#include <filesystem>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "usage/counting.h"
 
-namespace usage_test {
-
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vesmo-usage-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
+namespace testsupport {
 
 inline usage::Date Day(int y, unsigned m, unsigned d) {
     return usage::Date{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}};
@@ -60,4 +39,4 @@ inline usage::AdapterSample Eth(std::uint64_t received, std::uint64_t sent, cons
     return a;
 }
 
-}  // namespace usage_test
+}  // namespace testsupport
