@@ -138,6 +138,7 @@ class TForm1 : public QWidget {
     TMenuItem* menu_usage = nullptr;
     TMenuItem* menu_programs = nullptr;
     TMenuItem* menu_help = nullptr;
+    TMenuItem* menu_totray = nullptr;
     TMenuItem* menu_exit = nullptr;
 
     // ---- Window state ----
@@ -304,6 +305,8 @@ class TForm1 : public QWidget {
     void DrawTrayIcon();
     void AppMinimize();
     void AppRestore();
+    // What minimising does, for desktops that offer no minimise for a window kept off the taskbar.
+    void menu_totrayClick(TMenuItem* sender);
     void menu_monoClick(TMenuItem* sender);
     void TrayIconNotify(QSystemTrayIcon::ActivationReason reason);
     // What the icon's clicks ask for, whichever tray protocol carried them.

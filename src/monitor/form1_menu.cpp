@@ -228,6 +228,8 @@ void TForm1::BuildPopupMenu() {
                                    on(&TForm1::menu_programsClick));
 
     menu_help = root->Add(QStringLiteral("menu_help"), Text("ヘルプ"), on(&TForm1::menu_helpClick));
+    menu_totray = root->Add(QStringLiteral("menu_totray"), Text("トレイに格納"),
+                            on(&TForm1::menu_totrayClick));
     menu_exit = root->Add(QStringLiteral("menu_exit"), Text("終了"), on(&TForm1::menu_exitClick));
 }
 

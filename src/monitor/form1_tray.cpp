@@ -98,6 +98,11 @@ void TForm1::AppMinimize() {
     DrawTrayIcon();
 }
 
+void TForm1::menu_totrayClick(TMenuItem*) {
+    if (Tag == 1) return;  // in the tray already
+    AppMinimize();
+}
+
 void TForm1::AppRestore() {
     Tag = 0;
     if (tray_) {

@@ -105,7 +105,7 @@ dialogs_of() {
 # ---- The program under test: its process in $vesmo_pid, its main window in $main ----
 
 # Top-level items of the context menu for Down presses from no selection (the separator is skipped).
-readonly MENU_RATE=5 MENU_INTERVAL=6 MENU_DISPLAY=8 MENU_INFO=10 MENU_EXIT=12
+readonly MENU_RATE=5 MENU_INTERVAL=6 MENU_DISPLAY=8 MENU_INFO=10 MENU_TRAY=12 MENU_EXIT=13
 readonly DISPLAY_TITLE=7  # タイトルを表示 within 表示
 # Seconds a menu may take to appear (more under valgrind).
 E2E_MENU_WAIT=${E2E_MENU_WAIT:-3}

@@ -119,7 +119,7 @@ TEST_F(WindowCommands, MenuHasEveryBranchInOrder) {
         captions << form->PopupMenu1->Items(i)->Caption();
     EXPECT_EQ(captions, (QStringList{"Vesmo ver 2.6", "-", "インターフェース", "グラフモード", "色",
                                      "最大レート", "表示間隔", "表示順番", "表示", "フォント",
-                                     "情報", "ヘルプ", "終了"}));
+                                     "情報", "ヘルプ", "トレイに格納", "終了"}));
     EXPECT_FALSE(form->menu_flow->Visible());
     EXPECT_FALSE(form->menu_smooth->Visible());
     EXPECT_FALSE(form->menu_star->Visible());

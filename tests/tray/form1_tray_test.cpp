@@ -109,6 +109,35 @@ TEST_F(TrayWindow, MinimisingHidesTheWindowSetsTagAndDrawsTheLivePicture) {
     }
 }
 
+// The menu's command goes where minimising goes, with or without a tray to take the window.
+TEST_F(TrayWindow, TheTrayCommandDoesWhatMinimisingDoes) {
+    for (const bool host : {true, false}) {
+        SCOPED_TRACE(host ? "with a tray" : "without a tray");
+        auto form = MakeTrayForm(host);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        script_.SetCounters(2, 1000 + 5000, 500);
+        form->Timer1Timer();
+        form->menu_totray->Click();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        if (host) {
+            EXPECT_EQ(form->Tag, 1);
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_EQ(Shown(*form), LivePicture(*form));
+            // In the tray the command changes nothing; the icon brings the window back.
+            form->menu_totray->Click();
+            EXPECT_EQ(form->Tag, 1);
+            Notify(*form, QSystemTrayIcon::DoubleClick);
+            EXPECT_EQ(form->Tag, 0);
+            EXPECT_TRUE(form->isVisible());
+        } else {
+            EXPECT_EQ(form->Tag, 0);
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_TRUE(form->isMinimized());
+        }
+    }
+}
+
 TEST_F(TrayWindow, TicksInTheTrayRedrawTheIcon) {
     auto form = MakeTrayForm();
     MinimiseByUser(*form);

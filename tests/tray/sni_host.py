@@ -222,7 +222,7 @@ def check_dbus_menu(bus, sender, path):
     names = [label(entry) for entry in top]
     # In the tray, a host that opens the menu on a click (GNOME) gets the way back first.
     check(names[:5] == ["ウィンドウを表示", "-", "Vesmo ver 2.6", "-", "インターフェース"] and
-          names[-2:] == ["ヘルプ", "終了"],
+          names[-3:] == ["ヘルプ", "トレイに格納", "終了"],
           "in the tray the D-Bus menu starts with ウィンドウを表示, then the window's commands in order",
           names)
     graph = next((entry for entry in top if label(entry) == "グラフモード"), None)
