@@ -1,5 +1,7 @@
 #include "graph/layout.h"
 
+#include <algorithm>
+
 #include "graph/graph_mode.h"
 
 namespace graph {
@@ -22,8 +24,11 @@ LayoutActions FormResizeLayout(const WindowLayout& current, const LayoutOptions&
     }
     if (options.disp_graph) {
         const int divisor = EqualWidthDivisor(options.graph_mode);
-        if (options.auto_width && divisor > 0 && layout.client_width > 0)
-            layout.client_width -= layout.client_width % divisor;
+        const int snapped = divisor > 0 ? layout.client_width - layout.client_width % divisor : 0;
+        // A width below one step would leave no window at all.
+        if (options.auto_width && options.snap_width && divisor > 0 &&
+            snapped >= std::max(options.least_client_width, 1))
+            layout.client_width = snapped;
         layout.box.left = 0;
         layout.box.width = layout.client_width;
         layout.box.height = layout.label_top;

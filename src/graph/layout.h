@@ -28,6 +28,10 @@ struct LayoutOptions {
     bool auto_width = true;  // equal width for every sample
     int graph_mode = 2;
     bool tray_mode = false;  // minimised to the notification area
+    // Equal width is applied (off while the window manager holds the size: a drag that goes on,
+    // a size it imposes, the outer size a title bar switch keeps); never below the least width.
+    bool snap_width = true;
+    int least_client_width = 1;
 };
 
 struct LayoutActions {

@@ -19,6 +19,9 @@ namespace monitor {
 TForm1::TForm1(FormEnvironment environment) : env_(std::move(environment)) {
     // 1. The design, then FormCreate.
     BuildComponents();
+    resize_settle_.setSingleShot(true);
+    resize_settle_.setInterval(kResizeSettle);
+    connect(&resize_settle_, &QTimer::timeout, this, &TForm1::SettleWindowManagerSize);
     FormCreate();
     // 2. Seed the scatter placements.
     Random.Seed(env_.random_seed);
@@ -149,7 +152,21 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     ApplyOuterTarget();
-    FormResize();
+    // Without a window manager every size is the program's own.
+    const bool from_window_manager =
+        isVisible() && size() != requested_client_ &&
+        QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (!from_window_manager) {
+        FormResize();
+    } else {
+        // A drag of the frame, a tiling layout or a maximise: a size asked for now would be
+        // refused or come too late, so the whole client area is laid out as it is, and equal
+        // width waits until the window manager is done.
+        if (size() != kept_client_) kept_client_ = QSize();
+        if (size() != snapped_from_) snapped_from_ = QSize();
+        LayOut(false);
+        resize_settle_.start();
+    }
     RecordOuterBounds();
 }
 

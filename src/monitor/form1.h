@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
@@ -219,6 +220,12 @@ class TForm1 : public QWidget {
     // outline when a redraw asked for it.
     void DrawFrame(const QFont& font);
     void FormResize();
+    // The least client size: one step of the widest equal-width style, one line of the design's
+    // rate text. A stored or imposed size never makes the window smaller.
+    static constexpr QSize kLeastClient{40, 12};
+    // How long a size the window manager gave stays unchanged before equal width applies, and how
+    // often a held pointer button is looked at meanwhile.
+    static constexpr std::chrono::milliseconds kResizeSettle{200};
     double FullScale(const TMenuItem* rate_menu) const;
     QColor FontColor() const;  // the rate text's colour as drawn (system colours resolved)
     void SetFontColor(std::uint32_t color);  // stores the rate text's colour and shows it
@@ -353,6 +360,11 @@ class TForm1 : public QWidget {
     void RecordOuterBounds();  // the bounds the window really has, framed and in normal state
     std::optional<QMargins> KnownFrame() const;  // the frame around the client, once known
     void UndoMaximise();
+    // The layout; equal width only when `snap_width`.
+    void LayOut(bool snap_width);
+    void ResizeClient(const QRect& client);  // a size the program asks for itself
+    // Equal width once the window manager's resize is over (no button held, no maximise).
+    void SettleWindowManagerSize();
     bool MaximisedByWindowManager() const;
     void KeepOnScreen();  // a stored position on a monitor that is gone comes back into view
 
@@ -374,6 +386,14 @@ class TForm1 : public QWidget {
     // Outer bounds still to be given to the window (from the settings or the title switch).
     std::optional<QRect> outer_target_;
     bool applying_outer_ = false;
+    // The next outer bounds applied keep their size as they are, without equal width (the title
+    // bar switch keeps the outer size).
+    bool keep_target_size_ = false;
+    QSize kept_client_;       // that client size, while the window has it
+    QSize requested_client_;  // the client size the program asked for last
+    // The size equal width was last asked from: the window manager that gives it back imposes it.
+    QSize snapped_from_;
+    QTimer resize_settle_;
     // The last two outer bounds the framed window had in its normal state: a maximise may be
     // reported after the geometry it brought.
     struct SeenBounds {

@@ -117,7 +117,9 @@ void TForm1::PaintBox1Paint(QPainter& painter) {
     painter.drawImage(shown.topLeft(), graph_->frame.Image(), shown);
 }
 
-void TForm1::FormResize() {
+void TForm1::FormResize() { LayOut(size() != kept_client_); }
+
+void TForm1::LayOut(bool snap_width) {
     graph::WindowLayout current;
     current.client_width = width();
     current.client_height = height();
@@ -132,6 +134,8 @@ void TForm1::FormResize() {
     options.auto_width = auto_width->Checked();
     options.graph_mode = GraphMode;
     options.tray_mode = Tag == 1;
+    options.snap_width = snap_width;
+    options.least_client_width = minimumWidth();
 
     const graph::LayoutActions actions = graph::FormResizeLayout(current, options);
     if (actions.redraw_tray) {
@@ -146,7 +150,8 @@ void TForm1::FormResize() {
         PaintBox1->update();
     }
     // The new client size raises another resize, whose pass changes nothing more.
-    if (actions.client_size_changed) resize(layout.client_width, layout.client_height);
+    if (actions.client_size_changed)
+        ResizeClient(QRect(geometry().topLeft(), QSize(layout.client_width, layout.client_height)));
 }
 
 }  // namespace monitor

@@ -62,6 +62,7 @@ void TForm1::BuildComponents() {
     setAutoFillBackground(true);
     // Design bounds; start-up replaces them from the settings.
     move(255, 502);
+    setMinimumSize(kLeastClient);
     resize(193, 124);
 
     PaintBox1 = new vcl::TPaintBox(this);

@@ -188,12 +188,17 @@ settings::SettingsTable<TForm1> TForm1::SettingsKeys() {
             return f.env_.window_position_reported ? f.OuterBounds().x()
                                                    : f.read_outer_position_.x();
         });
-    // The size waits for the window frame of the title switch (start-up step 14).
+    // The size waits for the window frame of the title switch (start-up step 14); a size below the
+    // least would leave no window to see.
     t.Int(
-        Index(Setting::kHeight), [](Form& f, std::int32_t v) { f.outer_target_->setHeight(v); },
+        Index(Setting::kHeight),
+        [](Form& f, std::int32_t v) {
+            f.outer_target_->setHeight(std::max(v, kLeastClient.height()));
+        },
         [](const Form& f) { return f.OuterBounds().height(); });
     t.Int(
-        Index(Setting::kWidth), [](Form& f, std::int32_t v) { f.outer_target_->setWidth(v); },
+        Index(Setting::kWidth),
+        [](Form& f, std::int32_t v) { f.outer_target_->setWidth(std::max(v, kLeastClient.width())); },
         [](const Form& f) { return f.OuterBounds().width(); });
     CheckKey(t, Setting::kAutoWidth, &Form::auto_width);
     t.Bool(

@@ -7,6 +7,7 @@
 
 #include "monitor/form1.h"
 #include "monitor/window_placement.h"
+#include "tray/window_manager_state.h"
 
 namespace monitor {
 namespace {
@@ -60,6 +61,7 @@ void TForm1::menu_titleClick(TMenuItem*) {
     const QRect outer = OuterBounds();
     ApplyWindowFrame();
     outer_target_ = outer;
+    keep_target_size_ = true;
     show();
     ApplyOuterTarget();
 }
@@ -133,7 +135,8 @@ void TForm1::ApplyOuterTarget() {
         // the position; the client takes the whole size until the frame is known.
         if (windowHandle() == nullptr) {
             move(outer.topLeft());
-            resize(outer.size().expandedTo(QSize(1, 1)));
+            requested_client_ = outer.size().expandedTo(minimumSize());
+            resize(requested_client_);
         }
         applying_outer_ = false;
         return;
@@ -146,7 +149,12 @@ void TForm1::ApplyOuterTarget() {
         return;
     }
     const QRect client = outer.marginsRemoved(*frame);
-    setGeometry(QRect(client.topLeft(), client.size().expandedTo(QSize(1, 1))));
+    const QSize client_size = client.size().expandedTo(minimumSize());
+    if (keep_target_size_) {
+        keep_target_size_ = false;
+        kept_client_ = client_size;
+    }
+    ResizeClient(QRect(client.topLeft(), client_size));
     outer_target_.reset();
     applying_outer_ = false;
     RecordOuterBounds();
@@ -170,24 +178,60 @@ bool TForm1::MaximisedByWindowManager() const {
     // A move or resize of the widget drops Qt::WindowMaximized from the widget's own state without
     // telling the window manager, so the native window's state is asked too.
     constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
-    const QWindow* native = windowHandle();
-    return (windowState() & kLarge) || (native != nullptr && (native->windowStates() & kLarge));
+    QWindow* native = windowHandle();
+    return (windowState() & kLarge) ||
+           (native != nullptr && (native->windowStates() & kLarge)) ||
+           tray::MaximisedInAnyDirection(native);
+}
+
+void TForm1::ResizeClient(const QRect& client) {
+    requested_client_ = client.size();
+    setGeometry(client);
+}
+
+void TForm1::SettleWindowManagerSize() {
+    if (Tag == 1 || !isVisible()) return;
+    if (MaximisedByWindowManager()) {
+        UndoMaximise();
+        return;
+    }
+    // The window manager's drag goes on while the button is down, with no event to tell its end.
+    if (tray::PointerButtonHeld()) {
+        resize_settle_.start();
+        return;
+    }
+    // The outer size the title switch kept; or a size the window manager gave back when equal
+    // width was asked of it: it imposes that size, which stays laid out whole.
+    if (size() == kept_client_ || size() == snapped_from_) return;
+    snapped_from_ = size();
+    FormResize();
 }
 
 void TForm1::UndoMaximise() {
     // The window is never maximised: back to the bounds it had before, or to what the window
     // manager restores when the last bounds seen were already the maximised ones.
     if (!MaximisedByWindowManager()) return;
+    constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
+    QWindow* const native = windowHandle();
+    const bool qt_knows = (windowState() & kLarge) ||
+                          (native != nullptr && (native->windowStates() & kLarge));
+    if (!qt_knows) {
+        // Maximised in one direction only, which Qt does not report: the window manager puts back
+        // the bounds it had before.
+        tray::RequestNotMaximised(native);
+        return;
+    }
     const QRect available = screen() ? screen()->availableGeometry() : QRect();
     QList<SeenBounds> seen = earlier_bounds_;
     if (known_outer_) seen.prepend({*known_outer_, known_client_});
     QList<QRect> outers;
     for (const SeenBounds& b : seen) outers.append(b.outer);
     const std::optional<QRect> before = BoundsBeforeMaximise(outers, available);
-    constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
     setWindowState(windowState() & ~kLarge);
-    if (QWindow* native = windowHandle(); native != nullptr && (native->windowStates() & kLarge))
+    if (native != nullptr && (native->windowStates() & kLarge))
         native->setWindowStates(native->windowStates() & ~kLarge);
+    // A maximise in both directions that Qt has not heard of yet.
+    tray::RequestNotMaximised(native);
     if (!before) return;  // the window manager puts back what it had
     // Until the manager has undone the maximise the frame is the maximised one (openbox drops the
     // borders), so the client rectangle kept with those bounds is asked for, not one worked out
@@ -196,7 +240,7 @@ void TForm1::UndoMaximise() {
         if (b.outer != *before) continue;
         outer_target_.reset();
         applying_outer_ = true;
-        setGeometry(b.client);
+        ResizeClient(b.client);
         applying_outer_ = false;
         return;
     }

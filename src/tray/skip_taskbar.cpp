@@ -1,5 +1,7 @@
 #include "tray/skip_taskbar.h"
 
+#include "tray/xcb_window_state.h"
+
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
@@ -21,35 +23,16 @@ namespace tray {
 
 namespace {
 
-constexpr std::uint32_t kNetWmStateRemove = 0;
-constexpr std::uint32_t kNetWmStateAdd = 1;
-constexpr std::uint32_t kSourceApplication = 1;
 const char* const kFilterName = "vesmo-skip-taskbar";
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
-
-xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
+using xcb_state::InternAtom;
+using xcb_state::RequestState;
+using xcb_state::XcbReply;
 
 bool IsMapped(xcb_connection_t* connection, xcb_window_t window) {
     XcbReply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
         connection, xcb_get_window_attributes(connection, window), nullptr));
     return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
-}
-
-xcb_window_t RootOf(xcb_connection_t* connection, xcb_window_t window) {
-    XcbReply<xcb_get_geometry_reply_t> reply(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-    if (reply) return reply->root;
-    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
 // Before mapping the window manager reads the property; keep what is there (Qt merges its own
@@ -71,22 +54,6 @@ void ChangeStateProperty(xcb_connection_t* connection, xcb_window_t window, xcb_
     }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, net_wm_state, XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(states.size()), states.data());
-}
-
-void RequestState(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t net_wm_state,
-                  const std::array<xcb_atom_t, 2>& wanted, bool add) {
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = net_wm_state;
-    event.data.data32[0] = add ? kNetWmStateAdd : kNetWmStateRemove;
-    event.data.data32[1] = wanted[0];
-    event.data.data32[2] = wanted[1];
-    event.data.data32[3] = kSourceApplication;
-    xcb_send_event(connection, 0, RootOf(connection, window),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&event));
 }
 
 bool HasSkipStates(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t net_wm_state,

@@ -67,6 +67,33 @@ TEST(LayoutTest, EqualWidthOffKeepsTheWidth) {
     EXPECT_EQ(FormResizeLayout(DesignWindow(193), options).layout.client_width, 193);
 }
 
+// Where the width is the window manager's, or below what one step leaves, the graph fills the
+// whole client width: no column stays unpainted and the window never shrinks to nothing.
+TEST(LayoutTest, EqualWidthNeverLeavesTheClientWidthUnfilled) {
+    struct Case {
+        int width;
+        bool snap;
+        int least;
+        int graph_mode;
+        int want;
+    } const cases[] = {
+        {367, false, 40, kModeBar, 367},  // held by the window manager
+        {367, true, 40, kModeBar, 360},
+        {39, true, 1, kModeBar, 39},  // one bar step would leave 0
+        {40, true, 40, kModeLine, 40},  // 38 is below the least width
+        {57, true, 40, kModeLine, 57},
+        {60, true, 40, kModeLine, 57},
+    };
+    for (const Case& c : cases) {
+        LayoutOptions options = Options(c.graph_mode);
+        options.snap_width = c.snap;
+        options.least_client_width = c.least;
+        const LayoutActions actions = FormResizeLayout(DesignWindow(c.width), options);
+        EXPECT_EQ(actions.layout.client_width, c.want) << c.width;
+        EXPECT_EQ(actions.layout.box.width, c.want) << c.width;
+    }
+}
+
 TEST(LayoutTest, RateTextInTheBottomRightCornerAndTheGraphAboveIt) {
     WindowLayout window = DesignWindow(200);
     window.client_height = 150;
