@@ -153,9 +153,8 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     ApplyOuterTarget();
     // Without a window manager every size is the program's own.
-    const bool from_window_manager =
-        isVisible() && size() != requested_client_ &&
-        QGuiApplication::platformName() != QLatin1String("offscreen");
+    const bool from_window_manager = isVisible() && size() != requested_client_ &&
+                                     QGuiApplication::platformName() != QLatin1String("offscreen");
     if (!from_window_manager) {
         FormResize();
     } else {

@@ -198,7 +198,9 @@ settings::SettingsTable<TForm1> TForm1::SettingsKeys() {
         [](const Form& f) { return f.OuterBounds().height(); });
     t.Int(
         Index(Setting::kWidth),
-        [](Form& f, std::int32_t v) { f.outer_target_->setWidth(std::max(v, kLeastClient.width())); },
+        [](Form& f, std::int32_t v) {
+            f.outer_target_->setWidth(std::max(v, kLeastClient.width()));
+        },
         [](const Form& f) { return f.OuterBounds().width(); });
     CheckKey(t, Setting::kAutoWidth, &Form::auto_width);
     t.Bool(

@@ -179,8 +179,7 @@ bool TForm1::MaximisedByWindowManager() const {
     // telling the window manager, so the native window's state is asked too.
     constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
     QWindow* native = windowHandle();
-    return (windowState() & kLarge) ||
-           (native != nullptr && (native->windowStates() & kLarge)) ||
+    return (windowState() & kLarge) || (native != nullptr && (native->windowStates() & kLarge)) ||
            tray::MaximisedInAnyDirection(native);
 }
 
@@ -213,8 +212,8 @@ void TForm1::UndoMaximise() {
     if (!MaximisedByWindowManager()) return;
     constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
     QWindow* const native = windowHandle();
-    const bool qt_knows = (windowState() & kLarge) ||
-                          (native != nullptr && (native->windowStates() & kLarge));
+    const bool qt_knows =
+        (windowState() & kLarge) || (native != nullptr && (native->windowStates() & kLarge));
     if (!qt_knows) {
         // Maximised in one direction only, which Qt does not report: the window manager puts back
         // the bounds it had before.

@@ -1,7 +1,5 @@
 #include "tray/skip_taskbar.h"
 
-#include "tray/xcb_window_state.h"
-
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
@@ -18,6 +16,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "tray/xcb_window_state.h"
 
 namespace tray {
 

@@ -77,10 +77,12 @@ TEST(LayoutTest, EqualWidthNeverLeavesTheClientWidthUnfilled) {
         int graph_mode;
         int want;
     } const cases[] = {
-        {367, false, 40, kModeBar, 367},  // held by the window manager
+        // The window manager holds the width; then equal width as the layout rounds it.
+        {367, false, 40, kModeBar, 367},
         {367, true, 40, kModeBar, 360},
-        {39, true, 1, kModeBar, 39},  // one bar step would leave 0
-        {40, true, 40, kModeLine, 40},  // 38 is below the least width
+        // One bar step would leave 0; 38 is below the least width.
+        {39, true, 1, kModeBar, 39},
+        {40, true, 40, kModeLine, 40},
         {57, true, 40, kModeLine, 57},
         {60, true, 40, kModeLine, 57},
     };
