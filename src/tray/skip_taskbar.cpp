@@ -58,14 +58,9 @@ void ChangeStateProperty(xcb_connection_t* connection, xcb_window_t window, xcb_
 
 bool HasSkipStates(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t net_wm_state,
                    const std::array<xcb_atom_t, 2>& wanted) {
-    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, net_wm_state, XCB_ATOM_ATOM, 0, 1024),
-        nullptr));
-    if (!reply || reply->format != 32 || reply->type != XCB_ATOM_ATOM) return false;
-    const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-    const auto* end = data + xcb_get_property_value_length(reply.get()) / 4;
-    return std::all_of(wanted.begin(), wanted.end(),
-                       [&](xcb_atom_t atom) { return std::find(data, end, atom) != end; });
+    return std::all_of(wanted.begin(), wanted.end(), [&](xcb_atom_t atom) {
+        return xcb_state::HasState(connection, window, net_wm_state, atom);
+    });
 }
 
 // Reapplies the state as the widget is shown (Qt sends the show event before it maps the window),
