@@ -147,11 +147,30 @@ start_program
 if wait_until 15 find_main && wait_framed; then
   sleep 0.5  # let the manager place the window before its bounds are taken
   normal=$(outer_geometry "$main")
-  for direction in MAXIMIZED_VERT MAXIMIZED_HORZ; do
+  allowed=$(xprop -id "$main" _NET_WM_ALLOWED_ACTIONS)
+  # xfwm4 takes the window's hint and offers no maximise at all; the others maximise anyway.
+  if [[ $allowed != *_NET_WM_ACTION_MAXIMIZE_VERT* ]]; then
+    check "$wm offers no maximise" "$allowed" test "$wm" == xfwm4
+    directions=()
+  else
+    directions=(MAXIMIZED_VERT MAXIMIZED_HORZ)
+  fi
+  for direction in "${directions[@]}"; do
+    # Every change of the states is logged, so the maximise is seen to come before it goes.
+    xprop -spy -id "$main" _NET_WM_STATE >"$work/states-$direction" 2>/dev/null &
+    spy=$!
+    started "$spy"
+    wait_until 5 test -s "$work/states-$direction"
     "$wm_state_request" "$main" add "$direction"
+    maximised_once() { grep -q "_NET_WM_STATE_$direction" "$work/states-$direction"; }
     restored() { ! window_has_state "$main" _NET_WM_STATE_MAXIMIZED && outer_is "$normal"; }
-    check "$direction alone is undone, back to $normal" \
-      "now $(outer_geometry "$main"), $(xprop -id "$main" _NET_WM_STATE)" wait_until 5 restored
+    if wait_until 5 maximised_once; then
+      check "$direction alone is undone, back to $normal" \
+        "now $(outer_geometry "$main"), $(xprop -id "$main" _NET_WM_STATE)" wait_until 5 restored
+    else
+      fail "$direction: the window manager maximises" "no such state seen"
+    fi
+    end_process "$spy"
   done
 fi
 close_program
@@ -192,7 +211,7 @@ rm -f "$ini"
 start_program
 if wait_until 15 find_main; then
   menu_command $(repeat $MENU_TRAY Down) Return
-  hidden() { window_gone "$main"; }
+  hidden() { window_gone "$main" && process_running "$vesmo_pid"; }
   check "トレイに格納 hides the window" "still viewable" wait_until 5 hidden
   close_program
   # Without a tray host the window manager keeps the window, minimised, as minimising does.

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     xcb_send_event(connection.c, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
-    xcb_flush(connection.c);
+    // A round trip before the connection closes: without it the request was seen to be lost.
+    std::free(xcb_get_input_focus_reply(connection.c, xcb_get_input_focus(connection.c), nullptr));
     return 0;
 }
