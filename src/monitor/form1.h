@@ -393,6 +393,7 @@ class TForm1 : public QWidget {
     QSize requested_client_;  // the client size the program asked for last
     // The size equal width was last asked from: the window manager that gives it back imposes it.
     QSize snapped_from_;
+    bool snap_asked_ = false;  // equal width was asked for and is yet to be seen on the server
     QTimer resize_settle_;
     // The last two outer bounds the framed window had in its normal state: a maximise may be
     // reported after the geometry it brought.

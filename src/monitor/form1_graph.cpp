@@ -117,7 +117,7 @@ void TForm1::PaintBox1Paint(QPainter& painter) {
     painter.drawImage(shown.topLeft(), graph_->frame.Image(), shown);
 }
 
-void TForm1::FormResize() { LayOut(size() != kept_client_); }
+void TForm1::FormResize() { LayOut(size() != kept_client_ && size() != snapped_from_); }
 
 void TForm1::LayOut(bool snap_width) {
     graph::WindowLayout current;

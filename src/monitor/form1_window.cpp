@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
+#include <utility>
 
 #include "monitor/form1.h"
 #include "monitor/window_placement.h"
@@ -190,6 +191,16 @@ void TForm1::ResizeClient(const QRect& client) {
 
 void TForm1::SettleWindowManagerSize() {
     if (Tag == 1 || !isVisible()) return;
+    // Equal width the window manager refused without a word: the window keeps its own size, and
+    // the part of it Qt does not know of would never be painted.
+    const bool snap_asked = std::exchange(snap_asked_, false);
+    if (const std::optional<QSize> real =
+            snap_asked ? tray::SizeOnServer(windowHandle()) : std::nullopt;
+        real && *real != size() && !real->isEmpty()) {
+        snapped_from_ = *real;
+        ResizeClient(QRect(geometry().topLeft(), *real));
+        return;
+    }
     if (MaximisedByWindowManager()) {
         UndoMaximise();
         return;
@@ -203,7 +214,12 @@ void TForm1::SettleWindowManagerSize() {
     // width was asked of it: it imposes that size, which stays laid out whole.
     if (size() == kept_client_ || size() == snapped_from_) return;
     snapped_from_ = size();
-    FormResize();
+    LayOut(true);
+    // Looked at once more: the window manager may keep the size without saying so.
+    if (size() != snapped_from_) {
+        snap_asked_ = true;
+        resize_settle_.start();
+    }
 }
 
 void TForm1::UndoMaximise() {

@@ -53,4 +53,15 @@ bool PointerButtonHeld() {
     return reply && (reply->mask & kButtons) != 0;
 }
 
+std::optional<QSize> SizeOnServer(QWindow* window) {
+    xcb_connection_t* connection = xcb_state::Connection();
+    if (!connection || !window || !window->handle()) return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_state::XcbReply<xcb_get_geometry_reply_t> reply(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+    if (!reply) return std::nullopt;
+    const double ratio = window->devicePixelRatio();
+    return QSize(qRound(reply->width / ratio), qRound(reply->height / ratio));
+}
+
 }  // namespace tray
