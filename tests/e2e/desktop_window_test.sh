@@ -105,10 +105,12 @@ unpainted_pixels() {
 }
 
 # ---- The title bar switch keeps the outer bounds, off and on, again and again ----
-printf '%b' '[form]\r\nTop=120\r\nLeft=200\r\nWidth=250\r\nHeight=150\r\n' >"$ini"
+# Without equal width the stored outer bounds are shown exactly.
+printf '%b' '[form]\r\nTop=120\r\nLeft=200\r\nWidth=250\r\nHeight=150\r\nauto_width=0\r\n' >"$ini"
 start_program
 if wait_until 15 find_main && wait_framed; then
-  wait_until 10 outer_is "200 120 250 150"
+  check "the first start shows the stored bounds" "outer $(outer_geometry "$main")" \
+    wait_until 10 outer_is "200 120 250 150"
   before=$(outer_geometry "$main")
   echo "NOTE: $wm titled window allows: $(xprop -id "$main" _NET_WM_ALLOWED_ACTIONS | sed 's/.*= //')"
   for toggle in 1 2 3 4; do
@@ -145,7 +147,12 @@ check "Width=0, Height=0: the least size is written" "Width=$(stored Width) Heig
 printf '%b' '[form]\r\nTop=150\r\nLeft=150\r\nWidth=242\r\nHeight=150\r\n' >"$ini"
 start_program
 if wait_until 15 find_main && wait_framed; then
-  sleep 0.5  # let the manager place the window before its bounds are taken
+  # The stored outer bounds, the client width rounded down to the bar style's 40 px.
+  read -r fl fr _ _ < <(frame_extents "$main")
+  client_width=$((242 - fl - fr))
+  want="150 150 $((client_width - client_width % 40 + fl + fr)) 150"
+  check "a second start shows its stored bounds" "outer $(outer_geometry "$main"), want $want" \
+    wait_until 10 outer_is "$want"
   normal=$(outer_geometry "$main")
   allowed=$(xprop -id "$main" _NET_WM_ALLOWED_ACTIONS)
   # xfwm4 takes the window's hint and offers no maximise at all; the others maximise anyway.
