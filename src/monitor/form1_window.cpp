@@ -123,8 +123,9 @@ std::optional<QMargins> TForm1::KnownFrame() const {
     // A titled window shows no frame until the window manager has framed it.
     const QMargins frame = windowHandle()->frameMargins();
     if (frame.isNull()) return std::nullopt;
-    // Asked while KWin is still framing the window, Qt has been seen to answer with the window's
-    // own size less a pixel, negated, on each side: no frame is smaller than nothing.
+    // Asked while KWin is still framing the window, Qt has been seen to give right and bottom
+    // margins of minus the window's width and height less a pixel (0 0 -239 -149): no frame is
+    // smaller than nothing.
     if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
         return std::nullopt;
     return frame;
