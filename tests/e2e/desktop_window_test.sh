@@ -74,17 +74,6 @@ run=$work/run
 ini=$run/vesmo0.ini
 mkdir -p "$run"
 
-start_program() {
-  (cd "$run" && exec "$program" "$@") >>"$work/vesmo.log" 2>&1 &
-  vesmo_pid=$!
-  started "$vesmo_pid"
-}
-
-close_program() {
-  kill -TERM "$vesmo_pid" 2>/dev/null
-  wait_until 10 process_ended "$vesmo_pid" || { echo "the program did not end"; return 1; }
-  vesmo_pid=""
-}
 
 stored() {  # stored KEY: its value in the file
   grep -a -E "^$1=" "$ini" | head -1 | cut -d= -f2 | tr -d '\r'
@@ -107,7 +96,7 @@ unpainted_pixels() {
 # ---- The title bar switch keeps the outer bounds, off and on, again and again ----
 # Without equal width the stored outer bounds are shown exactly.
 printf '%b' '[form]\r\nTop=120\r\nLeft=200\r\nWidth=250\r\nHeight=150\r\nauto_width=0\r\n' >"$ini"
-start_program
+start_program_in_run
 if wait_until 15 find_main && wait_framed; then
   check "the first start shows the stored bounds" "outer $(outer_geometry "$main")" \
     wait_until 10 outer_is "200 120 250 150"
@@ -132,7 +121,7 @@ fi
 
 # ---- A stored size of 0 gives a window of the least size, and is not written back ----
 printf '%b' '[form]\r\nTop=100\r\nLeft=100\r\nWidth=0\r\nHeight=0\r\ntitle=0\r\n' >"$ini"
-start_program
+start_program_in_run
 if wait_until 15 find_main; then
   least() { local _x _y w h; read -r _x _y w h < <(client_geometry "$main") && ((w >= 40 && h >= 12)); }
   check "Width=0, Height=0: the window has the least size" "client $(client_geometry "$main")" wait_until 10 least
@@ -145,7 +134,7 @@ check "Width=0, Height=0: the least size is written" "Width=$(stored Width) Heig
 
 # ---- A maximise in one direction is undone ----
 printf '%b' '[form]\r\nTop=150\r\nLeft=150\r\nWidth=242\r\nHeight=150\r\n' >"$ini"
-start_program
+start_program_in_run
 if wait_until 15 find_main && wait_framed; then
   # The stored outer bounds, the client width rounded down to the bar style's 40 px.
   read -r fl fr _ _ < <(frame_extents "$main")
@@ -186,7 +175,7 @@ close_program
 if framed_wm; then
   # Nothing is drawn black: the sent series and the rate text get colours of their own.
   printf '%b' '[vesmo]\r\ncolor1=255\r\ncolor4=255\r\n[form]\r\nTop=100\r\nLeft=100\r\nWidth=250\r\nHeight=150\r\n[font]\r\nColor=16711680\r\n' >"$ini"
-  start_program
+  start_program_in_run
   if wait_until 15 find_main && wait_until 10 has_frame; then
     for dx in 37 13 61; do
       read -r x y w h < <(outer_geometry "$main")
@@ -215,7 +204,7 @@ fi
 
 # ---- トレイに格納 goes where minimising goes ----
 rm -f "$ini"
-start_program
+start_program_in_run
 if wait_until 15 find_main; then
   menu_command $(repeat $MENU_TRAY Down) Return
   hidden() { window_gone "$main" && process_running "$vesmo_pid"; }

@@ -110,6 +110,20 @@ readonly DISPLAY_TITLE=7  # タイトルを表示 within 表示
 # Seconds a menu may take to appear (more under valgrind).
 E2E_MENU_WAIT=${E2E_MENU_WAIT:-3}
 
+# The program in the folder $run, its process in $vesmo_pid, its output added to $work/vesmo.log.
+start_program_in_run() {  # start_program_in_run [ARGS]
+  (cd "$run" && exec "$program" "$@") >>"$work/vesmo.log" 2>&1 &
+  vesmo_pid=$!
+  started "$vesmo_pid"
+}
+
+# Ends the program as a session's end does (it closes as the exit command does) and waits.
+close_program() {
+  kill -TERM "$vesmo_pid" 2>/dev/null
+  wait_until 10 process_ended "$vesmo_pid" || { echo "the program did not end"; return 1; }
+  vesmo_pid=""
+}
+
 find_main() { main=$(main_window_of "$vesmo_pid") && window_viewable "$main"; }
 
 repeat() {  # repeat N KEY: the key N times

@@ -26,18 +26,6 @@ run=$work/run
 ini=$run/vesmo0.ini
 mkdir -p "$run"
 
-start_program() {  # start_program [ARGS]: the program in $run, its process in $vesmo_pid
-  (cd "$run" && exec "$program" "$@") >>"$work/vesmo.log" 2>&1 &
-  vesmo_pid=$!
-  started "$vesmo_pid"
-}
-
-# Ends the program as a session's end does (it closes as the exit command does) and waits.
-close_program() {
-  kill -TERM "$vesmo_pid" 2>/dev/null
-  wait_until 10 process_ended "$vesmo_pid" || { echo "the program did not end"; return 1; }
-  vesmo_pid=""
-}
 
 stored_bounds() {  # "Left Top Width Height" as the file holds them
   local k v l t w h
@@ -54,7 +42,7 @@ outer_is() { [[ $(outer_geometry "$main") == "$1" ]]; }
 
 # ---- Start-up messages come before the window (on a display no test input has touched yet) ----
 rm -f "$ini"
-start_program 00-00-5E-00-53-FF
+start_program_in_run 00-00-5E-00-53-FF
 if wait_until 15 box_open; then
   box=$(dialogs_of "$vesmo_pid" | head -1)
   check "start-up message before the window" "the main window shows behind the box" test -z "$(main_window_of "$vesmo_pid" | while read -r w; do window_viewable "$w" && echo "$w"; done)"
@@ -70,7 +58,7 @@ round_trip() {  # round_trip NAME TITLED FILE_TEXT (empty: no file)
   local name=$1 titled=$2 text=$3 first want cycle got
   rm -f "$ini"
   [[ -n $text ]] && printf '%b' "$text" >"$ini"
-  start_program
+  start_program_in_run
   if ! wait_until 15 find_main; then fail "$name: window appears" "no main window"; end_process "$vesmo_pid"; return; fi
   if ((titled)); then wait_until 10 has_frame || { fail "$name: framed" "no frame"; }; fi
   # The first start with no file goes to 0,0 with an outer height of 100; a written file is exact.
@@ -85,7 +73,7 @@ round_trip() {  # round_trip NAME TITLED FILE_TEXT (empty: no file)
   first=$(<"$ini")
   want=$(stored_bounds)
   for cycle in 1 2 3 4 5; do
-    start_program
+    start_program_in_run
     wait_until 15 find_main || { fail "$name: cycle $cycle window appears" "no main window"; break; }
     if ((titled)); then wait_until 10 has_frame; fi
     if ! wait_until 10 outer_is "$want"; then
@@ -106,7 +94,7 @@ round_trip "no title bar at 300,200" 0 '[form]\r\nTop=200\r\nLeft=300\r\nWidth=2
 
 # ---- Off the taskbar after every command; a maximise undone ----
 rm -f "$ini"
-start_program
+start_program_in_run
 wait_until 15 find_main && wait_until 10 has_frame
 off_taskbar() { window_has_state "$main" _NET_WM_STATE_SKIP_TASKBAR && window_has_state "$main" _NET_WM_STATE_SKIP_PAGER; }
 above_is() {  # above_is 0|1
@@ -145,7 +133,7 @@ fi
 # ---- The hint on hover while another window is active ----
 close_program
 printf '%b' '[vesmo]\r\ninterval=0\r\n' >"$ini"
-start_program
+start_program_in_run
 wait_until 15 find_main && wait_until 10 has_frame
 xmessage -geometry +600+400 other >/dev/null 2>&1 &
 other_pid=$!
@@ -188,13 +176,13 @@ close_program
 # ---- A window manager that frames the window late, and a close before it ever does ----
 printf '%b' '[form]\r\nTop=200\r\nLeft=300\r\nWidth=260\r\nHeight=160\r\nauto_width=0\r\n' >"$ini"
 # A file as the program writes it, so that an unchanged file is the same byte for byte.
-start_program
+start_program_in_run
 wait_until 15 find_main && wait_until 10 has_frame && wait_until 10 outer_is "300 200 260 160"
 close_program
 before=$(<"$ini")
 window_made() { main=$(xdotool search --all --pid "$vesmo_pid" --name '^Vesmo$' 2>/dev/null | head -1) && [[ -n $main ]]; }
 kill -STOP "$openbox_pid"
-start_program
+start_program_in_run
 if wait_until 15 window_made; then
   # The program has shown the window (its states are written before the map) and waits for the manager.
   skip_written() { xprop -id "$main" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_SKIP_TASKBAR; }
@@ -205,7 +193,7 @@ if wait_until 15 window_made; then
   close_program
   check "framed late: file unchanged" "now $(stored_bounds)" test "$(<"$ini")" == "$before"
   kill -STOP "$openbox_pid"
-  start_program
+  start_program_in_run
   wait_until 15 window_made
   close_program
   check "never framed: the close keeps the stored bounds" "now $(stored_bounds)" test "$(<"$ini")" == "$before"
