@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/unique_fd.h"
+#include "settings/file_lock.h"
 
 namespace settings {
 namespace {
@@ -52,14 +53,6 @@ bool WriteAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
-}
-
-int LockFile(int fd, int operation) {
-    int rc = 0;
-    do {
-        rc = ::flock(fd, operation);
-    } while (rc != 0 && errno == EINTR);
-    return rc;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {

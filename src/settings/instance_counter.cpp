@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "settings/file_lock.h"
+
 namespace settings {
 namespace {
 
@@ -27,14 +29,6 @@ FileStatus EnsurePrivateFolder(const std::string& folder) {
 
 base::UniqueFd OpenLockFile(const std::string& path) {
     return base::UniqueFd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-}
-
-int LockFile(int fd, int operation) {
-    int rc = 0;
-    do {
-        rc = ::flock(fd, operation);
-    } while (rc != 0 && errno == EINTR);
-    return rc;
 }
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
