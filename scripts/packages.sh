@@ -19,8 +19,8 @@ DISPLAY_PACKAGES=(xvfb xauth x11-utils openbox tint2 trayer xdotool imagemagick 
                   dbus python3-dbus python3-gi weston xwayland qt6-wayland
                   # real panels' trays: xfce4-panel under xfwm4, waybar under sway (with grim)
                   xfwm4 xfce4-panel sway waybar grim
-                  # KWin with its usual frame
-                  kwin-x11 kwin-style-breeze
+                  # KWin with its usual frame, and Plasma's shell with its system tray
+                  kwin-x11 kwin-style-breeze plasma-workspace plasma-desktop
                   # the Debian package's checks
                   lintian appstream desktop-file-utils man-db
                   # the yardstick of bench/process/run.sh
