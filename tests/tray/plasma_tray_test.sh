@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The program in Plasma's own system tray (plasmashell under kwin_x11 on Xvfb, a fresh home): the
 # item shows the program's picture pixel for pixel, minimising and トレイに格納 take the window to
-# the tray, a click on the item brings it back, and a right click opens the item's menu, which
-# leads with ウィンドウを表示 while the window is in the tray.
+# the tray, a click on the item brings it back, a right click opens the item's menu, which leads with
+# ウィンドウを表示 while the window is in the tray, and a maximise from KWin's button is undone.
 # Usage: plasma_tray_test.sh PROGRAM ICON_PNG_WRITER. Exit 77 (skipped) without Plasma.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -85,22 +85,22 @@ icon_x=$((ix + 11)) icon_y=$((iy + 11))
 hidden() { window_gone "$main" && process_running "$vesmo_pid"; }
 click_item() { xdotool mousemove "$icon_x" "$icon_y" click "$1"; }
 
-# Plasma's own menu for the item: a popup of plasmashell, not of the program.
-item_menu_height() {
-  local w _x _y _w h
+# Plasma's own menu for the item: a popup of plasmashell, not of the program. Prints "X Y W H".
+item_menu_geometry() {
+  local w x y mw h
   for w in $(xdotool search --all --onlyvisible --class plasmashell 2>/dev/null); do
     [[ $(xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null) == *_NET_WM_WINDOW_TYPE_POPUP_MENU* ]] || continue
-    read -r _x _y _w h < <(client_geometry "$w") && ((h >= 60)) && echo "$h" && return 0
+    read -r x y mw h < <(client_geometry "$w") && ((h >= 60)) && echo "$x $y $mw $h" && return 0
   done
   return 1
 }
-item_menu_closed() { ! item_menu_height; }
+item_menu_closed() { ! item_menu_geometry; }
+open_item_menu() { click_item 3 && wait_until 15 item_menu_geometry; }
 # Opens the item's menu with a right click, prints its height, and closes it again.
 item_menu_opened_height() {
-  local h
-  click_item 3
-  wait_until 15 item_menu_height || return 1
-  h=$(item_menu_height)
+  local _x _y _w h
+  open_item_menu || return 1
+  read -r _x _y _w h < <(item_menu_geometry)
   xdotool key Escape
   wait_until 10 item_menu_closed || return 1
   echo "$h"
@@ -129,6 +129,36 @@ if wait_until 10 window_viewable "$main"; then
   check "トレイに格納 takes the window to the tray" "still viewable" wait_until 15 hidden
   click_item 1
   check "a click brings it back from トレイに格納" "not viewable" wait_until 15 window_viewable "$main"
+fi
+
+# The menu's first item, ウィンドウを表示, brings the window back as well.
+if wait_until 10 window_viewable "$main"; then
+  xdotool windowminimize "$main"
+  if wait_until 15 hidden && open_item_menu; then
+    read -r mx my mw _ < <(item_menu_geometry)
+    xdotool mousemove $((mx + mw / 2)) $((my + 14)) click 1
+    check "the menu's ウィンドウを表示 brings the window back" "not viewable" wait_until 15 window_viewable "$main"
+  else
+    fail "the menu's ウィンドウを表示" "the window did not go to the tray, or no menu"
+  fi
+fi
+
+# KWin's Breeze frame draws a maximise button left of the close button: a click on it maximises for
+# a moment, and the program goes back to its own size.
+if wait_until 10 window_viewable "$main"; then
+  normal=$(outer_geometry "$main")
+  read -r ox oy ow _ <<<"$normal"
+  xprop -spy -id "$main" _NET_WM_STATE >"$work/states" 2>/dev/null &
+  spy=$!
+  started "$spy"
+  wait_until 5 test -s "$work/states"
+  xdotool mousemove $((ox + ow - 54)) $((oy + 20)) click 1
+  maximised_once() { grep -q _NET_WM_STATE_MAXIMIZED "$work/states"; }
+  restored() { ! window_has_state "$main" _NET_WM_STATE_MAXIMIZED && outer_is "$normal"; }
+  outer_is() { [[ $(outer_geometry "$main") == "$1" ]]; }
+  check "a click on KWin's maximise button maximises" "no such state seen" wait_until 10 maximised_once
+  check "the maximise is undone, back to $normal" "now $(outer_geometry "$main")" wait_until 10 restored
+  end_process "$spy"
 fi
 
 close_program
