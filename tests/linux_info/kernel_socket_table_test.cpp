@@ -281,8 +281,11 @@ TEST_F(InsideSocketTable, ProcessTableListsThisProcessWithItsSockets) {
     bool found = false;
     for (std::uint32_t i = 0; i < table->dwNumProcesses; ++i) {
         const auto& process = table->table[i];
-        // Only the caller's own processes: another user's descriptors cannot be read.
-        EXPECT_EQ(process.dwUid, ::getuid()) << process.szName;
+        // An ordinary user cannot read another user's descriptors, so only their own processes
+        // are listed; root reads every process's.
+        if (::getuid() != 0) {
+            EXPECT_EQ(process.dwUid, ::getuid()) << process.szName;
+        }
         if (process.dwPid != static_cast<iphlp::DWORD>(::getpid())) continue;
         found = true;
         char exe[4096] = {};
