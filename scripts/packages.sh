@@ -21,6 +21,8 @@ DISPLAY_PACKAGES=(xvfb xauth x11-utils openbox tint2 trayer xdotool imagemagick 
                   xfwm4 xfce4-panel sway waybar grim
                   # KWin with its usual frame, and Plasma's shell with its system tray
                   kwin-x11 kwin-style-breeze plasma-workspace plasma-desktop
+                  # gnome-shell, headless, with the AppIndicator extension's tray
+                  gnome-shell gnome-shell-extension-appindicator
                   # the Debian package's checks
                   lintian appstream desktop-file-utils man-db
                   # the yardstick of bench/process/run.sh
