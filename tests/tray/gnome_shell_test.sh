@@ -16,8 +16,9 @@ if [[ -z ${VESMO_GNOME_SESSION:-} ]]; then
   require_commands gnome-shell Xwayland gsettings dbus-daemon gdbus xdotool xwininfo xprop unshare setpriv
   [[ -d /usr/share/gnome-shell/extensions/$extension ]] || skip "the AppIndicator extension is not installed"
   require_root "a private mount namespace and an unprivileged gnome-shell"
-  setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$program" ||
-    skip "the program is not reachable by an unprivileged user"
+  /usr/bin/python3 -c 'import dbus' 2>/dev/null || skip "python3-dbus is not installed"
+  setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$program" -a -r "$here/tray_item_client.py" ||
+    skip "the build is out of an unprivileged user's reach"
   make_scratch gnome-shell "the gnome-shell test's folder"
   chmod 755 "$work"
   mkdir -p "$work/xdg" "$work/home" "$work/run"
@@ -98,14 +99,10 @@ run=$work/run
 ini=$run/vesmo0.ini
 printf '%b' '[vesmo]\r\ninterval=5\r\ninterval2=500\r\n[form]\r\nTop=100\r\nLeft=100\r\nminimized=0\r\n' >"$ini"
 vesmo_pid=""
-start_program() {
-  (cd "$run" && QT_QPA_PLATFORM=xcb exec "$program") >>"$work/vesmo.log" 2>&1 &
-  vesmo_pid=$!
-  started "$vesmo_pid"
-}
+export QT_QPA_PLATFORM=xcb
 stored() { grep -a -E "^$1=" "$ini" | head -1 | cut -d= -f2 | tr -d '\r'; }
 
-start_program
+start_program_in_run
 check "the window is mapped on XWayland" "no viewable main window" wait_until 30 find_main
 ((E2E_FAILURES == 0)) || exit 1
 
@@ -140,8 +137,7 @@ check "with the window shown, the D-Bus menu has no ウィンドウを表示" "$
 # The same command chosen from the D-Bus menu, as the extension sends it; the tray is what is saved.
 client click "$item" トレイに格納
 check "トレイに格納 from the D-Bus menu hides the window" "still viewable" wait_until 15 hidden
-kill -TERM "$vesmo_pid"
-check "the program ends on SIGTERM" "still running" wait_until 30 process_ended "$vesmo_pid"
+check "the program ends on SIGTERM" "still running" close_program
 check "in the tray at the end: minimized=1 is saved" "minimized=$(stored minimized)" \
   test "$(stored minimized)" == 1
 
