@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The program under gnome-shell 43 (headless, its window through XWayland) with the AppIndicator
 # extension, whose watcher and host take the program's StatusNotifier item: the item is registered;
-# トレイに格納 from the window's menu hides the window and saves minimized=1; the item's D-Bus menu,
-# read as the extension reads it, then starts with ウィンドウを表示, and choosing it brings the
-# window back. gnome-shell runs as an unprivileged user in a private mount namespace, with session
+# トレイに格納, from the window's menu and from the D-Bus menu, hides the window, and at the end
+# minimized=1 is saved; while the window is in the tray the item's D-Bus menu, read as the extension
+# reads it, starts with ウィンドウを表示, and choosing it maps the window again. gnome-shell runs as an unprivileged user in a private mount namespace, with session
 # and system buses of its own and an empty /run/systemd, so it never waits for logind.
 # Usage: gnome_shell_test.sh PROGRAM. Exit 77 (skipped) without gnome-shell or the extension.
 set -uo pipefail
