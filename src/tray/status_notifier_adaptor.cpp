@@ -66,6 +66,11 @@ SniToolTip StatusNotifierItemAdaptor::ToolTip() const {
     return tip;
 }
 
+QString StatusNotifierItemAdaptor::AccessibleDescription() const {
+    // The byte totals of the tip; the program's name until the first tick fills it.
+    return item_->ToolTip().isEmpty() ? Title() : item_->ToolTip();
+}
+
 QDBusObjectPath StatusNotifierItemAdaptor::Menu() const { return item_->MenuPath(); }
 
 void StatusNotifierItemAdaptor::Activate(int x, int y) { emit item_->Activated(QPoint(x, y)); }

@@ -53,6 +53,10 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString AttentionIconName READ IconName)
     Q_PROPERTY(tray::SniPixmapList AttentionIconPixmap READ NoPixmaps)
     Q_PROPERTY(tray::SniToolTip ToolTip READ ToolTip)
+    // Read by the AppIndicator extension at every NewIcon (it logs an error where they are
+    // missing) and handed to screen readers.
+    Q_PROPERTY(QString IconAccessibleDesc READ AccessibleDescription)
+    Q_PROPERTY(QString AttentionAccessibleDesc READ AccessibleDescription)
     Q_PROPERTY(bool ItemIsMenu READ ItemIsMenu)
     Q_PROPERTY(QDBusObjectPath Menu READ Menu)
 
@@ -68,6 +72,7 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
     SniPixmapList IconPixmap() const;
     SniPixmapList NoPixmaps() const { return {}; }
     SniToolTip ToolTip() const;
+    QString AccessibleDescription() const;
     // A click is Activate, not the menu: the menu comes with ContextMenu.
     bool ItemIsMenu() const { return false; }
     QDBusObjectPath Menu() const;

@@ -346,6 +346,11 @@ def run(bus, watcher, program, work):
           "tips %s, NewToolTip %d" % (tips[-1:], counts["NewToolTip"]))
     check(all(t.startswith("全データ量／受信：") and "／送信：" in t for t in tips),
           "the tip carries the byte totals in Japanese", tips[-1:])
+    # Screen readers, and GNOME's extension at every new picture, read the description.
+    description = str(prop(item, "IconAccessibleDesc"))
+    check(description.startswith("全データ量／受信：") and
+          str(prop(item, "AttentionAccessibleDesc")) == description,
+          "the item's accessible description is the tip", description)
     live = pixmaps(item)
     check_crisp(live)
     # The colour picture is opaque: in network byte order alpha leads every pixel.
