@@ -80,7 +80,7 @@ gnome_watcher_owned() {
 gnome_xwayland_up() {
   compgen -G '/tmp/.X11-unix/X*' >/dev/null && compgen -G "$XDG_RUNTIME_DIR/.mutter-Xwaylandauth.*" >/dev/null
 }
-gnome_tools_up() { [[ $(shell_eval 'typeof t.indicator') == function ]]; }
+gnome_tools_up() { [[ $(shell_eval 't.desktopShown()') == true ]]; }
 gnome_shell_up() {
   process_running "$gnome_shell_pid" && gnome_xwayland_up && gnome_watcher_owned && gnome_tools_up
 }

@@ -29,6 +29,15 @@ function ornamentName(item) {
 }
 
 var tools = {
+    // True once the shell has started and shows the desktop rather than the overview, which it
+    // opens at start-up.
+    desktopShown() {
+        if (Main.layoutManager._startingUp)
+            return false;
+        if (Main.overview.visible)
+            Main.overview.hide();
+        return !Main.overview.visible && !Main.overview.animationInProgress;
+    },
     // The AppIndicator extension's button for the one item in the top bar, or null.
     indicator() {
         const role = Object.keys(Main.panel.statusArea).find(r => r.startsWith('appindicator-'));
@@ -91,7 +100,6 @@ function init() {
                 .create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
             global.vesmoTest = tools;
             global.context.unsafe_mode = true;
-            Main.overview.hide();
         },
         disable() {
             global.context.unsafe_mode = false;
