@@ -20,7 +20,6 @@ ini=$run/vesmo0.ini
 vesmo_pid=""
 export QT_QPA_PLATFORM=xcb
 E2E_MENU_WAIT=10
-stored() { grep -a -E "^$1=" "$ini" | head -1 | cut -d= -f2 | tr -d '\r'; }
 # mutter keeps the old _NET_FRAME_EXTENTS on a window that has dropped its decorations: a window
 # that asks for none (Motif decorations 0) is taken at its client area.
 undecorated() {
@@ -28,8 +27,7 @@ undecorated() {
   IFS=', ' read -r flags _functions decorations _ < <(xprop -id "$main" _MOTIF_WM_HINTS 2>/dev/null | sed 's/.*= *//')
   [[ -n ${decorations:-} ]] && (((flags & 2) && decorations == 0))
 }
-gnome_outer() { if undecorated; then client_geometry "$main"; else outer_geometry "$main"; fi; }
-outer_is() { [[ $(gnome_outer) == "$1" ]]; }
+window_outer() { if undecorated; then client_geometry "$main"; else outer_geometry "$main"; fi; }
 has_frame() { ! undecorated && [[ $(frame_extents "$main") != "0 0 0 0" ]]; }
 start_framed() {  # start_framed DESCRIPTION: the program, until its window is mapped with a frame
   start_program_in_run
@@ -45,33 +43,10 @@ printf '%b' '[form]\r\nTop=120\r\nLeft=200\r\nWidth=250\r\nHeight=150\r\nauto_wi
 if start_framed "title bar switch"; then
   check "the first start shows the stored bounds" "outer $(outer_geometry "$main")" \
     wait_until 10 outer_is "200 120 250 150"
-  before=$(outer_geometry "$main")
-  for toggle in 1 2 3 4; do
-    menu_command $(repeat $MENU_DISPLAY Down) Right $(repeat $DISPLAY_TITLE Down) Return
-    if ((toggle % 2)); then framed() { ! has_frame; }; else framed() { has_frame; }; fi
-    wait_until 10 find_main && wait_until 10 framed
-    wait_until 5 outer_is "$before" ||
-      { fail "title bar switch $toggle keeps the outer bounds" "now $(gnome_outer), was $before"; break; }
-  done
-  ((toggle == 4)) && outer_is "$before" && pass "four title bar switches keep the outer bounds $before"
-  close_program
-  read -r _ _ bw bh <<<"$before"
-  check "the file keeps the size" "$(stored Width)x$(stored Height), was ${bw}x${bh}" \
-    test "$(stored Width)x$(stored Height)" == "${bw}x${bh}"
+  check_title_switch_keeps_outer
 fi
 
-# ---- A stored size of 0 gives a window of the least size, and is not written back ----
-printf '%b' '[form]\r\nTop=100\r\nLeft=100\r\nWidth=0\r\nHeight=0\r\ntitle=0\r\n' >"$ini"
-start_program_in_run
-least() { local _x _y w h; read -r _x _y w h < <(client_geometry "$main") && ((w >= 40 && h >= 12)); }
-if wait_until 30 find_main; then
-  check "Width=0, Height=0: the window has the least size" "client $(client_geometry "$main")" wait_until 10 least
-else
-  fail "Width=0, Height=0: the window appears" "no main window"
-fi
-close_program
-check "Width=0, Height=0: the least size is written" "Width=$(stored Width) Height=$(stored Height)" \
-  test "$(stored Width)" -ge 40 -a "$(stored Height)" -ge 12
+check_least_size_start
 
 # ---- No maximise: neither a request nor a double click on the title bar leaves one ----
 printf '%b' '[form]\r\nTop=150\r\nLeft=150\r\nWidth=240\r\nHeight=150\r\n' >"$ini"

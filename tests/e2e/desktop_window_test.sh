@@ -74,16 +74,10 @@ run=$work/run
 ini=$run/vesmo0.ini
 mkdir -p "$run"
 
-
-stored() {  # stored KEY: its value in the file
-  grep -a -E "^$1=" "$ini" | head -1 | cut -d= -f2 | tr -d '\r'
-}
-
-outer_is() { [[ $(outer_geometry "$main") == "$1" ]]; }
-has_frame() { [[ $(frame_extents "$main") != "0 0 0 0" ]]; }
 # KWin without a decoration plugin draws no frame; the other two frame a titled window.
 framed_wm() { [[ $wm != kwin ]]; }
 wait_framed() { if framed_wm; then wait_until 10 has_frame; fi; }
+titled_frame_shown() { has_frame || ! framed_wm; }
 
 # Black pixels in the client area: what neither the graph nor the rate text painted.
 unpainted_pixels() {
@@ -100,37 +94,14 @@ start_program_in_run
 if wait_until 15 find_main && wait_framed; then
   check "the first start shows the stored bounds" "outer $(outer_geometry "$main")" \
     wait_until 10 outer_is "200 120 250 150"
-  before=$(outer_geometry "$main")
   echo "NOTE: $wm titled window allows: $(xprop -id "$main" _NET_WM_ALLOWED_ACTIONS | sed 's/.*= //')"
-  for toggle in 1 2 3 4; do
-    menu_command $(repeat $MENU_DISPLAY Down) Right $(repeat $DISPLAY_TITLE Down) Return
-    if ((toggle % 2)); then framed() { ! has_frame; }; else framed() { wait_framed; has_frame || ! framed_wm; }; fi
-    wait_until 10 find_main && wait_until 10 framed
-    wait_until 5 outer_is "$before" ||
-      { fail "title bar switch $toggle keeps the outer bounds" "now $(outer_geometry "$main"), was $before"; break; }
-  done
-  ((toggle == 4)) && outer_is "$before" && pass "four title bar switches keep the outer bounds $before"
-  close_program
-  read -r _ _ bw bh <<<"$before"
-  check "the file keeps the size" "$(stored Width)x$(stored Height), was ${bw}x${bh}" \
-    test "$(stored Width)x$(stored Height)" == "${bw}x${bh}"
+  check_title_switch_keeps_outer
 else
   fail "window appears" "no main window"
   close_program
 fi
 
-# ---- A stored size of 0 gives a window of the least size, and is not written back ----
-printf '%b' '[form]\r\nTop=100\r\nLeft=100\r\nWidth=0\r\nHeight=0\r\ntitle=0\r\n' >"$ini"
-start_program_in_run
-if wait_until 15 find_main; then
-  least() { local _x _y w h; read -r _x _y w h < <(client_geometry "$main") && ((w >= 40 && h >= 12)); }
-  check "Width=0, Height=0: the window has the least size" "client $(client_geometry "$main")" wait_until 10 least
-else
-  fail "Width=0, Height=0: the window appears" "no main window"
-fi
-close_program
-check "Width=0, Height=0: the least size is written" "Width=$(stored Width) Height=$(stored Height)" \
-  test "$(stored Width)" -ge 40 -a "$(stored Height)" -ge 12
+check_least_size_start
 
 # ---- A maximise in one direction is undone ----
 printf '%b' '[form]\r\nTop=150\r\nLeft=150\r\nWidth=242\r\nHeight=150\r\n' >"$ini"

@@ -159,6 +159,51 @@ menu_command() {
   wait_until "$E2E_MENU_WAIT" popup_menu_closed
 }
 
+# ---- Checks every window manager's test makes of the main window ----
+# A test sets $ini and may redefine window_outer (the outer bounds as its window manager shows
+# them), has_frame and titled_frame_shown where its window manager reports the frame its own way.
+
+stored() {  # stored KEY: its value in $ini
+  grep -a -E "^$1=" "$ini" | head -1 | cut -d= -f2 | tr -d '\r'
+}
+window_outer() { outer_geometry "$main"; }
+outer_is() { [[ $(window_outer) == "$1" ]]; }
+has_frame() { [[ $(frame_extents "$main") != "0 0 0 0" ]]; }
+titled_frame_shown() { has_frame; }
+
+# With the window up: four title bar switches keep the outer bounds, and the file keeps the size.
+check_title_switch_keeps_outer() {
+  local before toggle bw bh
+  before=$(window_outer)
+  for toggle in 1 2 3 4; do
+    menu_command $(repeat $MENU_DISPLAY Down) Right $(repeat $DISPLAY_TITLE Down) Return
+    if ((toggle % 2)); then framed() { ! has_frame; }; else framed() { titled_frame_shown; }; fi
+    wait_until 10 find_main && wait_until 10 framed
+    wait_until 5 outer_is "$before" ||
+      { fail "title bar switch $toggle keeps the outer bounds" "now $(window_outer), was $before"; break; }
+  done
+  ((toggle == 4)) && outer_is "$before" && pass "four title bar switches keep the outer bounds $before"
+  close_program
+  read -r _ _ bw bh <<<"$before"
+  check "the file keeps the size" "$(stored Width)x$(stored Height), was ${bw}x${bh}" \
+    test "$(stored Width)x$(stored Height)" == "${bw}x${bh}"
+}
+
+# A stored size of 0 gives a window of the least size, and the least size is what is written.
+check_least_size_start() {
+  printf '%b' '[form]\r\nTop=100\r\nLeft=100\r\nWidth=0\r\nHeight=0\r\ntitle=0\r\n' >"$ini"
+  start_program_in_run
+  least() { local _x _y w h; read -r _x _y w h < <(client_geometry "$main") && ((w >= 40 && h >= 12)); }
+  if wait_until 30 find_main; then
+    check "Width=0, Height=0: the window has the least size" "client $(client_geometry "$main")" wait_until 10 least
+  else
+    fail "Width=0, Height=0: the window appears" "no main window"
+  fi
+  close_program
+  check "Width=0, Height=0: the least size is written" "Width=$(stored Width) Height=$(stored Height)" \
+    test "$(stored Width)" -ge 40 -a "$(stored Height)" -ge 12
+}
+
 # Starts the virtual display of scripts/virtual_display.sh and makes sure that the window manager and the
 # tray host really came up (each of the three processes still runs and the window manager announced
 # itself); tries a second time before giving up.

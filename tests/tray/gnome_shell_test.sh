@@ -23,7 +23,6 @@ ini=$run/vesmo0.ini
 printf '%b' '[vesmo]\r\ninterval=5\r\ninterval2=500\r\n[form]\r\nTop=100\r\nLeft=100\r\nminimized=0\r\n' >"$ini"
 vesmo_pid=""
 export QT_QPA_PLATFORM=xcb
-stored() { grep -a -E "^$1=" "$ini" | head -1 | cut -d= -f2 | tr -d '\r'; }
 
 start_program_in_run
 check "the window is mapped on XWayland" "no viewable main window" wait_until 30 find_main
