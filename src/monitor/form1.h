@@ -226,6 +226,9 @@ class TForm1 : public QWidget {
     // How long a size the window manager gave stays unchanged before equal width applies, and how
     // often a held pointer button is looked at meanwhile.
     static constexpr std::chrono::milliseconds kResizeSettle{200};
+    // How many times, that long apart, the size on the server is looked at after the program asked
+    // for one before a size kept all along is taken as the window manager's.
+    static constexpr int kSizeChecks = 3;
     double FullScale(const TMenuItem* rate_menu) const;
     QColor FontColor() const;  // the rate text's colour as drawn (system colours resolved)
     void SetFontColor(std::uint32_t color);  // stores the rate text's colour and shows it
@@ -365,6 +368,7 @@ class TForm1 : public QWidget {
     void ResizeClient(const QRect& client);  // a size the program asks for itself
     // Equal width once the window manager's resize is over (no button held, no maximise).
     void SettleWindowManagerSize();
+    bool TakeSizeOnServer();  // true while a size asked for is still being looked at, or was refused
     bool MaximisedByWindowManager() const;
     void KeepOnScreen();  // a stored position on a monitor that is gone comes back into view
 
@@ -393,7 +397,9 @@ class TForm1 : public QWidget {
     QSize requested_client_;  // the client size the program asked for last
     // The size equal width was last asked from: the window manager that gives it back imposes it.
     QSize snapped_from_;
-    bool snap_asked_ = false;  // equal width was asked for and is yet to be seen on the server
+    // Looks still to come at the size on the server after the program asked for one: a window
+    // manager may keep its own size without a word (sway does for a tiled window).
+    int size_checks_left_ = 0;
     QTimer resize_settle_;
     // The last two outer bounds the framed window had in its normal state: a maximise may be
     // reported after the geometry it brought.

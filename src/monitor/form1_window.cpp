@@ -192,20 +192,36 @@ bool TForm1::MaximisedByWindowManager() const {
 void TForm1::ResizeClient(const QRect& client) {
     requested_client_ = client.size();
     setGeometry(client);
+    if (isVisible()) {
+        size_checks_left_ = kSizeChecks;
+        resize_settle_.start();
+    }
+}
+
+bool TForm1::TakeSizeOnServer() {
+    if (size_checks_left_ == 0) return false;
+    const std::optional<QSize> real = tray::SizeOnServer(windowHandle());
+    if (!real || real->isEmpty() || *real == size()) {
+        size_checks_left_ = 0;
+        return false;
+    }
+    // A window manager that grants the size may still be on its way; one that keeps its own
+    // never answers, and Qt then lays out and paints only the part it asked for.
+    if (--size_checks_left_ > 0) {
+        resize_settle_.start();
+        return true;
+    }
+    snapped_from_ = *real;
+    ResizeClient(QRect(geometry().topLeft(), *real));
+    return true;
 }
 
 void TForm1::SettleWindowManagerSize() {
     if (Tag == 1 || !isVisible()) return;
-    // Equal width the window manager refused without a word: the window keeps its own size, and
-    // the part of it Qt does not know of would never be painted.
-    const bool snap_asked = std::exchange(snap_asked_, false);
-    if (const std::optional<QSize> real =
-            snap_asked ? tray::SizeOnServer(windowHandle()) : std::nullopt;
-        real && *real != size() && !real->isEmpty()) {
-        snapped_from_ = *real;
-        ResizeClient(QRect(geometry().topLeft(), *real));
-        return;
-    }
+    // A size the window manager refused without a word (equal width, the title bar switch's
+    // outer size): the window keeps its own, and the part of it Qt does not know of would never
+    // be painted.
+    if (TakeSizeOnServer()) return;
     if (MaximisedByWindowManager()) {
         UndoMaximise();
         return;
@@ -220,11 +236,6 @@ void TForm1::SettleWindowManagerSize() {
     if (size() == kept_client_ || size() == snapped_from_) return;
     snapped_from_ = size();
     LayOut(true);
-    // Looked at once more: the window manager may keep the size without saying so.
-    if (size() != snapped_from_) {
-        snap_asked_ = true;
-        resize_settle_.start();
-    }
 }
 
 void TForm1::UndoMaximise() {
