@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
-#include <utility>
 
 #include "monitor/form1.h"
 #include "monitor/window_placement.h"
