@@ -64,8 +64,6 @@ ini=$run/vesmo0.ini
 # Nothing is drawn black: the sent series and the rate text get colours of their own.
 printf '%b' '[vesmo]\r\ncolor1=255\r\ncolor4=255\r\n[form]\r\nTop=100\r\nLeft=100\r\nWidth=250\r\nHeight=150\r\nminimized=0\r\n[font]\r\nColor=16711680\r\n' \
   >"$ini"
-stored() { grep -a -E "^$1=" "$ini" | head -1 | cut -d= -f2 | tr -d '\r'; }
-vesmo_pid=""
 start_program_in_run
 check "the window is mapped on XWayland" "no viewable main window" wait_until 30 find_main
 ((E2E_FAILURES == 0)) || exit 1
@@ -99,12 +97,20 @@ tile=$(client_geometry "$main")
 
 # ---- The title bar switch keeps the tile, laid out and painted whole ----
 # sway keeps drawing its own title bar over a tiled window that asks for none.
-border() { swaymsg -s "$(compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*" | head -1)" -t get_tree |
-  grep -o '"border": "[a-z]*"' | sort | uniq -c | tr -s ' \n' ' '; }
+border() {  # the border sway gives the main window: normal (its title bar), pixel, none or csd
+  swaymsg -s "$(compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*" | head -1)" -t get_tree | /usr/bin/python3 -c '
+import json, sys
+def walk(node):
+    if node.get("window") == int(sys.argv[1]):
+        print(node["border"], "floating" if node["type"] == "floating_con" else "tiled")
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))' "$main"
+}
 for toggle in 1 2 3 4; do
   menu_command $(repeat $MENU_DISPLAY Down) Right $(repeat $DISPLAY_TITLE Down) Return
   wait_until 10 find_main
-  echo "NOTE: title bar switch $toggle: $(xprop -id "$main" _MOTIF_WM_HINTS); sway: $(border)"
+  echo "NOTE: title bar switch $toggle: $(xprop -id "$main" _MOTIF_WM_HINTS | sed 's/.*= //'); sway's border: $(border)"
   if ! wait_until 10 tile_is || ! wait_until 10 laid_out_whole; then
     fail "title bar switch $toggle keeps the tile $tile, laid out whole" "$(layout_seen)"
     break
