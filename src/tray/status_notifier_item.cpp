@@ -95,7 +95,10 @@ void StatusNotifierItem::TellWatcher() {
     QDBusMessage call =
         QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kWatcherService,
                                        QStringLiteral("RegisterStatusNotifierItem"));
-    call << service_;
+    // Given by its path, the watcher takes the caller's unique name. Given by the well-known name,
+    // GNOME's AppIndicator extension also watches that name, and when the two answers cross (seen
+    // with the machine under load) it drops the item, which then never shows in the top bar.
+    call << kItemPath;
     QDBusConnection::sessionBus().asyncCall(call);
 }
 

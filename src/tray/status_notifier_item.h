@@ -64,7 +64,7 @@ class StatusNotifierItem : public QObject {
   private:
     void TellWatcher();
 
-    QString service_;
+    QString service_;  // the well-known name each item owns, as hosts that list names expect
     StatusNotifierItemAdaptor* adaptor_;  // owned by this object, as QtDBus wants
     DbusMenuModel* menu_;                 // a child of this object, with its adaptor
     std::unique_ptr<QDBusServiceWatcher> watcher_;

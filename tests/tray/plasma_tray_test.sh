@@ -59,7 +59,7 @@ run=$work/run
 mkdir -p "$run"
 start_program_in_run
 wait_until 30 find_main || { fail "the window appears" "no main window"; exit 1; }
-item_registered() { [[ $(watcher_property RegisteredStatusNotifierItems) == *vesmo* ]]; }
+item_registered() { /usr/bin/python3 "$here/tray_item_client.py" of "$vesmo_pid" >/dev/null; }
 check "the item reaches Plasma's watcher" "$(watcher_property RegisteredStatusNotifierItems)" \
   wait_until 30 item_registered
 

@@ -3,6 +3,7 @@
 
   tray_item_client.py items           the items the watcher has registered, one a line
   tray_item_client.py pid ITEM        the process id behind ITEM (as the watcher names it)
+  tray_item_client.py of PID          the registered item of that process; exit 1 when it has none
   tray_item_client.py labels ITEM     the top-level texts of the item's D-Bus menu ("-" for a line)
   tray_item_client.py click ITEM TEXT clicks the top-level menu item with that text
 The menu is read whole (GetLayout 0 -1 []), as the AppIndicator extension reads it. Exit 1 when
@@ -19,9 +20,23 @@ PROPS = "org.freedesktop.DBus.Properties"
 
 
 def split(item):
-    """"SERVICE/PATH" (or a bare service, whose item is at the usual path) into its two parts."""
+    """"SERVICE/PATH", "SERVICE@PATH" (as GNOME's extension lists an item given by its path) or a
+    bare service, whose item is at the usual path, into its two parts."""
     slash = item.find("/")
-    return (item, "/StatusNotifierItem") if slash < 0 else (item[:slash], item[slash:])
+    if slash < 0:
+        return item, "/StatusNotifierItem"
+    return item[:slash].rstrip("@"), item[slash:]
+
+
+def registered(bus):
+    watcher = bus.get_object(WATCHER, "/StatusNotifierWatcher")
+    return [str(i) for i in watcher.Get(WATCHER, "RegisteredStatusNotifierItems",
+                                        dbus_interface=PROPS)]
+
+
+def process_of(bus, item):
+    daemon = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
+    return int(daemon.GetConnectionUnixProcessID(split(item)[0], dbus_interface="org.freedesktop.DBus"))
 
 
 def top_level(bus, item):
@@ -40,13 +55,15 @@ def text(entry):
 def main(args):
     bus = dbus.SessionBus()
     if args[0] == "items":
-        watcher = bus.get_object(WATCHER, "/StatusNotifierWatcher")
-        for item in watcher.Get(WATCHER, "RegisteredStatusNotifierItems", dbus_interface=PROPS):
+        for item in registered(bus):
             print(item)
     elif args[0] == "pid":
-        daemon = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
-        print(daemon.GetConnectionUnixProcessID(split(args[1])[0],
-                                                dbus_interface="org.freedesktop.DBus"))
+        print(process_of(bus, args[1]))
+    elif args[0] == "of":
+        mine = [i for i in registered(bus) if process_of(bus, i) == int(args[1])]
+        if not mine:
+            return 1
+        print(mine[0])
     elif args[0] == "labels":
         for entry in top_level(bus, args[1])[1]:
             print(text(entry))

@@ -46,7 +46,7 @@ printf '[vesmo]\r\ninterval=5\r\ninterval2=500\r\n[form]\r\nTop=200\r\nLeft=300\
 (cd "$work/run" && exec "$VESMO") 2>"$work/vesmo.err" &
 vesmo_pid=$!
 started $vesmo_pid
-wait_until 20 sh -c "$(declare -f watcher_items); watcher_items | grep -q vesmo" ||
+wait_until 20 /usr/bin/python3 "$HERE/tray_item_client.py" of "$vesmo_pid" ||
     fail "the program's item did not reach the panel's watcher"
 
 main_window_viewable() {
