@@ -66,6 +66,13 @@ gnome_remove_display_locks() {
   true
 }
 
+# What the shell said of its extensions and of items, for a failed run.
+gnome_shell_log_on_failure() {
+  ((E2E_FAILURES == 0)) && return 0
+  echo "---- gnome-shell's log, its errors and its extensions' lines ----"
+  grep -a -E 'JS ERROR|JS WARNING|[Aa]pp[Ii]ndicator|Vesmo|vesmo|Segmentation|CRITICAL' "$work/shell.log" | tail -n 40
+}
+
 shell_eval() { /usr/bin/python3 "$gnome_here/gnome_shell_eval.py" "$1"; }
 # shell_screenshot FILE.ppm: the whole screen as the compositor shows it, 8-bit samples.
 shell_screenshot() {
@@ -106,6 +113,7 @@ gnome_session_start() {
   gnome_shell_pid=$!
   started "$gnome_shell_pid"
   at_exit gnome_remove_display_locks
+  at_exit gnome_shell_log_on_failure
   if ! wait_until 90 gnome_shell_up; then
     echo "FAIL: gnome-shell with its extensions did not come up"
     tail -n 20 "$work/shell.log"

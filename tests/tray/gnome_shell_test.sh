@@ -29,13 +29,8 @@ check "the window is mapped on XWayland" "no viewable main window" wait_until 30
 ((E2E_FAILURES == 0)) || exit 1
 
 client() { /usr/bin/python3 "$here/tray_item_client.py" "$@"; }
-item_registered() {
-  local i
-  for i in $(client items); do
-    [[ $(client pid "$i") == "$vesmo_pid" ]] && return 0
-  done
-  return 1
-}
+item=""
+item_registered() { item=$(client of "$vesmo_pid"); }
 check "the item is registered with the extension's watcher" "$(client items 2>&1)" \
   wait_until 30 item_registered
 indicator_shown() { [[ -n $(shell_eval 't.iconRect()') ]]; }
@@ -60,10 +55,14 @@ fi
 
 # ---- The shell's menu, opened with a click of the shell's pointer ----
 menu_open() { [[ $(shell_eval 't.menuOpen()') == true ]]; }
+menu_closed() { [[ $(shell_eval 't.menuOpen()') == false ]]; }
+# shell_click SCRIPT: a click of the shell's pointer, once the menu is as the script expects it.
+shell_click() { shell_eval "$1" >/dev/null || fail "the shell's pointer: $1" "$(shell_eval "$1" 2>&1)"; }
+dbus_first_label_is() { [[ $(client labels "$item" 2>/dev/null | head -1) == "$1" ]]; }
 first_label_is() { [[ $(shell_eval 't.labels()' | head -1) == "$1" ]]; }
 hidden() { window_gone "$main" && process_running "$vesmo_pid"; }
 shown_again() { window_viewable "$main"; }
-shell_eval 't.clickIndicator()' >/dev/null
+shell_click 't.clickIndicator()'
 check "a click on the item opens its menu" "closed" wait_until 10 menu_open
 check "with the window shown the menu starts with the window's own first item" \
   "$(shell_eval 't.labels()' | head -3 | tr '\n' '|')" first_label_is "Vesmo ver 2.6"
@@ -74,14 +73,17 @@ check "グラフモード is a radio group: one dot, no check" "$(ornaments グ�
 display_marks=$(ornaments 表示)
 check "表示 holds switches: checks, no dot" "$display_marks" \
   eval '[[ $display_marks == *CHECK* && $display_marks != *DOT* ]]'
-shell_eval "t.clickItem('トレイに格納')" >/dev/null
+shell_click "t.clickItem('トレイに格納')"
 check "トレイに格納 clicked in the shell's menu hides the window" "still viewable" wait_until 15 hidden
 
-shell_eval 't.clickIndicator()' >/dev/null
+# A click while the chosen menu is still closing would close it: the next one waits for that, and
+# for the item's menu to offer the window again.
+wait_until 10 menu_closed && wait_until 10 dbus_first_label_is ウィンドウを表示
+shell_click 't.clickIndicator()'
 check "in the tray, a click on the item opens its menu" "closed" wait_until 10 menu_open
 check "in the tray the menu starts with ウィンドウを表示" "$(shell_eval 't.labels()' | head -3 | tr '\n' '|')" \
   wait_until 10 first_label_is ウィンドウを表示
-shell_eval "t.clickItem('ウィンドウを表示')" >/dev/null
+shell_click "t.clickItem('ウィンドウを表示')"
 check "ウィンドウを表示 clicked in the shell's menu maps the window again" "not viewable" \
   wait_until 15 shown_again
 check "with the window shown the menu has no ウィンドウを表示" "$(shell_eval 't.labels()' | head -3 | tr '\n' '|')" \
