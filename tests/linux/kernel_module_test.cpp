@@ -424,6 +424,10 @@ TEST_F(KernelModule, LinkChangesCountTheThreadsNamespaceOnly) {
     std::string why;
     auto c = NetworkNamespace::Create("c", &why);
     ASSERT_TRUE(c) << why;
+    // The other namespace holds loopback alone: the suite's veth pair may still be settling (its
+    // carrier comes up late under load), and each of its changes would be told too.
+    auto quiet = NetworkNamespace::Create("quiet", &why);
+    ASSERT_TRUE(quiet) << why;
     const auto now = [&] {
         ULONG64 changes = 0;
         EXPECT_EQ(changes_of(&changes), NO_ERROR);
@@ -445,8 +449,8 @@ TEST_F(KernelModule, LinkChangesCountTheThreadsNamespaceOnly) {
         {
             // In another namespace the count moves once (its links are others), and the links
             // of the first are not told there.
-            auto in_b = ns_b_->EnterOnThisThread();
-            ASSERT_TRUE(in_b.has_value());
+            auto in_quiet = quiet->EnterOnThisThread();
+            ASSERT_TRUE(in_quiet.has_value());
             const ULONG64 moved = now();
             EXPECT_NE(moved, added);
             ASSERT_TRUE(c->Ip({"link", "del", "ifb-c"}));
