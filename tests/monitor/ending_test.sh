@@ -7,13 +7,6 @@ set -euo pipefail
 vesmo=$(realpath "$1")
 source "$(dirname "$0")/process_checks.sh"
 enter_offscreen_scratch ending
-# Start-up is done once the instance catches SIGHUP, SIGINT and SIGTERM (bits 0, 1, 14 of SigCgt).
-catches_signals() {
-  local mask
-  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
-  [[ -n $mask ]] && (((16#$mask & 0x4003) == 0x4003))
-}
-
 # Two signals at once: the second joins the close the first began.
 mkdir pairs
 for pair in TERM:HUP TERM:INT INT:TERM HUP:TERM INT:HUP TERM:TERM; do

@@ -31,15 +31,6 @@ holds() {  # holds PID FILE: the instance holds that lock file open
   done
   return 1
 }
-catches_term() {  # the instance's signal handlers are in place: start-up is over
-  local mask
-  for _ in $(seq 100); do
-    mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null)
-    [[ -n $mask ]] && (((16#$mask & 0x4000) != 0)) && return 0
-    sleep 0.1
-  done
-  return 1
-}
 start() { "$@" "$vesmo" >/dev/null 2>&1 & started $!; }  # its id in $!
 
 work=/tmp/work
@@ -60,6 +51,8 @@ b=$!
 check "the second instance holds number 1 there" holds "$b" "$cache/vesmo.1.lock"
 check "nothing was made in the other user's folders" \
   test -z "$(find "$work/.vesmo-instances" /tmp/vesmo-0 -mindepth 1)"
+wait_until 10 catches_signals "$a" || true
+wait_until 10 catches_signals "$b" || true
 kill -TERM "$a" "$b"
 wait_until 10 process_ended "$a" || true
 wait_until 10 process_ended "$b" || true
@@ -69,7 +62,7 @@ check "each wrote a file of its own" test -f vesmo0.ini -a -f vesmo1.ini
 printf '[form]\r\nTop=7\r\n' >vesmo0.ini
 start env -u HOME
 c=$!
-check "an instance without a place starts" catches_term "$c"
+check "an instance without a place starts" wait_until 10 catches_signals "$c"
 kill -TERM "$c"
 check "it ends" wait_until 10 process_ended "$c"
 check "it wrote nothing" test "$(cat vesmo0.ini)" = "$(printf '[form]\r\nTop=7\r\n')"
@@ -88,6 +81,7 @@ if command -v setpriv >/dev/null; then
   d=$!
   started "$d"
   check "the user's instance holds number 0 in the shared fallback" holds "$d" /tmp/vesmo-65534/vesmo.0.lock
+  wait_until 10 catches_signals "$d" || true
   kill -TERM "$d"
   check "it ends" wait_until 10 process_ended "$d"
   check "its file is written in place (all keys, its own background)" \

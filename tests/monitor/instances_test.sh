@@ -20,8 +20,8 @@ printf '[vesmo]\r\ncolor0=255\r\n' > vesmo1.ini
 start; a=$!; check "the first instance takes number 0" holds_number "$a" 0
 start; b=$!; check "the second instance takes number 1" holds_number "$b" 1
 # Closed first-started first: each still writes back its own file.
-kill -TERM "$a" || true; check "the first instance ends on SIGTERM" wait_until 10 process_ended "$a"
-kill -TERM "$b" || true; check "the second instance ends on SIGTERM" wait_until 10 process_ended "$b"
+wait_until 10 catches_signals "$a" || true; kill -TERM "$a" || true; check "the first instance ends on SIGTERM" wait_until 10 process_ended "$a"
+wait_until 10 catches_signals "$b" || true; kill -TERM "$b" || true; check "the second instance ends on SIGTERM" wait_until 10 process_ended "$b"
 check "vesmo0.ini is the first instance's (default background)" grep -q '^color0=8421376' vesmo0.ini
 check "vesmo1.ini is the second instance's (its own background)" grep -q '^color0=255' vesmo1.ini
 check "vesmo1.ini was written at close (all keys present)" grep -q '^scale=' vesmo1.ini
@@ -31,7 +31,7 @@ rm -f vesmo0.ini vesmo1.ini
 start; c=$!; check "a new instance takes number 0 again" holds_number "$c" 0
 kill -KILL "$c"; wait_until 10 process_ended "$c" || true
 start; d=$!; check "after a SIGKILL the next instance takes 0" holds_number "$d" 0
-kill -TERM "$d"; wait_until 10 process_ended "$d" || true
+wait_until 10 catches_signals "$d" || true; kill -TERM "$d"; wait_until 10 process_ended "$d" || true
 check "it wrote vesmo0.ini and no other file" test -f vesmo0.ini -a ! -e vesmo1.ini
 
 # One with the session's runtime folder, one without: they share the folder, so they count together.
@@ -53,6 +53,7 @@ in_shared XDG_RUNTIME_DIR="$work/user-run"; e=$!
 check "with a runtime folder: number 0" holds_number "$e" 0
 in_shared -u XDG_RUNTIME_DIR; f=$!
 check "without one: number 1" holds_number "$f" 1
+{ wait_until 10 catches_signals "$e" && wait_until 10 catches_signals "$f"; } || true
 kill -TERM "$e" "$f" || true
 wait_until 10 process_ended "$e" || true
 wait_until 10 process_ended "$f" || true

@@ -40,6 +40,7 @@ for row in "${rows[@]}"; do
   started "$pid"
   what="folder $mode of $owner"
   check "$what: the instance takes its number" wait_until 20 holds_number "$pid"
+  wait_until 20 catches_signals "$pid" || true
   kill -TERM "$pid" || true
   check "$what: it ends" wait_until 10 process_ended "$pid"
   check "$what: the folder's mode is then $after" \

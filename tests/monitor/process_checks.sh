@@ -22,3 +22,11 @@ program_for_user() {  # program_for_user PROGRAM FOLDER
   cp "$1" "$(dirname "$1")/vesmo-iphlp.so" "$2/"
   echo "$2/$(basename "$1")"
 }
+# Start-up is over once the instance catches SIGHUP, SIGINT and SIGTERM (bits 0, 1 and 14 of
+# SigCgt): a signal then closes it as a session's end does, its settings saved. Before, the default
+# action ends it with nothing written.
+catches_signals() {  # catches_signals PID
+  local mask
+  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
+  [[ -n $mask ]] && (((16#$mask & 0x4003) == 0x4003))
+}
